@@ -1,0 +1,42 @@
+# Entry points: demo (run the main job on a bundled example), check (set up and run all tests),
+# bench (print the performance figures), install.
+PREFIX ?= /usr/local
+JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+CMAKE_GEN := $(shell command -v ninja >/dev/null 2>&1 && echo "-G Ninja")
+
+.PHONY: all build build-san demo check deps test test-san bench install clean
+
+all: build
+
+build:
+	@cmake -S . -B build $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release >/dev/null
+	@cmake --build build -j $(JOBS)
+
+build-san:
+	@cmake -S . -B build-san $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSANITIZE=ON >/dev/null
+	@cmake --build build-san -j $(JOBS)
+
+demo: build
+	@bash scripts/demo.sh build/bin
+
+deps:
+	@bash scripts/deps.sh
+
+test: build
+	@cd build && ctest --output-on-failure -j $(JOBS)
+
+test-san: build-san
+	@cd build-san && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j $(JOBS)
+
+check: deps
+	@$(MAKE) --no-print-directory test
+	@$(MAKE) --no-print-directory test-san
+
+bench: build
+	@bash bench/run.sh build/bin
+
+install: build
+	@cmake --install build --prefix "$(PREFIX)"
+
+clean:
+	rm -rf build build-san

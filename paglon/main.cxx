@@ -1,0 +1,7 @@
+#include <cstdio>
+
+int main()
+{
+    std::puts( "paglon: not yet" );
+    return 1;
+}

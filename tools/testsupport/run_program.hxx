@@ -1,0 +1,43 @@
+#pragma once
+// Runs a program as a child process and captures what it prints, for end-to-end tests.
+
+#include <string>
+#include <vector>
+
+struct ProgramResult
+{
+    int exitCode = -1;      // exit status, or 128 + signal number
+    bool timedOut = false;
+    std::string out;
+    std::string err;
+};
+
+struct ProgramRun
+{
+    std::vector<std::string> args;   // args[0] is the program path
+    std::string input;               // fed to standard input, then closed
+    std::string workingDir;          // empty: inherit
+    std::vector<std::string> env;    // extra NAME=value entries
+    int timeoutSeconds = 60;
+};
+
+ProgramResult RunProgram( const ProgramRun & run );
+
+// A fresh, empty temporary folder removed when the object goes away.
+class TempDir
+{
+public:
+    TempDir();
+    ~TempDir();
+    TempDir( const TempDir & ) = delete;
+    TempDir & operator=( const TempDir & ) = delete;
+    const std::string & path() const { return dir; }
+    std::string file( const std::string & name ) const { return dir + "/" + name; }
+private:
+    std::string dir;
+};
+
+std::string ReadFile( const std::string & path );
+void WriteFile( const std::string & path, const std::string & content );
+bool FileExists( const std::string & path );
+void CopyFile( const std::string & from, const std::string & to );

@@ -1,0 +1,6 @@
+#include "host/moxtrace.hxx"
+
+int main()
+{
+    return 0;
+}

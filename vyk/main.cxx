@@ -1,0 +1,7 @@
+#include <cstdio>
+
+int main()
+{
+    std::puts( "vyk: not yet" );
+    return 1;
+}

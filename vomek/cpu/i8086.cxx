@@ -1,0 +1,115 @@
+// CPU state, FLAGS word, interrupt entry and run control.
+
+#include "cpu/i8086.hxx"
+
+#include "host/moxtrace.hxx"
+
+uint8_t memory[ MemorySize ];
+std::atomic<uint32_t> g_State{ 0 };
+uint64_t opcode_usage[ 256 ];
+i8086 cpu;
+
+namespace
+{
+// FLAGS bit positions.
+constexpr uint16_t FlagCarry = 0x0001;
+constexpr uint16_t FlagParity = 0x0004;
+constexpr uint16_t FlagAuxCarry = 0x0010;
+constexpr uint16_t FlagZero = 0x0040;
+constexpr uint16_t FlagSign = 0x0080;
+constexpr uint16_t FlagTrap = 0x0100;
+constexpr uint16_t FlagInterrupt = 0x0200;
+constexpr uint16_t FlagDirection = 0x0400;
+constexpr uint16_t FlagOverflow = 0x0800;
+// Bit 1 and bits 12-15 read as 1 on an 8086.
+constexpr uint16_t FlagsAlwaysSet = 0xF002;
+} // namespace
+
+i8086::i8086()
+    : ax( 0 ), bx( 0 ), cx( 0 ), dx( 0 ), si( 0 ), di( 0 ), bp( 0 ), sp( 0 ), ip( 0 ),
+      es( 0 ), cs( 0 ), ss( 0 ), ds( 0 ), flags( 0 ),
+      prefix_segment_override( 0xFF ), prefix_repeat_opcode( 0xFF ),
+      fCarry( false ), fParityEven( false ), fAuxCarry( false ), fZero( false ), fSign( false ),
+      fTrap( false ), fInterrupt( false ), fDirection( false ), fOverflow( false ),
+      fIgnoreTrap( false ), fSyscallEnabled( false ),
+      _bc( 1 ), _b0( 0 ), _b1( 0 ), _rm( 0 ), _reg( 0 ), _mod( 0 ), _pcode( nullptr ),
+      _effective_offset( 0 ),
+      reg8_pointers{ reinterpret_cast<uint8_t *>( &ax ), reinterpret_cast<uint8_t *>( &cx ),
+                     reinterpret_cast<uint8_t *>( &dx ), reinterpret_cast<uint8_t *>( &bx ),
+                     reinterpret_cast<uint8_t *>( &ax ) + 1, reinterpret_cast<uint8_t *>( &cx ) + 1,
+                     reinterpret_cast<uint8_t *>( &dx ) + 1, reinterpret_cast<uint8_t *>( &bx ) + 1 },
+      reg16_pointers{ &ax, &cx, &dx, &bx, &sp, &bp, &si, &di },
+      cycles( 0 )
+{
+}
+
+void i8086::materializeFlags()
+{
+    uint16_t f = FlagsAlwaysSet;
+    if ( fCarry ) f |= FlagCarry;
+    if ( fParityEven ) f |= FlagParity;
+    if ( fAuxCarry ) f |= FlagAuxCarry;
+    if ( fZero ) f |= FlagZero;
+    if ( fSign ) f |= FlagSign;
+    if ( fTrap ) f |= FlagTrap;
+    if ( fInterrupt ) f |= FlagInterrupt;
+    if ( fDirection ) f |= FlagDirection;
+    if ( fOverflow ) f |= FlagOverflow;
+    flags = f;
+}
+
+void i8086::unmaterializeFlags()
+{
+    fCarry = flags & FlagCarry;
+    fParityEven = flags & FlagParity;
+    fAuxCarry = flags & FlagAuxCarry;
+    fZero = flags & FlagZero;
+    fSign = flags & FlagSign;
+    fTrap = flags & FlagTrap;
+    fInterrupt = flags & FlagInterrupt;
+    fDirection = flags & FlagDirection;
+    fOverflow = flags & FlagOverflow;
+}
+
+void i8086::op_interrupt( uint8_t vector, uint8_t instruction_length )
+{
+    if ( g_State.load( std::memory_order_relaxed ) & stateTraceInstructions )
+        tracer.Trace( "op_interrupt num %#x, length %d\n", vector, instruction_length );
+
+    materializeFlags();
+    push( flags );
+    fTrap = false;
+    fInterrupt = false;
+    push( cs );
+    push( static_cast<uint16_t>( ip + instruction_length ) );
+
+    uint16_t vectorOffset = static_cast<uint16_t>( vector * 4 );
+    ip = mword( 0, vectorOffset );
+    cs = mword( 0, static_cast<uint16_t>( vectorOffset + 2 ) );
+
+    if ( 0 == ip && 0 == cs )
+    {
+        tracer.Trace( "probable app bug: invoking interrupt %02x, which has a vector of 0:0\n", vector );
+        i8086_hard_exit( "fatal error: interrupt vector points to 0:0\n" );
+    }
+}
+
+bool i8086::external_interrupt( uint8_t vector )
+{
+    if ( !fInterrupt || fTrap )
+        return false;
+    op_interrupt( vector, 0 );
+    return true;
+}
+
+void i8086::trace_instructions( bool on )
+{
+    if ( on )
+        g_State.fetch_or( stateTraceInstructions );
+    else
+        g_State.fetch_and( ~stateTraceInstructions );
+}
+
+void i8086::end_emulation() { g_State.fetch_or( stateEndEmulation ); }
+
+void i8086::exit_emulate_early() { g_State.fetch_or( stateExitEmulateEarly ); }

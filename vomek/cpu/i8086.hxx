@@ -1,0 +1,223 @@
+#pragma once
+// The emulated 8086: its registers, flags and run state, and the 1 MB (+ 0xFFF0) byte array it
+// addresses. Both are process-wide singletons (`cpu`, `memory`) that the host services read and
+// write directly while they serve an interrupt.
+
+#include <atomic>
+#include <bit>
+#include <cstdint>
+#include <cstring>
+
+static_assert( std::endian::native == std::endian::little,
+               "the byte-register pointers assume a little-endian host" );
+
+// 1 MB plus the 0xFFF0 bytes a host-side segment * 16 + offset can reach beyond it (FFFF:FFFF).
+// The CPU itself wraps at 1 MB; the byte after linear FFFFF is still inside the array, which is
+// where the high byte of a word at FFFFF lives.
+constexpr uint32_t MemorySize = 0x10FFF0;
+constexpr uint32_t LinearAddressMask = 0xFFFFF;
+extern uint8_t memory[ MemorySize ];
+
+// Run-state bits in g_State.
+constexpr uint32_t stateTraceInstructions = 1; // one trace line before each instruction
+constexpr uint32_t stateEndEmulation = 2;      // leave emulate before the next instruction
+constexpr uint32_t stateExitEmulateEarly = 4;  // leave emulate at the next boundary not after a prefix
+constexpr uint32_t stateTrapSet = 8;           // single-stepping is armed
+
+// Written by the keyboard peek thread too, so every update is an atomic read-modify-write.
+extern std::atomic<uint32_t> g_State;
+
+// How often each first opcode byte (prefixes included) was executed.
+extern uint64_t opcode_usage[ 256 ];
+
+// Base clock cycles per first opcode byte; address and instruction extras come on top.
+extern const uint8_t i8086_cycles[ 256 ];
+
+// The host trap: INT 69h executed below linear 0x1000 calls i8086_invoke_syscall.
+constexpr uint8_t i8086_interrupt_syscall = 0x69;
+
+// Calls the CPU makes into its host. The PC around the CPU defines them.
+void i8086_invoke_syscall( uint8_t interrupt );
+uint8_t i8086_invoke_in_byte( uint16_t port );
+uint16_t i8086_invoke_in_word( uint16_t port );
+void i8086_invoke_out_byte( uint16_t port, uint8_t value );
+void i8086_invoke_out_word( uint16_t port, uint16_t value );
+void i8086_invoke_halt();
+[[noreturn]] void i8086_hard_exit( const char * message );
+
+// Unaligned little-endian word access to emulated memory or a register.
+inline uint16_t load16( const uint8_t * p )
+{
+    uint16_t v;
+    std::memcpy( &v, p, sizeof v );
+    return v;
+}
+
+inline void store16( uint8_t * p, uint16_t v ) { std::memcpy( p, &v, sizeof v ); }
+
+class i8086
+{
+public:
+    // General, index, base and stack pointer, instruction pointer.
+    uint16_t ax, bx, cx, dx, si, di, bp, sp, ip;
+    // Consecutive in encoding order (ES = 0, CS = 1, SS = 2, DS = 3) so the 2-bit number indexes them.
+    uint16_t es, cs, ss, ds;
+    // The FLAGS word as last built; the booleans below are authoritative.
+    uint16_t flags;
+    uint8_t prefix_segment_override; // 0xFF = none, else 0..3
+    uint8_t prefix_repeat_opcode;    // 0xFF = none, else 0xF2 or 0xF3
+    bool fCarry, fParityEven, fAuxCarry, fZero, fSign, fTrap, fInterrupt, fDirection, fOverflow;
+    bool fIgnoreTrap;     // do not single-step-trap before the next instruction
+    bool fSyscallEnabled; // the host trap instruction is honoured
+
+    // Decoding state of the instruction being executed.
+    uint8_t _bc;               // its length so far (starts at 1)
+    uint8_t _b0, _b1;          // its first two bytes
+    uint8_t _rm, _reg, _mod;   // _b1 split as a ModR/M byte
+    uint8_t * _pcode;          // its first byte inside memory
+    uint16_t _effective_offset; // offset of the last memory operand
+
+    uint8_t * reg8_pointers[ 8 ];   // AL, CL, DL, BL, AH, CH, DH, BH
+    uint16_t * reg16_pointers[ 8 ]; // AX, CX, DX, BX, SP, BP, SI, DI
+
+    uint64_t cycles; // clock cycles consumed in the current emulate call
+
+    i8086();
+    // The pointer tables point into this object, so it cannot be copied.
+    i8086( const i8086 & ) = delete;
+    i8086 & operator=( const i8086 & ) = delete;
+
+    // Byte halves.
+    uint8_t al() const { return static_cast<uint8_t>( ax ); }
+    uint8_t ah() const { return static_cast<uint8_t>( ax >> 8 ); }
+    uint8_t bl() const { return static_cast<uint8_t>( bx ); }
+    uint8_t bh() const { return static_cast<uint8_t>( bx >> 8 ); }
+    uint8_t cl() const { return static_cast<uint8_t>( cx ); }
+    uint8_t ch() const { return static_cast<uint8_t>( cx >> 8 ); }
+    uint8_t dl() const { return static_cast<uint8_t>( dx ); }
+    uint8_t dh() const { return static_cast<uint8_t>( dx >> 8 ); }
+    void set_al( uint8_t v ) { ax = static_cast<uint16_t>( ( ax & 0xFF00 ) | v ); }
+    void set_ah( uint8_t v ) { ax = static_cast<uint16_t>( ( ax & 0x00FF ) | ( v << 8 ) ); }
+    void set_bl( uint8_t v ) { bx = static_cast<uint16_t>( ( bx & 0xFF00 ) | v ); }
+    void set_bh( uint8_t v ) { bx = static_cast<uint16_t>( ( bx & 0x00FF ) | ( v << 8 ) ); }
+    void set_cl( uint8_t v ) { cx = static_cast<uint16_t>( ( cx & 0xFF00 ) | v ); }
+    void set_ch( uint8_t v ) { cx = static_cast<uint16_t>( ( cx & 0x00FF ) | ( v << 8 ) ); }
+    void set_dl( uint8_t v ) { dx = static_cast<uint16_t>( ( dx & 0xFF00 ) | v ); }
+    void set_dh( uint8_t v ) { dx = static_cast<uint16_t>( ( dx & 0x00FF ) | ( v << 8 ) ); }
+
+    // Words.
+    uint16_t get_ax() const { return ax; }
+    uint16_t get_bx() const { return bx; }
+    uint16_t get_cx() const { return cx; }
+    uint16_t get_dx() const { return dx; }
+    uint16_t get_si() const { return si; }
+    uint16_t get_di() const { return di; }
+    uint16_t get_bp() const { return bp; }
+    uint16_t get_sp() const { return sp; }
+    uint16_t get_ip() const { return ip; }
+    uint16_t get_es() const { return es; }
+    uint16_t get_cs() const { return cs; }
+    uint16_t get_ss() const { return ss; }
+    uint16_t get_ds() const { return ds; }
+    uint16_t get_flags() { materializeFlags(); return flags; }
+    void set_ax( uint16_t v ) { ax = v; }
+    void set_bx( uint16_t v ) { bx = v; }
+    void set_cx( uint16_t v ) { cx = v; }
+    void set_dx( uint16_t v ) { dx = v; }
+    void set_si( uint16_t v ) { si = v; }
+    void set_di( uint16_t v ) { di = v; }
+    void set_bp( uint16_t v ) { bp = v; }
+    void set_sp( uint16_t v ) { sp = v; }
+    void set_ip( uint16_t v ) { ip = v; }
+    void set_es( uint16_t v ) { es = v; }
+    void set_cs( uint16_t v ) { cs = v; }
+    void set_ss( uint16_t v ) { ss = v; }
+    void set_ds( uint16_t v ) { ds = v; }
+    void set_flags( uint16_t v ) { flags = v; unmaterializeFlags(); }
+
+    // Single flags.
+    void set_carry( bool b ) { fCarry = b; }
+    void set_zero( bool b ) { fZero = b; }
+    void set_trap( bool b ) { fTrap = b; }
+    void set_interrupt( bool b ) { fInterrupt = b; }
+    bool get_carry() const { return fCarry; }
+    bool get_zero() const { return fZero; }
+    bool get_trap() const { return fTrap; }
+    bool get_interrupt() const { return fInterrupt; }
+    bool get_overflow() const { return fOverflow; }
+
+    // Builds `flags` from the booleans (bit 1 and bits 12-15 set, bits 3 and 5 clear).
+    void materializeFlags();
+    // Splits `flags` into the booleans.
+    void unmaterializeFlags();
+
+    // Host side: segment * 16 + offset without wrap; always inside `memory`.
+    static uint32_t flat_linear( uint16_t segment, uint16_t offset )
+    {
+        return ( static_cast<uint32_t>( segment ) << 4 ) + offset;
+    }
+    static uint8_t * flat_address( uint16_t segment, uint16_t offset )
+    {
+        return memory + flat_linear( segment, offset );
+    }
+
+    // CPU side: the linear address wraps at 1 MB like an 8086's.
+    static uint32_t wrapped_linear( uint16_t segment, uint16_t offset )
+    {
+        return flat_linear( segment, offset ) & LinearAddressMask;
+    }
+    static uint8_t * flat_address8( uint16_t segment, uint16_t offset )
+    {
+        return memory + wrapped_linear( segment, offset );
+    }
+    // A word operand is the byte at the wrapped address and the one after it (linear FFFFF
+    // uses 0x100000). Words in memory may be unaligned: use load16/store16 or mword/setmword.
+    static uint8_t * flat_address16( uint16_t segment, uint16_t offset )
+    {
+        return memory + wrapped_linear( segment, offset );
+    }
+    static uint8_t mbyte( uint16_t segment, uint16_t offset ) { return *flat_address8( segment, offset ); }
+    static uint16_t mword( uint16_t segment, uint16_t offset ) { return load16( flat_address16( segment, offset ) ); }
+    static void setmbyte( uint16_t segment, uint16_t offset, uint8_t v ) { *flat_address8( segment, offset ) = v; }
+    static void setmword( uint16_t segment, uint16_t offset, uint16_t v ) { store16( flat_address16( segment, offset ), v ); }
+
+    // Stack through SS:SP; each byte's address is formed on its own, so SP = 1 stores the high
+    // byte at SS:0000 and the low byte at SS:FFFF.
+    void push( uint16_t value )
+    {
+        sp = static_cast<uint16_t>( sp - 1 );
+        setmbyte( ss, sp, static_cast<uint8_t>( value >> 8 ) );
+        sp = static_cast<uint16_t>( sp - 1 );
+        setmbyte( ss, sp, static_cast<uint8_t>( value ) );
+    }
+    uint16_t pop()
+    {
+        uint16_t lo = mbyte( ss, sp );
+        uint16_t hi = mbyte( ss, static_cast<uint16_t>( sp + 1 ) );
+        sp = static_cast<uint16_t>( sp + 2 );
+        return static_cast<uint16_t>( lo | ( hi << 8 ) );
+    }
+
+    // Interrupt entry: pushes FLAGS, CS and IP + instruction_length, clears TF and IF and jumps
+    // through vector 0000:(vector * 4). A vector of 0000:0000 ends the run.
+    void op_interrupt( uint8_t vector, uint8_t instruction_length );
+
+    // Raised by the host between batches: refused (false) while IF is clear or TF is set.
+    bool external_interrupt( uint8_t vector );
+
+    // Runs until `maxcycles` are spent or the run state stops it; returns the cycles spent.
+    uint64_t emulate( uint64_t maxcycles );
+
+    void trace_instructions( bool on );
+    void end_emulation();
+    // The one call allowed from another thread.
+    void exit_emulate_early();
+
+    // One log line with IP, instruction bytes, registers, flags and the disassembly.
+    void trace_state();
+    void reset_disassembler();
+    // Writes the opcode statistics; returns the number of distinct first opcodes executed.
+    size_t trace_opcode_usage();
+};
+
+extern i8086 cpu;

@@ -1,7 +1,8 @@
 #include "frontend/version.hxx"
 
+#include "host/mox_os.hxx"
+
 #include <cstdio>
-#include <sys/utsname.h>
 
 #ifndef VOMEK_BUILD_KIND
 #define VOMEK_BUILD_KIND "release"
@@ -41,11 +42,9 @@ const char * build_string()
     {
         // __DATE__ is "Mmm dd yyyy"; the line shows it as "dd Mmm yyyy".
         static const char date[] = __DATE__;
-        utsname host {};
-        uname( &host );
         char day0 = ( ' ' == date[ 4 ] ) ? '0' : date[ 4 ];
         snprintf( text, sizeof text, "Built for %s %s on %c%c %c%c%c %s %s by %s on %s\n", TargetProcessor(), VOMEK_BUILD_KIND,
-                  day0, date[ 5 ], date[ 0 ], date[ 1 ], date[ 2 ], &date[ 7 ], __TIME__, Compiler(), host.sysname );
+                  day0, date[ 5 ], date[ 0 ], date[ 1 ], date[ 2 ], &date[ 7 ], __TIME__, Compiler(), HostSystemName() );
     }
     return text;
 }

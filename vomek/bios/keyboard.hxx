@@ -1,0 +1,23 @@
+#pragma once
+
+#include "host/mox_event.hxx"
+
+#include <cstdint>
+
+extern bool g_int16_1_loop;   // the last int 16h status poll found nothing and nothing happened since
+
+// Int 16h, with the caller's AH.
+void handle_int_16( uint8_t ah );
+
+// Moves waiting keys from every source into the BIOS keyboard buffer.
+void consume_keyboard();
+
+// Is a key waiting (without taking it)? The first one's character and scan code.
+bool peek_keyboard( uint8_t & asciiChar, uint8_t & scancode );
+bool peek_keyboard( bool throttle, bool sleep_on_throttle, bool update_display );
+
+// Shift-state flags as in the BIOS data area.
+uint8_t get_keyboard_flags_depressed();
+
+// Body of the keyboard peek thread; returns when `stop` is signalled.
+void PeekKeyboardThreadProc( CHostEvent * stop );

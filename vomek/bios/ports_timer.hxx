@@ -1,0 +1,13 @@
+#pragma once
+
+#include <cstdint>
+
+// BIOS ticks since the run started.
+uint32_t GetBiosDailyTimer();
+
+// The idle point of programs that poll: sleep a little unless a key or an interrupt is due.
+void SleepAndScheduleInterruptCheck();
+
+// Console control handler: counts a Ctrl-C press for the main loop (type 0); other types are
+// left to the host's default handling (false).
+bool ControlHandlerProc( int fdwCtrlType );

@@ -1,0 +1,5 @@
+#pragma once
+
+// The current program has ended: reclaim what it leaked and resume its parent, or stop the
+// machine when it was the first program.
+void HandleAppExit();

@@ -1,0 +1,38 @@
+#pragma once
+// The vomek command line: vomek [OPTION]... PROGRAM [ARGUMENT]...
+
+#include "host/mox_kslog.hxx"
+
+#include <cstdint>
+#include <string>
+
+struct CommandLineOptions
+{
+    bool bootSector = false;          // -b
+    bool forceRows = false;           // -C
+    uint8_t rows = 25;                // -C:n
+    bool dontClearDisplay = false;    // -d
+    bool haveEnvironment = false;     // -e
+    std::string environment;
+    bool traceInstructions = false;   // -i
+    bool printVideoMemory = false;    // -m
+    bool showPerformance = false;     // -p
+    bool trace = false;               // -t
+    uint64_t clockRate = 0;           // -s, 0 = unbounded
+    bool haveAffinityMask = false;    // -z
+    uint64_t affinityMask = 0;
+    KeystrokeMode keystrokeMode = ksm_None;   // -kw / -kr
+    std::string rootArg = "/";        // -r
+    std::string program;              // PROGRAM as given
+    std::string commandTail;          // DOS command tail: " arg1 arg2", at most 126 bytes
+};
+
+// Parses argv; sets the option globals (-c, -f, -h, -j). A usage error prints the help text
+// headed by the error and exits with 1, as do -v and -?.
+CommandLineOptions ParseCommandLine( int argc, char * argv[] );
+
+// Builds the DOS command tail from the program's arguments (each with one space in front),
+// skipping any argument that would make it too long.
+std::string BuildCommandTail( int argc, char * argv[], int firstArgument );
+
+[[noreturn]] void usage( const char * error );

@@ -1,0 +1,133 @@
+#include "frontend/main_loop.hxx"
+
+#include "cpu/i8086.hxx"
+#include "frontend/globals.hxx"
+#include "host/mox_con.hxx"
+#include "host/mox_durat.hxx"
+#include "host/moxtrace.hxx"
+#include "machine/interrupt_dispatch.hxx"
+#include "machine/loader.hxx"
+#include "machine/memory_map.hxx"
+
+#include <chrono>
+
+namespace
+{
+constexpr uint64_t BatchCycles = 2000;
+constexpr int64_t DisplayRefreshNs = 199'999'999;
+constexpr int64_t NanosecondsPerTick = 54'925'100;
+
+uint8_t * TickCountAddress() { return i8086::flat_address( BiosDataSegment, BiosOffsetTickCount ); }
+
+uint32_t ReadTickCount()
+{
+    const uint8_t * p = TickCountAddress();
+    return (uint32_t) p[ 0 ] | ( (uint32_t) p[ 1 ] << 8 ) | ( (uint32_t) p[ 2 ] << 16 ) | ( (uint32_t) p[ 3 ] << 24 );
+}
+
+void StoreTickCount()
+{
+    auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>( std::chrono::steady_clock::now() - g_tAppStart ).count();
+    uint32_t ticks = (uint32_t) ( ns / NanosecondsPerTick );
+    uint8_t * p = TickCountAddress();
+    for ( int i = 0; i < 4; i++ )
+        p[ i ] = (uint8_t) ( ticks >> ( 8 * i ) );
+}
+
+bool TimerVectorsHooked()
+{
+    return InterruptHookedByApp( 0x08 ) || InterruptHookedByApp( 0x1c );
+}
+
+class InterruptScheduler
+{
+public:
+    // Raises at most one hardware interrupt: Ctrl-C, then keyboard, then timer.
+    void SchedulePass( uint64_t total_cycles )
+    {
+        if ( !cpu.get_interrupt() || cpu.get_trap() )
+        {
+            if ( g_KbdPeekAvailable )
+                tracer.Trace( "can't schedule a keyboard int 9 because interrupts are disabled!\n" );
+            return;
+        }
+
+        if ( g_UseOneThread && throttled_kbhit() )
+            g_KbdPeekAvailable = true;
+
+        if ( g_SendControlCInt )
+        {
+            tracer.Trace( "scheduling an int x23 -- control C\n" );
+            g_SendControlCInt = false;
+            cpu.external_interrupt( 0x23 );
+            return;
+        }
+
+        if ( g_KbdPeekAvailable && !g_int9_pending )
+        {
+            tracer.Trace( "%llu main loop: scheduling an int 9 -- keyboard\n", (unsigned long long) time_since_last() );
+            cpu.external_interrupt( 9 );
+            g_int9_pending = true;
+            g_KbdPeekAvailable = false;
+            return;
+        }
+
+        uint32_t tick = ReadTickCount();
+        if ( tick == lastTimerTick || !TimerVectorsHooked() || g_IsIntelC45App )
+            return;
+        tracer.Trace( "scheduling an int 8 -- timer, daily timer: %#x, total_cycles %llu\n", tick, (unsigned long long) total_cycles );
+        cpu.external_interrupt( 8 );
+        lastTimerTick = tick;
+    }
+
+private:
+    uint32_t lastTimerTick = 0;
+};
+
+class DisplayRefresher
+{
+public:
+    void Pass()
+    {
+        if ( !g_use80xRowsMode )
+            return;
+        auto now = std::chrono::steady_clock::now();
+        if ( !started )
+        {
+            started = true;
+            last = now;
+            return;
+        }
+        if ( std::chrono::duration_cast<std::chrono::nanoseconds>( now - last ).count() > DisplayRefreshNs )
+        {
+            last = now;
+            UpdateDisplay();
+        }
+    }
+
+private:
+    bool started = false;
+    std::chrono::steady_clock::time_point last;
+};
+} // namespace
+
+uint64_t RunMainLoop( CPUCycleDelay & throttle )
+{
+    uint64_t total_cycles = 0;
+    InterruptScheduler scheduler;
+    DisplayRefresher display;
+
+    for ( ;; )
+    {
+        total_cycles += cpu.emulate( g_validateState ? 1 : BatchCycles );
+        if ( g_haltExecution )
+            break;
+        if ( g_validateState )
+            ValidateStateLooksOK();
+        throttle.Delay( total_cycles );
+        display.Pass();
+        StoreTickCount();
+        scheduler.SchedulePass( total_cycles );
+    }
+    return total_cycles;
+}

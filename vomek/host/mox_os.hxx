@@ -1,0 +1,27 @@
+#pragma once
+// Small host helpers the emulator needs from the operating system, so the rest of the
+// emulator stays free of POSIX headers.
+
+#include <cstdint>
+#include <string>
+
+uint64_t HostMillisecondsSinceBoot();
+unsigned HostProcessId();
+const char * HostSystemName();
+
+bool HostStdinIsConsole();
+bool HostStdoutIsConsole();
+
+// Applies a processor affinity mask to this process; returns the host's success flag.
+bool HostSetAffinityMask( uint64_t mask );
+
+void HostSleepMilliseconds( unsigned ms );
+
+// Absolute, normalised form of a host path (which need not exist); empty for an empty path.
+std::string HostFullPath( const std::string & path );
+bool HostIsFolder( const std::string & path );
+bool HostIsFile( const std::string & path );
+
+// Finds an existing regular file whose last path component matches that of `path` ignoring
+// case (the folder part must match exactly). Returns the path as it exists on disk, or "".
+std::string HostFindFileIgnoringCase( const std::string & path );

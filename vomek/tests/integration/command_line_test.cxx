@@ -150,7 +150,7 @@ TEST( CommandLine, PerformanceReportAfterTheRun )
     EXPECT_EQ( 0, r.exitCode );
     EXPECT_NE( std::string::npos, r.out.find( "\nelapsed milliseconds: " ) ) << r.out;
     EXPECT_NE( std::string::npos, r.out.find( "\n8086 cycles:      " ) );
-    EXPECT_NE( std::string::npos, r.out.find( "\nclock rate:                   unbounded\napprox ms at 4.77Mhz: " ) ) << r.out;
+    EXPECT_NE( std::string::npos, r.out.find( "\nclock rate:" + std::string( 18, ' ' ) + "unbounded\napprox ms at 4.77Mhz: " ) ) << r.out;
     EXPECT_NE( std::string::npos, r.out.find( " days, " ) );
     EXPECT_NE( std::string::npos, r.out.find( "\nunique first opcodes: " ) );
     EXPECT_NE( std::string::npos, r.out.find( "\napp exit code:                       0\n" ) ) << r.out;
@@ -162,5 +162,5 @@ TEST( CommandLine, ClockRateShownInHertz )
     TempDir dir;
     CopyFile( std::string( DOS_FIXTURE_DIR ) + "/HALT.COM", dir.file( "HALT.COM" ) );
     auto r = RunVomek( { "-p", "-s:4770000", "halt" }, dir.path() );
-    EXPECT_NE( std::string::npos, r.out.find( "\nclock rate:                  4,770,000 Hz\n" ) ) << r.out;
+    EXPECT_NE( std::string::npos, r.out.find( "\nclock rate:" + std::string( 18, ' ' ) + "4,770,000 Hz\n" ) ) << r.out;
 }

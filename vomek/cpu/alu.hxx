@@ -49,7 +49,7 @@ template <typename T> inline T i8086::op_logic_result( T r )
 }
 
 // The eight two-operand operations; CMP returns d unchanged (callers do not store it).
-template <typename T> inline T i8086::alu( AluOp op, T d, T s )
+template <typename T> [[gnu::always_inline]] inline T i8086::alu( AluOp op, T d, T s )
 {
     switch ( op )
     {

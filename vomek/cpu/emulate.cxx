@@ -148,7 +148,7 @@ void i8086::word_group()
 }
 
 // Condition codes by the low 4 bits of 70h-7Fh (and of their aliases 60h-6Fh).
-bool i8086::condition( uint8_t code ) const
+[[gnu::always_inline]] inline bool i8086::condition( uint8_t code ) const
 {
     bool result;
     switch ( code >> 1 )
@@ -165,7 +165,7 @@ bool i8086::condition( uint8_t code ) const
     return result != static_cast<bool>( code & 1 );
 }
 
-void i8086::jump_conditional()
+[[gnu::always_inline]] inline void i8086::jump_conditional()
 {
     _bc = 2;
     if ( condition( _b0 & 0xF ) )

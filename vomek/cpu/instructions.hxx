@@ -49,7 +49,7 @@ template <typename T, i8086::AluOp op> inline void i8086::alu_acc_imm()
 }
 
 // 80h-83h; 82h is 80h again and 83h sign-extends its byte.
-template <typename T> inline void i8086::alu_modrm_imm()
+template <typename T> [[gnu::always_inline]] inline void i8086::alu_modrm_imm()
 {
     auto op = static_cast<AluOp>( _reg );
     uint8_t * dst = get_rm_ptr<T>();

@@ -147,22 +147,15 @@ void i8086::word_group()
     }
 }
 
-// Condition codes by the low 4 bits of 70h-7Fh (and of their aliases 60h-6Fh).
+// Condition codes by the low 4 bits of 70h-7Fh (and of their aliases 60h-6Fh): bits 1-3 pick
+// one of eight tests, bit 0 negates it. Computed without branches: conditional jumps are
+// frequent and their outcomes hard to predict.
 [[gnu::always_inline]] inline bool i8086::condition( uint8_t code ) const
 {
-    bool result;
-    switch ( code >> 1 )
-    {
-        case 0: result = fOverflow; break;
-        case 1: result = fCarry; break;
-        case 2: result = fZero; break;
-        case 3: result = fCarry || fZero; break;
-        case 4: result = fSign; break;
-        case 5: result = fParityEven; break;
-        case 6: result = fSign != fOverflow; break;
-        default: result = fZero || ( fSign != fOverflow ); break;
-    }
-    return result != static_cast<bool>( code & 1 );
+    unsigned less = fSign != fOverflow;
+    unsigned tests = fOverflow | ( fCarry << 1 ) | ( fZero << 2 ) | ( ( fCarry | fZero ) << 3 ) | ( fSign << 4 ) |
+                     ( fParityEven << 5 ) | ( less << 6 ) | ( ( fZero | less ) << 7 );
+    return ( ( tests >> ( code >> 1 ) ) ^ code ) & 1;
 }
 
 [[gnu::always_inline]] inline void i8086::jump_conditional()

@@ -50,3 +50,9 @@ void LoadCode( const std::vector<uint8_t> & code )
 {
     std::copy( code.begin(), code.end(), i8086::flat_address( cpu.cs, cpu.ip ) );
 }
+
+void Step( int steps )
+{
+    for ( int i = 0; i < steps; i++ )
+        cpu.emulate( 1 );
+}

@@ -33,3 +33,9 @@ uint32_t ResetMachine();
 
 // Copies code bytes to CS:IP.
 void LoadCode( const std::vector<uint8_t> & code );
+
+// Executes `steps` instructions one at a time (a prefix and its instruction are one step).
+void Step( int steps = 1 );
+
+// Linear address helper for expectations.
+inline uint32_t Linear( uint16_t segment, uint16_t offset ) { return i8086::wrapped_linear( segment, offset ); }

@@ -94,7 +94,13 @@ protected:
                            nullptr, boot );
     }
 
-    const DOSPSP & PSP( uint16_t segment ) { return *reinterpret_cast<const DOSPSP *>( i8086::flat_address( segment, 0 ) ); }
+    // A copy: the packed fields can't be bound to references.
+    DOSPSP PSP( uint16_t segment )
+    {
+        DOSPSP psp;
+        memcpy( &psp, i8086::flat_address( segment, 0 ), sizeof psp );
+        return psp;
+    }
 
     fs::path dir;
     uint16_t environment = 0;
@@ -108,20 +114,20 @@ TEST_F( Loader, ComProgramGetsPSPTailFCBsAndRegisters )
     std::string path = Write( "PROG.COM", { 0xf4 } );
     uint16_t psp = Load( path, " foo.txt bar" );
     ASSERT_NE( psp, 0 );
-    const DOSPSP & p = PSP( psp );
-    EXPECT_EQ( p.int20Code, 0x20cd );
-    EXPECT_EQ( p.topOfMemory, 0xb800 ) << "a .COM gets all free memory";
-    EXPECT_EQ( p.comAvailable, 0xfeff );
-    EXPECT_EQ( p.int22TerminateAddress, load16( memory + 0x88 ) | ( (uint32_t) load16( memory + 0x8a ) << 16 ) );
-    EXPECT_EQ( p.segParent, 0 );
+    const DOSPSP p = PSP( psp );
+    EXPECT_EQ( +p.int20Code, 0x20cd );
+    EXPECT_EQ( +p.topOfMemory, 0xb800 ) << "a .COM gets all free memory";
+    EXPECT_EQ( +p.comAvailable, 0xfeff );
+    EXPECT_EQ( +p.int22TerminateAddress, load16( memory + 0x88 ) | ( (uint32_t) load16( memory + 0x8a ) << 16 ) );
+    EXPECT_EQ( +p.segParent, 0 );
     EXPECT_EQ( std::vector<uint8_t>( p.fileHandles, p.fileHandles + 6 ), ( std::vector<uint8_t> { 0, 1, 2, 3, 4, 0xff } ) );
-    EXPECT_EQ( p.fileHandles[ 19 ], 0xff );
-    EXPECT_EQ( p.segEnvironment, environment );
-    EXPECT_EQ( p.handleArraySize, 20 );
-    EXPECT_EQ( p.handleArrayPointer, 0x18u | ( (uint32_t) psp << 16 ) );
-    EXPECT_EQ( p.countCommandTail, 12 );
+    EXPECT_EQ( +p.fileHandles[ 19 ], 0xff );
+    EXPECT_EQ( +p.segEnvironment, environment );
+    EXPECT_EQ( +p.handleArraySize, 20 );
+    EXPECT_EQ( +p.handleArrayPointer, 0x18u | ( (uint32_t) psp << 16 ) );
+    EXPECT_EQ( +p.countCommandTail, 12 );
     EXPECT_EQ( std::string( (const char *) p.commandTail, 13 ), " foo.txt bar\r" );
-    EXPECT_EQ( p.firstFCB[ 0 ], 0 );
+    EXPECT_EQ( +p.firstFCB[ 0 ], 0 );
     EXPECT_EQ( FCBName( p.firstFCB ), "FOO     TXT" );
     EXPECT_EQ( FCBName( p.secondFCB ), "           " ) << "never filled";
 
@@ -201,7 +207,7 @@ TEST_F( Loader, ExeIsRelocatedAndStarted )
     EXPECT_EQ( cpu.get_sp(), 0x80 );
     EXPECT_EQ( cpu.get_ds(), psp );
     EXPECT_EQ( cpu.get_es(), psp );
-    EXPECT_EQ( PSP( psp ).topOfMemory, 0xb800 ) << "max_extra_paragraphs FFFFh takes the largest block";
+    EXPECT_EQ( +PSP( psp ).topOfMemory, 0xb800 ) << "max_extra_paragraphs FFFFh takes the largest block";
 }
 
 TEST_F( Loader, ExeWithSmallMaxExtraGetsWhatItAsks )
@@ -211,7 +217,7 @@ TEST_F( Loader, ExeWithSmallMaxExtraGetsWhatItAsks )
     exe.head.max_extra_paragraphs = 0x30;
     uint16_t psp = Load( Write( "PROG.EXE", Serialize( exe ) ) );
     ASSERT_NE( psp, 0 );
-    EXPECT_EQ( PSP( psp ).topOfMemory, psp + 0x10 + 0x10 + 0x20 + 0x30 ) << "PSP, image, min and max extra";
+    EXPECT_EQ( +PSP( psp ).topOfMemory, psp + 0x10 + 0x10 + 0x20 + 0x30 ) << "PSP, image, min and max extra";
 }
 
 TEST_F( Loader, ExeModeOneLeavesTheCpuAlone )

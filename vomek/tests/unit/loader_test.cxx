@@ -10,6 +10,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -382,4 +383,44 @@ TEST_F( Loader, MalformedExecutablesAreRefused )
     }
     ResetMachine();
     EXPECT_EQ( Load( ( dir / "MISSING.COM" ).string() ), 0 );
+}
+
+// A corpus of mutated MZ files: whatever the header claims, a load either succeeds inside the
+// arena or fails and gives its memory back. Run under the sanitizers this also proves that no
+// read or write leaves `memory` or the host buffers.
+TEST_F( Loader, MutatedExecutablesNeverEscapeTheirMemory )
+{
+    MZ exe = MakeExe( 0x300 );
+    exe.relocations = { { 0x10, 0 }, { 0x20, 1 }, { 0x2fe, 0 } };
+    exe.head.relative_cs = 1;
+    const std::vector<uint8_t> original = Serialize( exe );
+    std::mt19937 random( 4711 );
+    for ( int round = 0; round < 400; round++ )
+    {
+        std::vector<uint8_t> bytes = original;
+        int changes = 1 + (int) ( random() % 4 );
+        for ( int c = 0; c < changes; c++ )
+        {
+            size_t field = random() % 14;   // one header word
+            uint16_t value = (uint16_t) random();
+            if ( random() % 2 )
+                value = (uint16_t) ( value % 0x200 );
+            if ( 0 == field && random() % 4 )
+                continue;   // keep the signature most of the time
+            Put16( bytes, field * 2, value );
+        }
+        if ( 0 == random() % 5 )
+            bytes.resize( random() % bytes.size() );
+        ResetMachine();
+        std::string path = Write( "FUZZ.EXE", bytes );
+        uint16_t psp = Load( path );
+        if ( 0 == psp )
+        {
+            EXPECT_EQ( g_allocEntries.size(), 1u ) << "round " << round;
+            continue;
+        }
+        const DosAllocation & block = g_allocEntries.back();
+        EXPECT_EQ( block.segment, psp );
+        EXPECT_LE( block.segment + block.para_length - 1, g_segHardware );
+    }
 }

@@ -140,7 +140,7 @@ TEST( InterruptUsage, CountsPerFunctionOrPerInterrupt )
 TEST( InterruptUsage, ReportNamesEachEntry )
 {
     std::string path = ( std::filesystem::temp_directory_path() /
-                         ( "vomek_usage_" + std::to_string( ::testing::UnitTest::GetInstance()->random_seed() ) + ".log" ) )
+                         ( UniqueTempName( "vomek_usage" ) + ".log" ) )
                            .string();
     ASSERT_TRUE( tracer.Enable( path.c_str() ) );
     tracer.SetQuiet( true );   // no process-id prefix, as in a run

@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
-# Runs every benchmark built into the given bin folder and prints its figures.
+# Runs every benchmark script in this folder with the folder of the built programs.
 set -euo pipefail
-bin="${1:-build/bin}"
-echo "== vomek CPU: emulated instructions and clock cycles per second of host time"
-"$bin/cpu_bench"
+bin_dir=${1:?usage: run.sh BIN_DIR}
+here=$(cd "$(dirname "$0")" && pwd)
+for bench in "$here"/*.sh; do
+  [ "$(basename "$bench")" = run.sh ] && continue
+  bash "$bench" "$bin_dir"
+done

@@ -12,3 +12,6 @@ void output_string( const char * p, size_t len );
 
 // One byte to standard output, unchanged.
 void send_character( uint8_t ch );
+
+// The video fields of the BIOS data area, to the trace log.
+void TraceBiosInfo();

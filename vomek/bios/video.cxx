@@ -11,9 +11,10 @@
 #include <cstring>
 #include <strings.h>
 
+bool ignorableFirstCall = true;
+
 namespace
 {
-bool s_ignorableFirstCall = true;
 
 uint8_t PageFromRegister( uint8_t page ) { return page < DisplayPages ? page : 0; }
 
@@ -47,9 +48,9 @@ void SetVideoModeFunction()
     if ( 2 == mode || 3 == mode )
         SetVideoMode( DefaultVideoMode );
     // The first mode set keeps the rows the run started with (-C:n); later ones return to 25.
-    if ( DefaultScreenRows - 1 != rowsM1OnEntry && !s_ignorableFirstCall )
+    if ( DefaultScreenRows - 1 != rowsM1OnEntry && !ignorableFirstCall )
         ChangeScreenRows( DefaultScreenRows );
-    s_ignorableFirstCall = false;
+    ignorableFirstCall = false;
 }
 
 void SetCursorShape()

@@ -82,6 +82,10 @@ public:
 
     uint64_t cycles; // clock cycles consumed in the current emulate call
 
+    // Copy of the instruction bytes when they run across the end of CS or of the 1 MB; _pcode
+    // then points here instead of into memory.
+    uint8_t code_window[ 8 ];
+
     i8086();
     // The pointer tables point into this object, so it cannot be copied.
     i8086( const i8086 & ) = delete;
@@ -218,6 +222,102 @@ public:
     void reset_disassembler();
     // Writes the opcode statistics; returns the number of distinct first opcodes executed.
     size_t trace_opcode_usage();
+
+    // Parity of the low 8 bits of a result: true when they hold an even number of ones.
+    static bool is_parity_even8( uint8_t v );
+
+private:
+    enum class Step : uint8_t { Next, Prefix, Halt };
+    enum class AluOp : uint8_t { Add, Or, Adc, Sbb, And, Sub, Xor, Cmp };
+
+    // Run loop (emulate.cxx).
+    bool handle_state();
+    void decode_instruction();
+    Step execute_instruction();
+    [[noreturn]] void unhandled_instruction();
+    [[noreturn]] void execution_reached_zero();
+
+    // Decoding and operand access (operands.hxx).
+    bool isword() const { return _b0 & 1; }
+    bool toreg() const { return _b0 & 2; }
+    bool rm_is_memory() const { return 3 != _mod; }
+    uint8_t fetch_imm8();
+    uint16_t fetch_imm16();
+    uint16_t & seg_reg( uint8_t n );
+    uint16_t get_seg_value( uint8_t n ) { return seg_reg( n ); }
+    uint16_t rm_offset( uint8_t & default_segment );
+    uint8_t * rm_memory_pointer();
+    template <typename T> uint8_t * get_preg( uint8_t reg );
+    template <typename T> uint8_t * get_rm_ptr();
+    template <typename T> uint8_t * get_op_args( T & rhs );
+    uint16_t get_rm_ea();
+    uint16_t read_word( const uint8_t * p ) const;
+    void write_word( uint8_t * p, uint16_t v );
+    template <typename T> T read_rm_alu( const uint8_t * p ) const;
+    template <typename T> void write_rm_alu( uint8_t * p, T v );
+    uint16_t add_two_wrap( const uint8_t * p );
+    uint8_t * string_source_pointer( uint16_t offset );
+    void jump_to( uint16_t target );
+    void jump_far( uint16_t segment, uint16_t offset );
+
+    // Flags and arithmetic (alu.hxx, alu.cxx).
+    template <typename T> void set_PSZ( T v );
+    void set_PSZ8( uint8_t v ) { set_PSZ<uint8_t>( v ); }
+    void set_PSZ16( uint16_t v ) { set_PSZ<uint16_t>( v ); }
+    void reset_carry_overflow() { fCarry = false; fOverflow = false; }
+    uint8_t lahf_value() const;
+    template <typename T> T op_add( T d, T s, bool carry_in );
+    template <typename T> T op_sub( T d, T s, bool borrow_in );
+    template <typename T> T op_logic_result( T r );
+    template <typename T> T alu( AluOp op, T d, T s );
+    template <typename T> T op_inc( T v );
+    template <typename T> T op_dec( T v );
+    template <typename T> T op_neg( T v );
+    template <typename T> T shift_rotate( uint8_t operation, T v, uint8_t count );
+    template <typename T> void op_mul( T v );
+    template <typename T> void op_imul( T v );
+    template <typename T> bool op_div( T v );
+    template <typename T> bool op_idiv( T v );
+    void op_daa();
+    void op_das();
+    void op_aaa();
+    void op_aas();
+    void op_aam();
+    void op_aad();
+
+    // Instructions (emulate.cxx, string_ops.cxx, control.cxx).
+    template <typename T> void alu_modrm();
+    template <typename T> void alu_acc_imm();
+    template <typename T> void alu_modrm_imm();
+    template <typename T> void test_modrm();
+    template <typename T> void test_acc_imm();
+    template <typename T> void xchg_modrm();
+    template <typename T> void mov_modrm();
+    template <typename T> void mov_acc_moffs();
+    template <typename T> void mov_rm_imm();
+    template <typename T> void shift_group();
+    template <typename T> void math_group();
+    template <typename T> void in_port( uint16_t port );
+    template <typename T> void out_port( uint16_t port );
+    void mov_sreg_modrm();
+    void lea();
+    void load_far_pointer( uint8_t segment_number );
+    void pop_rm();
+    void inc_dec_group8();
+    void word_group();
+    void jump_conditional();
+    bool condition( uint8_t code ) const;
+    void loop_instruction();
+    void software_interrupt( uint8_t vector, uint8_t instruction_length );
+    void int_imm();
+    void host_trap();
+    void iret();
+    void xlat();
+    void esc();
+    void divide_error();
+    template <typename T> void string_instruction();
+    template <typename T> bool string_element( uint8_t opcode );
+    bool string_fast_path();
 };
 
 extern i8086 cpu;

@@ -1,0 +1,190 @@
+#pragma once
+// Arithmetic, logic, shifts and rotates with their exact flag effects. Byte and word forms share
+// one body; T is uint8_t or uint16_t. Flags the 8086 leaves undefined get this system's fixed
+// values, which programs and the tests rely on.
+
+#include "cpu/i8086.hxx"
+
+#include <type_traits>
+
+template <typename T> inline constexpr unsigned bits_of = 8 * sizeof( T );
+template <typename T> inline constexpr T top_bit_of = static_cast<T>( 1u << ( bits_of<T> - 1 ) );
+
+template <typename T> inline bool top_bit( T v ) { return v & top_bit_of<T>; }
+
+template <typename T> inline void i8086::set_PSZ( T v )
+{
+    fParityEven = is_parity_even8( static_cast<uint8_t>( v ) );
+    fZero = 0 == v;
+    fSign = top_bit( v );
+}
+
+template <typename T> inline T i8086::op_add( T d, T s, bool carry_in )
+{
+    uint32_t wide = static_cast<uint32_t>( d ) + s + carry_in;
+    T r = static_cast<T>( wide );
+    fCarry = wide >> bits_of<T>;
+    fOverflow = top_bit<T>( static_cast<T>( ( d ^ r ) & ( s ^ r ) ) );
+    fAuxCarry = ( d ^ s ^ r ) & 0x10;
+    set_PSZ( r );
+    return r;
+}
+
+template <typename T> inline T i8086::op_sub( T d, T s, bool borrow_in )
+{
+    uint32_t wide = static_cast<uint32_t>( d ) - s - borrow_in;
+    T r = static_cast<T>( wide );
+    fCarry = ( wide >> bits_of<T> ) & 1;
+    fOverflow = top_bit<T>( static_cast<T>( ( d ^ s ) & ( d ^ r ) ) );
+    fAuxCarry = ( d ^ s ^ r ) & 0x10;
+    set_PSZ( r );
+    return r;
+}
+
+template <typename T> inline T i8086::op_logic_result( T r )
+{
+    reset_carry_overflow();
+    set_PSZ( r );
+    return r;
+}
+
+// The eight two-operand operations; CMP returns d unchanged (callers do not store it).
+template <typename T> inline T i8086::alu( AluOp op, T d, T s )
+{
+    switch ( op )
+    {
+        case AluOp::Add: return op_add<T>( d, s, false );
+        case AluOp::Or: return op_logic_result<T>( static_cast<T>( d | s ) );
+        case AluOp::Adc: return op_add<T>( d, s, fCarry );
+        case AluOp::Sbb: return op_sub<T>( d, s, fCarry );
+        case AluOp::And: return op_logic_result<T>( static_cast<T>( d & s ) );
+        case AluOp::Sub: return op_sub<T>( d, s, false );
+        case AluOp::Xor: return op_logic_result<T>( static_cast<T>( d ^ s ) );
+        default: op_sub<T>( d, s, false ); return d;
+    }
+}
+
+template <typename T> inline T i8086::op_inc( T v )
+{
+    T r = static_cast<T>( v + 1 );
+    fOverflow = static_cast<T>( top_bit_of<T> - 1 ) == v;
+    fAuxCarry = 0xF == ( v & 0xF );
+    set_PSZ( r );
+    return r;
+}
+
+template <typename T> inline T i8086::op_dec( T v )
+{
+    T r = static_cast<T>( v - 1 );
+    fOverflow = top_bit_of<T> == v;
+    fAuxCarry = 0 == ( v & 0xF );
+    set_PSZ( r );
+    return r;
+}
+
+template <typename T> inline T i8086::op_neg( T v )
+{
+    T r = static_cast<T>( 0 - v );
+    fCarry = 0 != v;
+    fOverflow = top_bit_of<T> == v;
+    fAuxCarry = 0 != ( v & 0xF );
+    set_PSZ( r );
+    return r;
+}
+
+// Group D0h-D3h by _reg. The count is not reduced modulo the size, as on an 8086.
+template <typename T> inline T i8086::shift_rotate( uint8_t operation, T v, uint8_t count )
+{
+    constexpr unsigned n = bits_of<T>;
+    constexpr bool word = 2 == sizeof( T );
+    if ( 0 == count )
+    {
+        // Word ROL and word SETMO with a zero count clear OF; nothing else changes.
+        if ( word && ( 0 == operation || 6 == operation ) )
+            fOverflow = false;
+        return v;
+    }
+    T r;
+    switch ( operation )
+    {
+        case 0: // ROL
+        {
+            unsigned k = count % n;
+            r = static_cast<T>( ( v << k ) | ( v >> ( ( n - k ) % n ) ) );
+            fCarry = r & 1;
+            fOverflow = top_bit( v ) != top_bit( r );
+            return r;
+        }
+        case 1: // ROR
+        {
+            unsigned k = count % n;
+            r = static_cast<T>( ( v >> k ) | ( v << ( ( n - k ) % n ) ) );
+            fCarry = top_bit( r );
+            fOverflow = top_bit( r ) != top_bit( static_cast<T>( r << 1 ) );
+            return r;
+        }
+        case 2: // RCL: an (n + 1)-bit rotation through CF
+        {
+            uint32_t wide = v | ( static_cast<uint32_t>( fCarry ) << n );
+            unsigned k = count % ( n + 1 );
+            wide = ( ( wide << k ) | ( wide >> ( ( n + 1 - k ) % ( n + 1 ) ) ) ) & ( ( 2u << n ) - 1 );
+            r = static_cast<T>( wide );
+            fCarry = wide >> n;
+            fOverflow = fCarry != top_bit( r );
+            return r;
+        }
+        case 3: // RCR
+        {
+            uint32_t wide = v | ( static_cast<uint32_t>( fCarry ) << n );
+            unsigned k = count % ( n + 1 );
+            wide = ( ( wide >> k ) | ( wide << ( ( n + 1 - k ) % ( n + 1 ) ) ) ) & ( ( 2u << n ) - 1 );
+            r = static_cast<T>( wide );
+            fCarry = wide >> n;
+            fOverflow = top_bit( r ) != top_bit( static_cast<T>( r << 1 ) );
+            return r;
+        }
+        case 4: // SAL/SHL
+            if ( count <= n )
+            {
+                uint32_t wide = static_cast<uint32_t>( v ) << count;
+                r = static_cast<T>( wide );
+                fCarry = ( wide >> n ) & 1;
+                fOverflow = top_bit( v ) != top_bit( r );
+            }
+            else
+            {
+                r = 0;
+                if constexpr ( !word )
+                    fCarry = false;
+            }
+            set_PSZ( r );
+            return r;
+        case 5: // SHR
+            if ( count <= n )
+            {
+                r = static_cast<T>( static_cast<uint32_t>( v ) >> count );
+                fCarry = ( static_cast<uint32_t>( v ) >> ( count - 1 ) ) & 1;
+                fOverflow = top_bit( v );
+            }
+            else
+                r = 0;
+            set_PSZ( r );
+            return r;
+        case 6: // SETMO: all ones, whatever the operand
+            r = static_cast<T>( ~0u );
+            reset_carry_overflow();
+            set_PSZ( r );
+            return r;
+        default: // SAR
+        {
+            using S = std::make_signed_t<T>;
+            unsigned k = count < n ? count : n;
+            int32_t sv = static_cast<S>( v );
+            fCarry = ( sv >> ( k - 1 ) ) & 1;
+            r = static_cast<T>( sv >> ( k < n ? k : n - 1 ) );
+            fOverflow = false;
+            set_PSZ( r );
+            return r;
+        }
+    }
+}

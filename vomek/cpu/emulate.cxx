@@ -1,0 +1,400 @@
+// The interpreter loop: fetch, decode and the map from each first opcode byte to its
+// instruction. Instructions that do not transfer control leave IP to the loop, which adds the
+// length (_bc) the decoding grew to.
+
+#include "cpu/instructions.hxx"
+
+namespace
+{
+constexpr uint8_t JumpTakenCycles = 12;
+constexpr uint8_t LoopneTakenCycles = 14;
+constexpr uint8_t LongestInstruction = 6; // opcode, ModR/M, disp16, imm16
+} // namespace
+
+uint64_t i8086::emulate( uint64_t maxcycles )
+{
+    cycles = 0;
+    if ( 0 == maxcycles )
+        return 0;
+    do
+    {
+        prefix_segment_override = NoPrefix;
+        prefix_repeat_opcode = NoPrefix;
+        Step step;
+        do
+        {
+            if ( 0 != g_State.load( std::memory_order_relaxed ) && handle_state() )
+                return cycles;
+            decode_instruction();
+            step = execute_instruction();
+        } while ( Step::Prefix == step );
+        if ( Step::Halt == step )
+            return cycles;
+    } while ( cycles < maxcycles );
+    return cycles;
+}
+
+void i8086::decode_instruction()
+{
+    if ( 0 == ( cs | ip ) ) [[unlikely]]
+        execution_reached_zero();
+    uint32_t linear = wrapped_linear( cs, ip );
+    if ( ip > 0x10000 - LongestInstruction || linear > 0x100000 - LongestInstruction ) [[unlikely]]
+    {
+        // The instruction may run across the end of CS (IP wraps) or of the 1 MB.
+        for ( uint8_t i = 0; i < LongestInstruction; i++ )
+            code_window[ i ] = mbyte( cs, static_cast<uint16_t>( ip + i ) );
+        _pcode = code_window;
+    }
+    else
+        _pcode = memory + linear;
+    _b0 = _pcode[ 0 ];
+    _b1 = _pcode[ 1 ];
+    _mod = _b1 >> 6;
+    _reg = ( _b1 >> 3 ) & 7;
+    _rm = _b1 & 7;
+    _bc = 1;
+    _effective_offset = 0;
+    opcode_usage[ _b0 ]++;
+    cycles += i8086_cycles[ _b0 ];
+}
+
+void i8086::mov_sreg_modrm()
+{
+    uint8_t * rm = get_rm_ptr<uint16_t>();
+    if ( rm_is_memory() )
+        cycles += MovMemoryCycles;
+    // Only bits 0-1 of _reg name the segment register, so /4-/7 are ES-DS again.
+    if ( toreg() )
+        seg_reg( _reg ) = load16( rm );
+    else
+        store16( rm, seg_reg( _reg ) );
+}
+
+void i8086::lea()
+{
+    if ( !rm_is_memory() )
+        unhandled_instruction();
+    _bc = 2;
+    uint8_t segment;
+    *reg16_pointers[ _reg ] = rm_offset( segment );
+}
+
+uint16_t i8086::get_rm_ea()
+{
+    uint8_t segment;
+    return rm_offset( segment );
+}
+
+// LES and LDS: the register from the operand, the segment register from the word after it.
+void i8086::load_far_pointer( uint8_t segment_number )
+{
+    if ( !rm_is_memory() )
+        unhandled_instruction();
+    uint8_t * p = get_rm_ptr<uint16_t>();
+    uint16_t offset = read_word( p );
+    seg_reg( segment_number ) = add_two_wrap( p );
+    *reg16_pointers[ _reg ] = offset;
+}
+
+// The word is popped before the operand address is formed, so [SP] forms see the new SP.
+void i8086::pop_rm()
+{
+    uint16_t v = pop();
+    uint8_t * rm = get_rm_ptr<uint16_t>();
+    if ( rm_is_memory() )
+        cycles += PopRmMemoryCycles;
+    store16( rm, v );
+}
+
+void i8086::inc_dec_group8()
+{
+    uint8_t * rm = get_rm_ptr<uint8_t>();
+    if ( rm_is_memory() )
+        cycles += IncDecByteMemoryCycles;
+    *rm = 0 == _reg ? op_inc<uint8_t>( *rm ) : op_dec<uint8_t>( *rm );
+}
+
+namespace
+{
+// Group FFh extra cycles by _reg: register operand, memory operand.
+constexpr uint8_t WordGroupCycles[ 8 ][ 2 ] = {
+    { 21, 21 }, { 21, 21 }, { 18, 27 }, { 34, 51 }, { 13, 16 }, { 16, 25 }, { 22, 22 }, { 22, 22 },
+};
+} // namespace
+
+void i8086::word_group()
+{
+    // CALL far and JMP far need a memory operand; the register forms are undefined.
+    if ( ( 3 == _reg || 5 == _reg ) && !rm_is_memory() )
+        unhandled_instruction();
+    uint8_t * rm = get_rm_ptr<uint16_t>();
+    cycles += WordGroupCycles[ _reg ][ rm_is_memory() ];
+    switch ( _reg )
+    {
+        case 0: store16( rm, op_inc<uint16_t>( load16( rm ) ) ); break;
+        case 1: store16( rm, op_dec<uint16_t>( load16( rm ) ) ); break;
+        case 2:
+        {
+            uint16_t target = load16( rm );
+            push( static_cast<uint16_t>( ip + _bc ) );
+            jump_to( target );
+            break;
+        }
+        case 3:
+        {
+            uint16_t target_ip = load16( rm );
+            uint16_t target_cs = load16( rm + 2 );
+            push( cs );
+            push( static_cast<uint16_t>( ip + _bc ) );
+            jump_far( target_cs, target_ip );
+            break;
+        }
+        case 4: jump_to( load16( rm ) ); break;
+        case 5: jump_far( load16( rm + 2 ), load16( rm ) ); break;
+        default:
+            // PUSH SP pushes the value SP has after the decrement.
+            if ( 4 == _rm && !rm_is_memory() )
+                push( static_cast<uint16_t>( sp - 2 ) );
+            else
+                push( load16( rm ) );
+            break;
+    }
+}
+
+// Condition codes by the low 4 bits of 70h-7Fh (and of their aliases 60h-6Fh).
+bool i8086::condition( uint8_t code ) const
+{
+    bool result;
+    switch ( code >> 1 )
+    {
+        case 0: result = fOverflow; break;
+        case 1: result = fCarry; break;
+        case 2: result = fZero; break;
+        case 3: result = fCarry || fZero; break;
+        case 4: result = fSign; break;
+        case 5: result = fParityEven; break;
+        case 6: result = fSign != fOverflow; break;
+        default: result = fZero || ( fSign != fOverflow ); break;
+    }
+    return result != static_cast<bool>( code & 1 );
+}
+
+void i8086::jump_conditional()
+{
+    _bc = 2;
+    if ( condition( _b0 & 0xF ) )
+    {
+        cycles += JumpTakenCycles;
+        jump_to( static_cast<uint16_t>( ip + 2 + static_cast<int8_t>( _b1 ) ) );
+    }
+}
+
+// E0h LOOPNE, E1h LOOPE, E2h LOOP, E3h JCXZ.
+void i8086::loop_instruction()
+{
+    _bc = 2;
+    bool taken;
+    if ( 0xE3 == _b0 )
+        taken = 0 == cx;
+    else
+    {
+        cx--;
+        taken = 0 != cx && ( 0xE2 == _b0 || fZero == ( 0xE1 == _b0 ) );
+    }
+    if ( taken )
+    {
+        cycles += 0xE0 == _b0 ? LoopneTakenCycles : JumpTakenCycles;
+        jump_to( static_cast<uint16_t>( ip + 2 + static_cast<int8_t>( _b1 ) ) );
+    }
+}
+
+void i8086::xlat()
+{
+    uint8_t segment = SegmentDS;
+    if ( NoPrefix != prefix_segment_override )
+    {
+        segment = prefix_segment_override;
+        cycles += SegmentOverrideCycles;
+    }
+    set_al( mbyte( seg_reg( segment ), static_cast<uint16_t>( bx + al() ) ) );
+}
+
+// No coprocessor: the operand is decoded for its length and cycles only.
+void i8086::esc()
+{
+    _bc = 2;
+    if ( rm_is_memory() )
+        rm_memory_pointer();
+}
+
+i8086::Step i8086::execute_instruction()
+{
+    switch ( _b0 )
+    {
+        case 0x00: case 0x02: case 0x08: case 0x0A: case 0x10: case 0x12: case 0x18: case 0x1A:
+        case 0x20: case 0x22: case 0x28: case 0x2A: case 0x30: case 0x32: case 0x38: case 0x3A:
+            alu_modrm<uint8_t>(); break;
+        case 0x01: case 0x03: case 0x09: case 0x0B: case 0x11: case 0x13: case 0x19: case 0x1B:
+        case 0x21: case 0x23: case 0x29: case 0x2B: case 0x31: case 0x33: case 0x39: case 0x3B:
+            alu_modrm<uint16_t>(); break;
+        case 0x04: case 0x0C: case 0x14: case 0x1C: case 0x24: case 0x2C: case 0x34: case 0x3C:
+            alu_acc_imm<uint8_t>(); break;
+        case 0x05: case 0x0D: case 0x15: case 0x1D: case 0x25: case 0x2D: case 0x35: case 0x3D:
+            alu_acc_imm<uint16_t>(); break;
+        case 0x06: case 0x0E: case 0x16: case 0x1E: push( seg_reg( _b0 >> 3 ) ); break;
+        case 0x07: case 0x0F: case 0x17: case 0x1F: seg_reg( _b0 >> 3 ) = pop(); break; // 0Fh is POP CS
+        case 0x26: case 0x2E: case 0x36: case 0x3E:
+            prefix_segment_override = ( _b0 >> 3 ) & 3;
+            ip++;
+            return Step::Prefix;
+        case 0x27: op_daa(); break;
+        case 0x2F: op_das(); break;
+        case 0x37: op_aaa(); break;
+        case 0x3F: op_aas(); break;
+        case 0x40: case 0x41: case 0x42: case 0x43: case 0x44: case 0x45: case 0x46: case 0x47:
+            *reg16_pointers[ _b0 & 7 ] = op_inc<uint16_t>( *reg16_pointers[ _b0 & 7 ] ); break;
+        case 0x48: case 0x49: case 0x4A: case 0x4B: case 0x4C: case 0x4D: case 0x4E: case 0x4F:
+            *reg16_pointers[ _b0 & 7 ] = op_dec<uint16_t>( *reg16_pointers[ _b0 & 7 ] ); break;
+        case 0x50: case 0x51: case 0x52: case 0x53: case 0x55: case 0x56: case 0x57:
+            push( *reg16_pointers[ _b0 & 7 ] ); break;
+        case 0x54: push( static_cast<uint16_t>( sp - 2 ) ); break; // the value after the decrement
+        case 0x58: case 0x59: case 0x5A: case 0x5B: case 0x5C: case 0x5D: case 0x5E: case 0x5F:
+            *reg16_pointers[ _b0 & 7 ] = pop(); break;
+        case 0x60: case 0x61: case 0x62: case 0x63: case 0x64: case 0x65: case 0x66: case 0x67:
+        case 0x68: case 0x69: case 0x6A: case 0x6B: case 0x6C: case 0x6D: case 0x6E: case 0x6F:
+        case 0x70: case 0x71: case 0x72: case 0x73: case 0x74: case 0x75: case 0x76: case 0x77:
+        case 0x78: case 0x79: case 0x7A: case 0x7B: case 0x7C: case 0x7D: case 0x7E: case 0x7F:
+            jump_conditional(); break;
+        case 0x80: case 0x82: alu_modrm_imm<uint8_t>(); break;
+        case 0x81: case 0x83: alu_modrm_imm<uint16_t>(); break;
+        case 0x84: test_modrm<uint8_t>(); break;
+        case 0x85: test_modrm<uint16_t>(); break;
+        case 0x86: xchg_modrm<uint8_t>(); break;
+        case 0x87: xchg_modrm<uint16_t>(); break;
+        case 0x88: case 0x8A: mov_modrm<uint8_t>(); break;
+        case 0x89: case 0x8B: mov_modrm<uint16_t>(); break;
+        case 0x8C: case 0x8E: mov_sreg_modrm(); break;
+        case 0x8D: lea(); break;
+        case 0x8F: pop_rm(); break;
+        case 0x90: break; // NOP is XCHG AX,AX
+        case 0x91: case 0x92: case 0x93: case 0x94: case 0x95: case 0x96: case 0x97:
+            std::swap( ax, *reg16_pointers[ _b0 & 7 ] ); break;
+        case 0x98: set_ah( ( al() & 0x80 ) ? 0xFF : 0 ); break;
+        case 0x99: dx = ( ax & 0x8000 ) ? 0xFFFF : 0; break;
+        case 0x9A:
+        {
+            uint16_t target_ip = load16( _pcode + 1 );
+            uint16_t target_cs = load16( _pcode + 3 );
+            push( cs );
+            push( static_cast<uint16_t>( ip + 5 ) );
+            jump_far( target_cs, target_ip );
+            break;
+        }
+        case 0x9B: break; // WAIT: no coprocessor to wait for
+        case 0x9C: materializeFlags(); push( flags ); break;
+        case 0x9D: set_flags( pop() ); break;
+        case 0x9E:
+        {
+            uint8_t v = ah();
+            fSign = v & 0x80;
+            fZero = v & 0x40;
+            fAuxCarry = v & 0x10;
+            fParityEven = v & 0x04;
+            fCarry = v & 0x01;
+            break;
+        }
+        case 0x9F: set_ah( lahf_value() ); break;
+        case 0xA0: case 0xA2: mov_acc_moffs<uint8_t>(); break;
+        case 0xA1: case 0xA3: mov_acc_moffs<uint16_t>(); break;
+        case 0xA4: case 0xA6: case 0xAA: case 0xAC: case 0xAE: string_instruction<uint8_t>(); break;
+        case 0xA5: case 0xA7: case 0xAB: case 0xAD: case 0xAF: string_instruction<uint16_t>(); break;
+        case 0xA8: test_acc_imm<uint8_t>(); break;
+        case 0xA9: test_acc_imm<uint16_t>(); break;
+        case 0xB0: case 0xB1: case 0xB2: case 0xB3: case 0xB4: case 0xB5: case 0xB6: case 0xB7:
+            _bc = 2; *reg8_pointers[ _b0 & 7 ] = _b1; break;
+        case 0xB8: case 0xB9: case 0xBA: case 0xBB: case 0xBC: case 0xBD: case 0xBE: case 0xBF:
+            _bc = 3; *reg16_pointers[ _b0 & 7 ] = load16( _pcode + 1 ); break;
+        case 0xC0: case 0xC2: // C0h is an alias of RET imm16
+        {
+            uint16_t release = load16( _pcode + 1 );
+            jump_to( pop() );
+            sp = static_cast<uint16_t>( sp + release );
+            break;
+        }
+        case 0xC1: case 0xC3: jump_to( pop() ); break;
+        case 0xC4: load_far_pointer( SegmentES ); break;
+        case 0xC5: load_far_pointer( SegmentDS ); break;
+        case 0xC6: mov_rm_imm<uint8_t>(); break;
+        case 0xC7: mov_rm_imm<uint16_t>(); break;
+        case 0xC8: case 0xCA: // C8h is an alias of RETF imm16
+        {
+            uint16_t release = load16( _pcode + 1 );
+            uint16_t target_ip = pop();
+            jump_far( pop(), target_ip );
+            sp = static_cast<uint16_t>( sp + release );
+            break;
+        }
+        case 0xC9: case 0xCB:
+        {
+            uint16_t target_ip = pop();
+            jump_far( pop(), target_ip );
+            break;
+        }
+        case 0xCC: software_interrupt( 3, 1 ); fIgnoreTrap = true; break;
+        case 0xCD: int_imm(); break;
+        case 0xCE:
+            if ( fOverflow )
+            {
+                cycles += 69;
+                software_interrupt( 4, 1 );
+            }
+            break;
+        case 0xCF: iret(); break;
+        case 0xD0: case 0xD2: shift_group<uint8_t>(); break;
+        case 0xD1: case 0xD3: shift_group<uint16_t>(); break;
+        case 0xD4: _bc = 2; op_aam(); break;
+        case 0xD5: _bc = 2; op_aad(); break;
+        case 0xD6: set_al( fCarry ? 0xFF : 0 ); break; // SALC
+        case 0xD7: xlat(); break;
+        case 0xD8: case 0xD9: case 0xDA: case 0xDB: case 0xDC: case 0xDD: case 0xDE: case 0xDF:
+            esc(); break;
+        case 0xE0: case 0xE1: case 0xE2: case 0xE3: loop_instruction(); break;
+        case 0xE4: _bc = 2; in_port<uint8_t>( _b1 ); break;
+        case 0xE5: _bc = 2; in_port<uint16_t>( _b1 ); break;
+        case 0xE6: _bc = 2; out_port<uint8_t>( _b1 ); break;
+        case 0xE7: _bc = 2; out_port<uint16_t>( _b1 ); break;
+        case 0xE8:
+            push( static_cast<uint16_t>( ip + 3 ) );
+            jump_to( static_cast<uint16_t>( ip + 3 + load16( _pcode + 1 ) ) );
+            break;
+        case 0xE9: jump_to( static_cast<uint16_t>( ip + 3 + load16( _pcode + 1 ) ) ); break;
+        case 0xEA: jump_far( load16( _pcode + 3 ), load16( _pcode + 1 ) ); break;
+        case 0xEB: jump_to( static_cast<uint16_t>( ip + 2 + static_cast<int8_t>( _b1 ) ) ); break;
+        case 0xEC: in_port<uint8_t>( dx ); break;
+        case 0xED: in_port<uint16_t>( dx ); break;
+        case 0xEE: case 0xEF: break; // OUT DX is ignored; only OUT imm8 reaches the host
+        case 0xF0: break;            // LOCK: nothing to lock, and it does not carry over
+        case 0xF1: unhandled_instruction();
+        case 0xF2: case 0xF3:
+            prefix_repeat_opcode = _b0;
+            ip++;
+            return Step::Prefix;
+        case 0xF4:
+            i8086_invoke_halt();
+            return Step::Halt;
+        case 0xF5: fCarry = !fCarry; break;
+        case 0xF6: math_group<uint8_t>(); break;
+        case 0xF7: math_group<uint16_t>(); break;
+        case 0xF8: fCarry = false; break;
+        case 0xF9: fCarry = true; break;
+        case 0xFA: fInterrupt = false; break;
+        case 0xFB: fInterrupt = true; break;
+        case 0xFC: fDirection = false; break;
+        case 0xFD: fDirection = true; break;
+        case 0xFE: inc_dec_group8(); break;
+        default: word_group(); break; // 0xFF
+    }
+    ip = static_cast<uint16_t>( ip + _bc );
+    return Step::Next;
+}

@@ -1,0 +1,191 @@
+#pragma once
+// Instruction fetch, ModR/M decoding and operand access. Operand pointers are byte pointers
+// into `memory` or into a register; words are read and written with load16/store16 because
+// memory operands may sit at odd addresses.
+
+#include "cpu/i8086.hxx"
+
+#include <cassert>
+
+template <typename T> inline T load( const uint8_t * p )
+{
+    if constexpr ( 1 == sizeof( T ) )
+        return *p;
+    else
+        return load16( p );
+}
+
+template <typename T> inline void store( uint8_t * p, T v )
+{
+    if constexpr ( 1 == sizeof( T ) )
+        *p = v;
+    else
+        store16( p, v );
+}
+
+inline uint8_t i8086::fetch_imm8() { return _pcode[ _bc++ ]; }
+
+inline uint16_t i8086::fetch_imm16()
+{
+    uint16_t v = load16( _pcode + _bc );
+    _bc += 2;
+    return v;
+}
+
+inline uint16_t & i8086::seg_reg( uint8_t n )
+{
+    static constexpr uint16_t i8086::* segments[ 4 ] = { &i8086::es, &i8086::cs, &i8086::ss, &i8086::ds };
+    return this->*segments[ n & 3 ];
+}
+
+// Cycles of the address computation by _mod (0..2) and _rm; this system's own timing model.
+inline constexpr uint8_t address_cycles[ 3 ][ 8 ] = {
+    { 7, 7, 8, 8, 6, 6, 5, 6 },
+    { 11, 11, 12, 12, 10, 10, 10, 10 },
+    { 12, 12, 13, 13, 11, 11, 11, 11 },
+};
+
+constexpr uint8_t SegmentES = 0, SegmentCS = 1, SegmentSS = 2, SegmentDS = 3;
+constexpr uint8_t NoPrefix = 0xFF;
+constexpr uint8_t SegmentOverrideCycles = 2;
+
+// Offset of the memory operand (_mod 0..2) in 16 bits; grows _bc by the displacement and
+// reports the default segment. _bc already counts the opcode and ModR/M bytes.
+inline uint16_t i8086::rm_offset( uint8_t & default_segment )
+{
+    assert( _mod < 3 && _rm < 8 );
+    cycles += address_cycles[ _mod ][ _rm ];
+    uint16_t base;
+    default_segment = SegmentDS;
+    switch ( _rm )
+    {
+        case 0: base = static_cast<uint16_t>( bx + si ); break;
+        case 1: base = static_cast<uint16_t>( bx + di ); break;
+        case 2: base = static_cast<uint16_t>( bp + si ); default_segment = SegmentSS; break;
+        case 3: base = static_cast<uint16_t>( bp + di ); default_segment = SegmentSS; break;
+        case 4: base = si; break;
+        case 5: base = di; break;
+        case 6:
+            if ( 0 == _mod )
+            {
+                _bc += 2;
+                return load16( _pcode + 2 );
+            }
+            base = bp;
+            default_segment = SegmentSS;
+            break;
+        default: base = bx; break;
+    }
+    if ( 1 == _mod )
+    {
+        _bc += 1;
+        return static_cast<uint16_t>( base + static_cast<int8_t>( _pcode[ 2 ] ) );
+    }
+    if ( 2 == _mod )
+    {
+        _bc += 2;
+        return static_cast<uint16_t>( base + load16( _pcode + 2 ) );
+    }
+    return base;
+}
+
+// Pointer to the memory operand, its segment from the override or the default.
+inline uint8_t * i8086::rm_memory_pointer()
+{
+    uint8_t segment;
+    uint16_t offset = rm_offset( segment );
+    // The direct address keeps the 0 the instruction started with: word accesses through it
+    // never take the end-of-segment wrap.
+    if ( !( 0 == _mod && 6 == _rm ) )
+        _effective_offset = offset;
+    if ( NoPrefix != prefix_segment_override )
+    {
+        segment = prefix_segment_override;
+        cycles += SegmentOverrideCycles;
+    }
+    return flat_address8( seg_reg( segment ), offset );
+}
+
+template <typename T> inline uint8_t * i8086::get_preg( uint8_t reg )
+{
+    if constexpr ( 1 == sizeof( T ) )
+        return reg8_pointers[ reg ];
+    else
+        return reinterpret_cast<uint8_t *>( reg16_pointers[ reg ] );
+}
+
+// Byte form only for byte instructions, word form for word instructions and the segment
+// register moves and LES, which are even opcodes.
+template <typename T> inline uint8_t * i8086::get_rm_ptr()
+{
+    assert( ( 2 == sizeof( T ) ) == ( isword() || 0x8C == _b0 || 0x8E == _b0 || 0xC4 == _b0 ) );
+    _bc = 2;
+    if ( 3 == _mod )
+        return get_preg<T>( _rm );
+    return rm_memory_pointer();
+}
+
+template <typename T> inline uint8_t * i8086::get_op_args( T & rhs )
+{
+    uint8_t * rm = get_rm_ptr<T>();
+    uint8_t * reg = get_preg<T>( _reg );
+    if ( toreg() )
+    {
+        rhs = read_rm_alu<T>( rm );
+        return reg;
+    }
+    rhs = load<T>( reg );
+    return rm;
+}
+
+// The word at an operand of the arithmetic group, LES and LDS: at offset FFFFh the high byte
+// comes from offset 0000h of the same segment, as on an 8086.
+inline uint16_t i8086::read_word( const uint8_t * p ) const
+{
+    if ( 0xFFFF != _effective_offset ) [[likely]]
+        return load16( p );
+    uint32_t high = ( static_cast<uint32_t>( p - memory ) - 0xFFFF ) & LinearAddressMask;
+    return static_cast<uint16_t>( p[ 0 ] | ( memory[ high ] << 8 ) );
+}
+
+inline void i8086::write_word( uint8_t * p, uint16_t v )
+{
+    if ( 0xFFFF != _effective_offset ) [[likely]]
+    {
+        store16( p, v );
+        return;
+    }
+    uint32_t high = ( static_cast<uint32_t>( p - memory ) - 0xFFFF ) & LinearAddressMask;
+    p[ 0 ] = static_cast<uint8_t>( v );
+    memory[ high ] = static_cast<uint8_t>( v >> 8 );
+}
+
+// _effective_offset is 0 unless the current operand is in memory, so register operands always
+// take the plain path.
+template <typename T> inline T i8086::read_rm_alu( const uint8_t * p ) const
+{
+    if constexpr ( 1 == sizeof( T ) )
+        return *p;
+    else
+        return read_word( p );
+}
+
+template <typename T> inline void i8086::write_rm_alu( uint8_t * p, T v )
+{
+    if constexpr ( 1 == sizeof( T ) )
+        *p = v;
+    else
+        write_word( p, v );
+}
+
+inline void i8086::jump_to( uint16_t target )
+{
+    ip = target;
+    _bc = 0; // control moved: nothing to add to IP after the instruction
+}
+
+inline void i8086::jump_far( uint16_t segment, uint16_t offset )
+{
+    cs = segment;
+    jump_to( offset );
+}

@@ -1,0 +1,41 @@
+#pragma once
+// The CPU tests' host: records what the CPU asks of it, and turns a fatal stop into an
+// exception so that a test can check the message and go on.
+
+#include "cpu/i8086.hxx"
+
+#include <cstdint>
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
+
+struct HardExit : std::runtime_error
+{
+    using std::runtime_error::runtime_error;
+};
+
+struct TestHost
+{
+    std::vector<uint8_t> syscalls;
+    std::function<void( uint8_t )> on_syscall; // runs inside i8086_invoke_syscall when set
+    std::vector<std::pair<uint16_t, uint16_t>> port_writes;
+    std::vector<uint16_t> port_reads;
+    int halts = 0;
+};
+
+extern TestHost g_host;
+
+// Zeroes memory, registers and run state, clears the host record and places CS:IP at
+// 1000:0100 with SS:SP 2000:FFFE; returns the linear address of CS:IP.
+uint32_t ResetMachine();
+
+// Copies code bytes to CS:IP.
+void LoadCode( const std::vector<uint8_t> & code );
+
+// Executes `steps` instructions one at a time (a prefix and its instruction are one step).
+void Step( int steps = 1 );
+
+// Linear address helper for expectations.
+inline uint32_t Linear( uint16_t segment, uint16_t offset ) { return i8086::wrapped_linear( segment, offset ); }

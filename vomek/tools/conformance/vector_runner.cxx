@@ -1,0 +1,242 @@
+// Loads each vector's initial state into the emulated machine, executes one instruction (a
+// prefix and its instruction are one step) and compares registers, flags under the undefined
+// mask, and every listed memory byte.
+
+#include "tools/conformance/vector_runner.hxx"
+
+#include "cpu/i8086.hxx"
+#include "tools/conformance/part_rules.hxx"
+
+#include <nlohmann/json.hpp>
+#include <zlib.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+
+namespace conformance
+{
+namespace
+{
+using nlohmann::json;
+
+bool ReadGzip( const std::string & path, std::string & text )
+{
+    gzFile f = gzopen( path.c_str(), "rb" );
+    if ( nullptr == f )
+        return false;
+    char buffer[ 1 << 16 ];
+    int n;
+    while ( ( n = gzread( f, buffer, sizeof buffer ) ) > 0 )
+        text.append( buffer, static_cast<size_t>( n ) );
+    bool ok = 0 == n;
+    gzclose( f );
+    return ok;
+}
+
+bool IsPrefix( uint8_t b ) { return 0x26 == b || 0x2E == b || 0x36 == b || 0x3E == b || 0xF2 == b || 0xF3 == b; }
+
+const char * const RegisterNames[ 14 ] = { "ax", "bx", "cx", "dx", "cs", "ss", "ds", "es", "sp", "bp", "si", "di", "ip", "flags" };
+
+uint16_t & RegisterOf( i8086 & c, int index )
+{
+    uint16_t * regs[ 14 ] = { &c.ax, &c.bx, &c.cx, &c.dx, &c.cs, &c.ss, &c.ds, &c.es, &c.sp, &c.bp, &c.si, &c.di, &c.ip, &c.flags };
+    return *regs[ index ];
+}
+
+// Bytes the previous test wrote or loaded, cleared before the next one; above 1 MB too,
+// where a word at linear FFFFF puts its high byte.
+std::vector<uint32_t> s_dirty;
+
+void ClearPreviousTest()
+{
+    for ( uint32_t a : s_dirty )
+        memory[ a ] = 0;
+    s_dirty.clear();
+    std::fill( memory + 0x100000, memory + 0x100010, 0 );
+}
+
+std::string Hex4( unsigned v )
+{
+    char buf[ 8 ];
+    std::snprintf( buf, sizeof buf, "%04x", v );
+    return buf;
+}
+
+// Returns what differed, or an empty text.
+std::string RunTest( const json & test, uint16_t mask, std::string & rule )
+{
+    ClearPreviousTest();
+    const json & initial = test[ "initial" ];
+    for ( const auto & pair : initial[ "ram" ] )
+    {
+        uint32_t a = pair[ 0 ].get<uint32_t>() & LinearAddressMask;
+        memory[ a ] = pair[ 1 ].get<uint8_t>();
+        s_dirty.push_back( a );
+    }
+    for ( const auto & pair : test[ "final" ][ "ram" ] )
+        s_dirty.push_back( pair[ 0 ].get<uint32_t>() & LinearAddressMask );
+
+    uint16_t expected[ 14 ];
+    for ( int i = 0; i < 14; i++ )
+    {
+        expected[ i ] = initial[ "regs" ][ RegisterNames[ i ] ].get<uint16_t>();
+        RegisterOf( cpu, i ) = expected[ i ];
+    }
+    cpu.set_flags( cpu.flags );
+    cpu.fIgnoreTrap = false;
+    cpu.fSyscallEnabled = false;
+    g_State = 0;
+    const json & final_regs = test[ "final" ][ "regs" ];
+    for ( int i = 0; i < 14; i++ )
+        if ( final_regs.contains( RegisterNames[ i ] ) )
+            expected[ i ] = final_regs[ RegisterNames[ i ] ].get<uint16_t>();
+
+    std::vector<std::pair<uint32_t, uint8_t>> expected_ram;
+    for ( const auto & pair : test[ "final" ][ "ram" ] )
+        expected_ram.emplace_back( pair[ 0 ].get<uint32_t>(), pair[ 1 ].get<uint8_t>() );
+
+    std::vector<uint8_t> bytes = test[ "bytes" ].get<std::vector<uint8_t>>();
+    rule = ApplyOwnRules( bytes, initial, expected, expected_ram );
+
+    try
+    {
+        cpu.emulate( 1 );
+    }
+    catch ( const std::exception & e )
+    {
+        return std::string( "stopped: " ) + e.what();
+    }
+
+    std::string diff;
+    cpu.materializeFlags();
+    for ( int i = 0; i < 14; i++ )
+    {
+        uint16_t m = 13 == i ? mask : 0xFFFF;
+        if ( ( RegisterOf( cpu, i ) & m ) != ( expected[ i ] & m ) )
+            diff += std::string( RegisterNames[ i ] ) + " " + Hex4( RegisterOf( cpu, i ) ) + " expected " + Hex4( expected[ i ] ) + "; ";
+    }
+    // A divide error's pushed FLAGS carry the same undefined bits as the register.
+    uint32_t pushed_flags = ( ( static_cast<uint32_t>( expected[ 5 ] ) << 4 ) + static_cast<uint16_t>( expected[ 8 ] + 4 ) ) & LinearAddressMask;
+    bool frame_masked = 0xFFFF != mask && 0 == expected[ 4 ] && 0x400 == expected[ 12 ];
+    for ( auto [ address, value ] : expected_ram )
+    {
+        uint8_t m = 0xFF;
+        if ( frame_masked && address == pushed_flags )
+            m = static_cast<uint8_t>( mask );
+        else if ( frame_masked && address == ( ( pushed_flags + 1 ) & LinearAddressMask ) )
+            m = static_cast<uint8_t>( mask >> 8 );
+        if ( ( memory[ address ] & m ) != ( value & m ) )
+        {
+            char buf[ 64 ];
+            std::snprintf( buf, sizeof buf, "mem %05x %02x expected %02x; ", address, memory[ address ], value );
+            diff += buf;
+        }
+    }
+    return diff;
+}
+} // namespace
+
+bool FlagMasks::Load( const std::string & metadata_path, std::string & error )
+{
+    std::ifstream in( metadata_path );
+    if ( !in )
+    {
+        error = "cannot open " + metadata_path;
+        return false;
+    }
+    json meta = json::parse( in, nullptr, false );
+    if ( meta.is_discarded() || !meta.contains( "opcodes" ) )
+    {
+        error = "cannot parse " + metadata_path;
+        return false;
+    }
+    for ( const auto & [ op, entry ] : meta[ "opcodes" ].items() )
+    {
+        if ( entry.contains( "flags-mask" ) )
+            masks[ op ] = entry[ "flags-mask" ].get<uint16_t>();
+        if ( entry.contains( "reg" ) )
+            for ( const auto & [ reg, sub ] : entry[ "reg" ].items() )
+                if ( sub.contains( "flags-mask" ) )
+                    masks[ op + "." + reg ] = sub[ "flags-mask" ].get<uint16_t>();
+    }
+    return true;
+}
+
+uint16_t FlagMasks::MaskFor( const std::vector<uint8_t> & bytes ) const
+{
+    size_t i = 0;
+    while ( i < bytes.size() && IsPrefix( bytes[ i ] ) )
+        i++;
+    if ( i >= bytes.size() )
+        return 0xFFFF;
+    char op[ 8 ];
+    std::snprintf( op, sizeof op, "%02X", bytes[ i ] );
+    std::string key = op;
+    if ( i + 1 < bytes.size() )
+    {
+        auto sub = masks.find( key + "." + std::to_string( ( bytes[ i + 1 ] >> 3 ) & 7 ) );
+        if ( sub != masks.end() )
+            return sub->second;
+    }
+    auto whole = masks.find( key );
+    return whole == masks.end() ? 0xFFFF : whole->second;
+}
+
+FileReport RunFile( const std::string & path, const FlagMasks & masks )
+{
+    FileReport report;
+    std::string text;
+    if ( !ReadGzip( path, text ) )
+    {
+        report.error = "cannot read " + path;
+        return report;
+    }
+    json tests = json::parse( text, nullptr, false );
+    if ( tests.is_discarded() || !tests.is_array() )
+    {
+        report.error = "cannot parse " + path;
+        return report;
+    }
+    std::string file = std::filesystem::path( path ).filename().string();
+    for ( const json & test : tests )
+    {
+        std::string rule;
+        std::string diff = RunTest( test, masks.MaskFor( test[ "bytes" ].get<std::vector<uint8_t>>() ), rule );
+        if ( !rule.empty() )
+            report.deviations[ rule ]++;
+        if ( diff.empty() )
+            report.passed++;
+        else
+        {
+            report.failed++;
+            report.failures.push_back( file + " " + std::to_string( test.value( "test_num", -1 ) ) + " " +
+                                       test.value( "name", std::string() ) + ": " + diff );
+        }
+    }
+    return report;
+}
+
+std::vector<std::string> VectorFiles( const std::string & file_or_folder )
+{
+    namespace fs = std::filesystem;
+    std::vector<std::string> files;
+    std::error_code ec;
+    if ( fs::is_directory( file_or_folder, ec ) )
+    {
+        for ( const auto & entry : fs::directory_iterator( file_or_folder, ec ) )
+        {
+            std::string name = entry.path().filename().string();
+            if ( name.size() > 8 && 0 == name.compare( name.size() - 8, 8, ".json.gz" ) )
+                files.push_back( entry.path().string() );
+        }
+        std::sort( files.begin(), files.end() );
+    }
+    else
+        files.push_back( file_or_folder );
+    return files;
+}
+
+} // namespace conformance

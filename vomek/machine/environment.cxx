@@ -1,0 +1,118 @@
+// AllocateEnvironment: the environment block, NAME=value strings, an empty string, the word
+// 0001h and the program's DOS path.
+
+#include "cpu/i8086.hxx"
+#include "dos/memory_arena.hxx"
+#include "frontend/globals.hxx"
+#include "host/mox_os.hxx"
+#include "host/moxtrace.hxx"
+#include "machine/loader.hxx"
+#include "machine/name_match.hxx"
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <string>
+
+namespace
+{
+constexpr size_t MaxEnvironmentBytes = 32768;   // DOS's own limit for an environment
+constexpr size_t EnvironmentSlack = 512;
+constexpr size_t DefaultStringsBytes = 38;      // COMSPEC=COMMAND.COM and BFLAGS=-kzr -mMox with terminators
+
+// The strings of an existing environment up to, not including, the empty one that ends them.
+// A block without that end is cut at DOS's size limit (or the end of memory).
+std::string ParentStrings( uint16_t segment )
+{
+    const char * start = (const char *) i8086::flat_address( segment, 0 );
+    size_t limit = std::min<size_t>( MaxEnvironmentBytes, (size_t) ( memory + MemorySize - (const uint8_t *) start ) );
+    size_t length = 0;
+    while ( length < limit && 0 != start[ length ] )
+        length += strnlen( start + length, limit - length ) + 1;
+    return std::string( start, std::min( length, limit ) );
+}
+
+// -e:a=1,b=2 gives A=1 and B=2; empty pieces would end the environment early and are dropped.
+std::string CommandLineStrings( const char * pcmdLineEnv )
+{
+    std::string strings;
+    std::string piece;
+    for ( const char * p = pcmdLineEnv;; p++ )
+    {
+        if ( ',' == *p || 0 == *p )
+        {
+            if ( !piece.empty() )
+                strings += piece + '\0';
+            piece.clear();
+            if ( 0 == *p )
+                break;
+        }
+        else
+            piece += (char) toupper( (unsigned char) *p );
+    }
+    return strings;
+}
+} // namespace
+
+void SquashDOSFullPathToRoot( char * fullPath )
+{
+    tracer.Trace( "  squash starting with '%s'\n", fullPath );
+    size_t rootLength = strlen( g_acRoot );
+    if ( 0 == strncmp( fullPath, g_acRoot, rootLength ) )
+    {
+        std::string dos = "C:\\";
+        for ( const char * p = fullPath + rootLength; *p; p++ )
+            dos += '/' == *p ? '\\' : (char) toupper( (unsigned char) *p );
+        snprintf( fullPath, HostPathLimit, "%s", dos.c_str() );   // never longer than the host path
+    }
+    tracer.Trace( "  squash ending with '%s'\n", fullPath );
+}
+
+uint16_t AllocateEnvironment( uint16_t segStartingEnv, const char * pathToExecute, const char * pcmdLineEnv )
+{
+    char fullPath[ HostPathLimit ];
+    snprintf( fullPath, sizeof fullPath, "%s", HostFullPath( pathToExecute ).c_str() );
+    SquashDOSFullPathToRoot( fullPath );
+    tracer.Trace( "  full path of binary: '%s'\n", fullPath );
+    size_t pathLength = strlen( fullPath );
+
+    std::string strings;
+    size_t contentBytes = 0;
+    if ( 0 != segStartingEnv )
+    {
+        strings = ParentStrings( segStartingEnv );
+        contentBytes = strings.size() + pathLength;
+    }
+    else
+    {
+        strings = std::string( "COMSPEC=COMMAND.COM" ) + '\0';
+        contentBytes = pathLength + DefaultStringsBytes + ( pcmdLineEnv ? strlen( pcmdLineEnv ) + 1 : 0 );
+    }
+    if ( EndsWithIgnoringCase( fullPath, "B.EXE" ) )
+        strings += std::string( "BFLAGS=-kzr -mMox" ) + '\0';
+    if ( pcmdLineEnv )
+        strings += CommandLineStrings( pcmdLineEnv );
+
+    std::string block = strings;
+    block += '\0';   // the empty string that ends the list
+    block += '\x01';
+    block += '\0';
+    block += std::string( fullPath ) + '\0';
+
+    size_t bytes = contentBytes + EnvironmentSlack;
+    size_t paragraphs = ( std::max( bytes, block.size() ) + 15 ) / 16;
+    uint16_t largest = 0;
+    uint16_t segment = bytes > MaxEnvironmentBytes + EnvironmentSlack ? 0 : AllocateMemory( (uint16_t) paragraphs, largest );
+    if ( 0 == segment )
+    {
+        tracer.Trace( "can't allocate %d bytes for environment\n", (int) bytes );
+        return 0;
+    }
+    uint8_t * env = i8086::flat_address( segment, 0 );
+    memset( env, 0, paragraphs * 16 );
+    memcpy( env, block.data(), block.size() );
+    tracer.Trace( "  wrote full path to the environment: '%s'\n", fullPath );
+    if ( tracer.IsEnabled() )
+        tracer.ShowBinaryData( env, (int64_t) paragraphs * 16, 4 );
+    return segment;
+}

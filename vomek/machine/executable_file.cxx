@@ -1,0 +1,54 @@
+#include "machine/executable_file.hxx"
+
+#include "host/moxtrace.hxx"
+#include "machine/name_match.hxx"
+
+#include <cerrno>
+
+ExecutableFile::ExecutableFile( const char * path )
+{
+    fp = fopen( path, "rb" );
+    if ( !fp )
+    {
+        openError = errno;
+        return;
+    }
+    if ( 0 == fseek( fp, 0, SEEK_END ) )
+    {
+        long end = ftell( fp );
+        size = end > 0 ? (uint64_t) end : 0;
+    }
+}
+
+ExecutableFile::~ExecutableFile()
+{
+    if ( fp )
+        fclose( fp );
+}
+
+bool ExecutableFile::ReadAt( uint64_t offset, void * dest, size_t length )
+{
+    readError = 0;
+    if ( offset > size || length > size - offset )
+        return false;
+    if ( 0 != fseek( fp, (long) offset, SEEK_SET ) )
+    {
+        readError = errno;
+        return false;
+    }
+    if ( length != fread( dest, 1, length, fp ) )
+    {
+        readError = ferror( fp ) ? errno : 0;
+        return false;
+    }
+    return true;
+}
+
+bool IsBinaryCOM( const char * app, ExecutableFile & file )
+{
+    if ( !EndsWithIgnoringCase( app, ".com" ) )
+        return false;
+    tracer.Trace( "  checking if '%s' is actually a .exe\n", app );
+    char start[ 2 ] = {};
+    return !( file.ReadAt( 0, start, sizeof start ) && 'M' == start[ 0 ] && 'Z' == start[ 1 ] );
+}

@@ -1,0 +1,35 @@
+#pragma once
+// A program file opened for loading: bounded reads at given offsets, so a header that lies
+// about the file can only make a read fail, never overrun.
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+
+class ExecutableFile
+{
+public:
+    explicit ExecutableFile( const char * path );
+    ~ExecutableFile();
+    ExecutableFile( const ExecutableFile & ) = delete;
+    ExecutableFile & operator=( const ExecutableFile & ) = delete;
+
+    bool IsOpen() const { return nullptr != fp; }
+    int OpenError() const { return openError; }
+    uint64_t Size() const { return size; }
+
+    // Reads exactly `length` bytes at `offset`; false if the file has fewer.
+    bool ReadAt( uint64_t offset, void * dest, size_t length );
+    // errno of the last failed read, or 0 when it failed for lack of bytes.
+    int ReadError() const { return readError; }
+
+private:
+    FILE * fp = nullptr;
+    uint64_t size = 0;
+    int openError = 0;
+    int readError = 0;
+};
+
+// Whether to load the file as a .COM image: only a name ending in .com can be one, and not when
+// it starts with MZ (then it is an .EXE in disguise).
+bool IsBinaryCOM( const char * app, ExecutableFile & file );

@@ -1,0 +1,90 @@
+// The host side of the interrupt stubs: the CPU calls i8086_invoke_syscall when a stub's host
+// trap runs, with CS:IP still on the trap. A service that leaves CS:IP alone returns through the
+// stub's RETF 2 with the flags it set.
+
+#include "machine/interrupt_dispatch.hxx"
+
+#include "bios/keyboard.hxx"
+#include "bios/video.hxx"
+#include "cpu/i8086.hxx"
+#include "dos/int21.hxx"
+#include "dos/process.hxx"
+#include "frontend/globals.hxx"
+#include "host/moxtrace.hxx"
+#include "machine/bios_services.hxx"
+#include "machine/interrupt_names.hxx"
+#include "machine/interrupt_usage.hxx"
+#include "machine/memory_map.hxx"
+
+bool InterruptHookedByApp( uint8_t n )
+{
+    return i8086::mword( 0, (uint16_t) ( n * 4 + 2 ) ) != InterruptRoutineSegment;
+}
+
+namespace
+{
+// The int 16h status poll loop flag survives only the calls a polling program makes in its loop.
+bool KeepsKeyboardPollState( uint8_t interrupt, uint8_t ah )
+{
+    return ( 0x16 == interrupt && ( 0x01 == ah || 0x02 == ah || 0x11 == ah ) ) || 0x28 == interrupt;
+}
+
+void TraceCall( uint8_t interrupt, const char * name )
+{
+    tracer.Trace( "int %02x ip %04x ah %02x al %02x bx %04x cx %04x dx %04x di %04x si %04x ds %04x cs %04x ss %04x es %04x "
+                  "bp %04x sp %04x %s\n",
+                  interrupt, cpu.get_ip(), cpu.ah(), cpu.al(), cpu.get_bx(), cpu.get_cx(), cpu.get_dx(), cpu.get_di(),
+                  cpu.get_si(), cpu.get_ds(), cpu.get_cs(), cpu.get_ss(), cpu.get_es(), cpu.get_bp(), cpu.get_sp(), name );
+}
+} // namespace
+
+void i8086_invoke_syscall( uint8_t interrupt )
+{
+    uint8_t ah = cpu.ah();
+    bool ah_used = false;
+    const char * name = get_interrupt_string( interrupt, ah, ah_used );
+    TraceCall( interrupt, name );
+    TrackInterruptsCalled( interrupt, ah, ah_used );
+
+    cpu.set_interrupt( true );   // host services run with interrupts enabled
+    if ( !KeepsKeyboardPollState( interrupt, ah ) )
+        g_int16_1_loop = false;
+
+    switch ( interrupt )
+    {
+        case 0x00: tracer.Trace( "    divide by zero interrupt 0\n" ); break;
+        case 0x03: i8086_hard_exit( "unhandled int3; exiting\n" );
+        case 0x04: tracer.Trace( "    overflow exception interrupt 4\n" ); break;
+        case 0x09:
+            consume_keyboard();
+            g_int9_pending = false;
+            break;
+        case 0x10: handle_int_10( ah ); break;
+        case 0x11: bios_equipment(); break;
+        case 0x12: bios_memory_size(); break;
+        case 0x14: bios_serial_port(); break;
+        case 0x15: bios_system_services(); break;
+        case 0x16: handle_int_16( ah ); break;
+        case 0x17: bios_printer(); break;
+        case 0x1a: bios_time_of_day(); break;
+        case 0x20:
+            cpu.set_al( 0 );
+            HandleAppExit();
+            break;
+        case 0x21: handle_int_21( ah ); break;
+        case 0x22: HandleAppExit(); break;
+        case 0x23: dos_control_c(); break;
+        case 0x24: dos_critical_error();
+        case 0x28: dos_idle(); break;
+        case 0x2a: cpu.set_ah( 0 ); break;   // no network
+        case 0x2f: dos_multiplex(); break;
+        case 0x33: cpu.set_ax( 0 ); break;   // no mouse
+        default: trace_unhandled_interrupt( interrupt ); break;
+    }
+}
+
+void i8086_invoke_halt()
+{
+    g_haltExecution = true;
+    cpu.end_emulation();
+}

@@ -1,0 +1,76 @@
+// Int 21h 4B03h: an overlay image goes where the program says, relocated by its factor.
+
+#include "cpu/i8086.hxx"
+#include "host/moxtrace.hxx"
+#include "machine/executable_file.hxx"
+#include "machine/exe_header.hxx"
+#include "machine/loader.hxx"
+
+#include <vector>
+
+namespace
+{
+constexpr uint64_t MaxComFileBytes = 0xff00;
+constexpr uint64_t OneMegabyte = 0x100000;
+constexpr uint16_t OverlayFailed = 1;
+
+// The program chooses the address, so the image must at least stay inside the first megabyte.
+bool FitsBelowOneMegabyte( uint16_t segment, uint64_t bytes )
+{
+    if ( (uint64_t) segment * 16 + bytes <= OneMegabyte )
+        return true;
+    tracer.Trace( "  the overlay image of %llu bytes doesn't fit at segment %04x\n", (unsigned long long) bytes, segment );
+    return false;
+}
+
+uint16_t LoadComOverlay( ExecutableFile & file, uint16_t CodeSegment )
+{
+    if ( file.Size() > MaxComFileBytes )
+    {
+        tracer.Trace( "can't read .com file into RAM -- it's too big!\n" );
+        return OverlayFailed;
+    }
+    if ( !FitsBelowOneMegabyte( CodeSegment, file.Size() ) )
+        return OverlayFailed;
+    if ( !file.ReadAt( 0, i8086::flat_address( CodeSegment, 0 ), (size_t) file.Size() ) )
+    {
+        tracer.Trace( "can't read .com file into RAM, error %d\n", file.ReadError() );
+        return OverlayFailed;
+    }
+    return 0;
+}
+
+uint16_t LoadExeOverlay( ExecutableFile & file, const char * app, uint16_t CodeSegment, uint16_t segRelocationFactor )
+{
+    ExeHeader head {};
+    if ( !ReadExeHeader( file, app, head ) )
+        return OverlayFailed;
+    ExeImageLayout layout = ExeImageFromHeader( head );
+    int64_t imageSize = layout.fileImage - layout.codeStart;
+    if ( imageSize < 0 || !FitsBelowOneMegabyte( CodeSegment, (uint64_t) imageSize ) ||
+         !file.ReadAt( (uint64_t) layout.codeStart, i8086::flat_address( CodeSegment, 0 ), (size_t) imageSize ) )
+    {
+        tracer.Trace( "  can't read input exe file image, error %d\n", file.ReadError() );
+        return OverlayFailed;
+    }
+    std::vector<ExeRelocation> relocations;
+    if ( !ReadExeRelocations( file, head, relocations ) )
+        return OverlayFailed;
+    ApplyExeRelocations( relocations, CodeSegment, segRelocationFactor );
+    return 0;
+}
+} // namespace
+
+uint16_t LoadOverlay( const char * app, uint16_t CodeSegment, uint16_t segRelocationFactor )
+{
+    tracer.Trace( "  in LoadOverlay\n" );
+    ExecutableFile file( app );
+    if ( !file.IsOpen() )
+    {
+        tracer.Trace( "can't open executable file, error %d\n", file.OpenError() );
+        return OverlayFailed;
+    }
+    if ( IsBinaryCOM( app, file ) )
+        return LoadComOverlay( file, CodeSegment );
+    return LoadExeOverlay( file, app, CodeSegment, segRelocationFactor );
+}

@@ -19,20 +19,13 @@ constexpr int BytesPerRow = ScreenColumns * 2;
 constexpr uint16_t VideoPageBytes = 0x1000;
 constexpr uint8_t DisplayPages = 4;
 
-constexpr uint16_t BiosOffsetShiftState = 0x0017;
-constexpr uint16_t BiosOffsetVideoMode = 0x0049;
-constexpr uint16_t BiosOffsetCursorPositions = 0x0050;
-constexpr uint16_t BiosOffsetVideoModeOptions = 0x0087;
-constexpr uint16_t BiosOffsetVideoDisplayArea = 0x0089;
-constexpr uint16_t BiosOffsetDisplayCombination = 0x008a;
-
 inline uint8_t * BiosByte( uint16_t offset ) { return i8086::flat_address( BiosDataSegment, offset ); }
 
 inline uint8_t GetVideoMode() { return *BiosByte( BiosOffsetVideoMode ); }
 inline void SetVideoMode( uint8_t mode ) { *BiosByte( BiosOffsetVideoMode ) = mode; }
-inline uint8_t GetVideoModeOptions() { return *BiosByte( BiosOffsetVideoModeOptions ); }
-inline void SetVideoModeOptions( uint8_t options ) { *BiosByte( BiosOffsetVideoModeOptions ) = options; }
-inline uint8_t GetVideoDisplayArea() { return *BiosByte( BiosOffsetVideoDisplayArea ); }
+inline uint8_t GetVideoModeOptions() { return *BiosByte( BiosOffsetVideoOptions ); }
+inline void SetVideoModeOptions( uint8_t options ) { *BiosByte( BiosOffsetVideoOptions ) = options; }
+inline uint8_t GetVideoDisplayArea() { return *BiosByte( BiosOffsetVideoDisplayData ); }
 inline uint8_t GetVideoDisplayCombination() { return *BiosByte( BiosOffsetDisplayCombination ); }
 inline void SetVideoDisplayCombination( uint8_t code ) { *BiosByte( BiosOffsetDisplayCombination ) = code; }
 

@@ -5,9 +5,6 @@
 
 namespace
 {
-constexpr uint16_t BiosOffsetKbdHead = 0x001a;
-constexpr uint16_t BiosOffsetKbdTail = 0x001c;
-
 // The program may store anything in head and tail. Values outside the ring (or an odd tail,
 // which Add never produces) make the buffer read as empty, and the next Add starts it afresh,
 // so no access ever leaves the ring.

@@ -2,9 +2,11 @@
 // The BIOS keyboard ring buffer at 0040:001E-003D with its head and tail words at 0040:001A and
 // 0040:001C. Each key is two bytes, character then scan code; at most 15 keys fit.
 
+#include "machine/memory_map.hxx"
+
 #include <cstdint>
 
-constexpr uint16_t KbdBufferStart = 0x001e;
+constexpr uint16_t KbdBufferStart = BiosOffsetKbdBuffer;
 constexpr uint16_t KbdBufferEnd = 0x003e;   // one past the last byte
 
 class CKbdBuffer

@@ -165,7 +165,7 @@ void consume_keyboard()
     if ( !buffer.IsEmpty() )
         toRead = std::min<size_t>( toRead, buffer.FreeSpots() );
     tracer.Trace( "    free spots in kbd buffer: %u. head %02x, tail %02x\n", buffer.FreeSpots(),
-                  load16( BiosByte( 0x1a ) ), load16( BiosByte( 0x1c ) ) );
+                  load16( BiosByte( BiosOffsetKbdHead ) ), load16( BiosByte( BiosOffsetKbdTail ) ) );
 
     HostKeyEvent records[ MaxRecordsAtOnce ];
     tracer.Trace( "    %llu consume_keyboard calling ReadConsole\n", (unsigned long long) time_since_last() );
@@ -187,7 +187,7 @@ void consume_keyboard()
 
 void handle_int_16( uint8_t ah )
 {
-    *BiosByte( BiosOffsetShiftState ) = get_keyboard_flags_depressed();
+    *BiosByte( BiosOffsetKeyboardFlags ) = get_keyboard_flags_depressed();
     CKbdBuffer buffer;
     switch ( ah )
     {
@@ -224,7 +224,7 @@ void handle_int_16( uint8_t ah )
             }
             break;
         case 0x02:
-            cpu.set_al( *BiosByte( BiosOffsetShiftState ) );
+            cpu.set_al( *BiosByte( BiosOffsetKeyboardFlags ) );
             tracer.Trace( "  keyboard flag status: %02x\n", cpu.al() );
             break;
         case 0x05:

@@ -32,8 +32,8 @@ protected:
         return (uint16_t) ( ( scan << 8 ) | ch );
     }
 
-    static uint16_t Head() { return load16( BiosByte( 0x1a ) ); }
-    static uint16_t Tail() { return load16( BiosByte( 0x1c ) ); }
+    static uint16_t Head() { return load16( BiosByte( BiosOffsetKbdHead ) ); }
+    static uint16_t Tail() { return load16( BiosByte( BiosOffsetKbdTail ) ); }
 };
 
 struct TranslationCase
@@ -215,9 +215,9 @@ TEST_F( Keyboard, ControlCIsCountedAndBecomesOneKey )
 
 TEST_F( Keyboard, ShiftStateByteIsRewrittenByEveryCall )
 {
-    *BiosByte( BiosOffsetShiftState ) = 0xff;
+    *BiosByte( BiosOffsetKeyboardFlags ) = 0xff;
     handle_int_16( 0x02 );
     EXPECT_EQ( 0, cpu.al() );
-    EXPECT_EQ( 0, *BiosByte( BiosOffsetShiftState ) );
+    EXPECT_EQ( 0, *BiosByte( BiosOffsetKeyboardFlags ) );
 }
 } // namespace

@@ -59,7 +59,7 @@ protected:
         SetVideoMode( 3 );
         SetScreenRows( 25 );
         SetVideoModeOptions( 0x60 );
-        *BiosByte( BiosOffsetVideoDisplayArea ) = 0x51;
+        *BiosByte( BiosOffsetVideoDisplayData ) = 0x51;
         SetVideoDisplayCombination( 0x08 );
         std::fill( std::begin( blankLine ), std::end( blankLine ), (uint16_t) 0x0720 );
         ClearLastUpdateBuffer();

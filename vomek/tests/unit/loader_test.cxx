@@ -10,6 +10,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -94,7 +95,13 @@ protected:
                            nullptr, boot );
     }
 
-    const DOSPSP & PSP( uint16_t segment ) { return *reinterpret_cast<const DOSPSP *>( i8086::flat_address( segment, 0 ) ); }
+    // A copy: the packed fields can't be bound to references.
+    DOSPSP PSP( uint16_t segment )
+    {
+        DOSPSP psp;
+        memcpy( &psp, i8086::flat_address( segment, 0 ), sizeof psp );
+        return psp;
+    }
 
     fs::path dir;
     uint16_t environment = 0;
@@ -108,20 +115,20 @@ TEST_F( Loader, ComProgramGetsPSPTailFCBsAndRegisters )
     std::string path = Write( "PROG.COM", { 0xf4 } );
     uint16_t psp = Load( path, " foo.txt bar" );
     ASSERT_NE( psp, 0 );
-    const DOSPSP & p = PSP( psp );
-    EXPECT_EQ( p.int20Code, 0x20cd );
-    EXPECT_EQ( p.topOfMemory, 0xb800 ) << "a .COM gets all free memory";
-    EXPECT_EQ( p.comAvailable, 0xfeff );
-    EXPECT_EQ( p.int22TerminateAddress, load16( memory + 0x88 ) | ( (uint32_t) load16( memory + 0x8a ) << 16 ) );
-    EXPECT_EQ( p.segParent, 0 );
+    const DOSPSP p = PSP( psp );
+    EXPECT_EQ( +p.int20Code, 0x20cd );
+    EXPECT_EQ( +p.topOfMemory, 0xb800 ) << "a .COM gets all free memory";
+    EXPECT_EQ( +p.comAvailable, 0xfeff );
+    EXPECT_EQ( +p.int22TerminateAddress, load16( memory + 0x88 ) | ( (uint32_t) load16( memory + 0x8a ) << 16 ) );
+    EXPECT_EQ( +p.segParent, 0 );
     EXPECT_EQ( std::vector<uint8_t>( p.fileHandles, p.fileHandles + 6 ), ( std::vector<uint8_t> { 0, 1, 2, 3, 4, 0xff } ) );
-    EXPECT_EQ( p.fileHandles[ 19 ], 0xff );
-    EXPECT_EQ( p.segEnvironment, environment );
-    EXPECT_EQ( p.handleArraySize, 20 );
-    EXPECT_EQ( p.handleArrayPointer, 0x18u | ( (uint32_t) psp << 16 ) );
-    EXPECT_EQ( p.countCommandTail, 12 );
+    EXPECT_EQ( +p.fileHandles[ 19 ], 0xff );
+    EXPECT_EQ( +p.segEnvironment, environment );
+    EXPECT_EQ( +p.handleArraySize, 20 );
+    EXPECT_EQ( +p.handleArrayPointer, 0x18u | ( (uint32_t) psp << 16 ) );
+    EXPECT_EQ( +p.countCommandTail, 12 );
     EXPECT_EQ( std::string( (const char *) p.commandTail, 13 ), " foo.txt bar\r" );
-    EXPECT_EQ( p.firstFCB[ 0 ], 0 );
+    EXPECT_EQ( +p.firstFCB[ 0 ], 0 );
     EXPECT_EQ( FCBName( p.firstFCB ), "FOO     TXT" );
     EXPECT_EQ( FCBName( p.secondFCB ), "           " ) << "never filled";
 
@@ -201,7 +208,7 @@ TEST_F( Loader, ExeIsRelocatedAndStarted )
     EXPECT_EQ( cpu.get_sp(), 0x80 );
     EXPECT_EQ( cpu.get_ds(), psp );
     EXPECT_EQ( cpu.get_es(), psp );
-    EXPECT_EQ( PSP( psp ).topOfMemory, 0xb800 ) << "max_extra_paragraphs FFFFh takes the largest block";
+    EXPECT_EQ( +PSP( psp ).topOfMemory, 0xb800 ) << "max_extra_paragraphs FFFFh takes the largest block";
 }
 
 TEST_F( Loader, ExeWithSmallMaxExtraGetsWhatItAsks )
@@ -211,7 +218,7 @@ TEST_F( Loader, ExeWithSmallMaxExtraGetsWhatItAsks )
     exe.head.max_extra_paragraphs = 0x30;
     uint16_t psp = Load( Write( "PROG.EXE", Serialize( exe ) ) );
     ASSERT_NE( psp, 0 );
-    EXPECT_EQ( PSP( psp ).topOfMemory, psp + 0x10 + 0x10 + 0x20 + 0x30 ) << "PSP, image, min and max extra";
+    EXPECT_EQ( +PSP( psp ).topOfMemory, psp + 0x10 + 0x10 + 0x20 + 0x30 ) << "PSP, image, min and max extra";
 }
 
 TEST_F( Loader, ExeModeOneLeavesTheCpuAlone )
@@ -376,4 +383,44 @@ TEST_F( Loader, MalformedExecutablesAreRefused )
     }
     ResetMachine();
     EXPECT_EQ( Load( ( dir / "MISSING.COM" ).string() ), 0 );
+}
+
+// A corpus of mutated MZ files: whatever the header claims, a load either succeeds inside the
+// arena or fails and gives its memory back. Run under the sanitizers this also proves that no
+// read or write leaves `memory` or the host buffers.
+TEST_F( Loader, MutatedExecutablesNeverEscapeTheirMemory )
+{
+    MZ exe = MakeExe( 0x300 );
+    exe.relocations = { { 0x10, 0 }, { 0x20, 1 }, { 0x2fe, 0 } };
+    exe.head.relative_cs = 1;
+    const std::vector<uint8_t> original = Serialize( exe );
+    std::mt19937 random( 4711 );
+    for ( int round = 0; round < 400; round++ )
+    {
+        std::vector<uint8_t> bytes = original;
+        int changes = 1 + (int) ( random() % 4 );
+        for ( int c = 0; c < changes; c++ )
+        {
+            size_t field = random() % 14;   // one header word
+            uint16_t value = (uint16_t) random();
+            if ( random() % 2 )
+                value = (uint16_t) ( value % 0x200 );
+            if ( 0 == field && random() % 4 )
+                continue;   // keep the signature most of the time
+            Put16( bytes, field * 2, value );
+        }
+        if ( 0 == random() % 5 )
+            bytes.resize( random() % bytes.size() );
+        ResetMachine();
+        std::string path = Write( "FUZZ.EXE", bytes );
+        uint16_t psp = Load( path );
+        if ( 0 == psp )
+        {
+            EXPECT_EQ( g_allocEntries.size(), 1u ) << "round " << round;
+            continue;
+        }
+        const DosAllocation & block = g_allocEntries.back();
+        EXPECT_EQ( block.segment, psp );
+        EXPECT_LE( block.segment + block.para_length - 1, g_segHardware );
+    }
 }

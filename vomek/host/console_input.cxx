@@ -33,8 +33,7 @@ bool PollStdin( int timeout_ms )
 void PumpTerminal( int timeout_ms )
 {
     // Redirected input is read byte by byte through redirected_getch, never decoded as keys.
-    static const bool terminal = isatty( STDIN_FILENO );
-    if ( !terminal )
+    if ( !HostStdinIsTerminal() )
         return;
     std::lock_guard<std::mutex> lock( s_readMutex );
     // An incomplete escape sequence must be finished by the escape wait even when nothing else
@@ -52,7 +51,12 @@ void PumpTerminal( int timeout_ms )
 }
 } // namespace
 
-bool HostStdinIsTerminal() { return isatty( STDIN_FILENO ); }
+// Standard input stays what it was at start-up for the whole run; asked on every keyboard poll.
+bool HostStdinIsTerminal()
+{
+    static const bool terminal = isatty( STDIN_FILENO );
+    return terminal;
+}
 
 void SetInterruptKeyHandler( ConsoleControlHandler handler ) { s_queue.SetInterruptKeyHandler( handler ); }
 

@@ -17,9 +17,9 @@ namespace
 {
 // Runs the program and then reports its exit status and whether the terminal's line settings
 // came back unchanged, staying alive so the pane can be inspected.
-std::string WrappedCommand( const std::string & program )
+std::string WrappedCommand( const std::string & options, const std::string & program )
 {
-    return "stty -g > stty.before; '" VOMEK_BINARY "' '" + program +
+    return "stty -g > stty.before; '" VOMEK_BINARY "' " + options + " '" + program +
            "'; rc=$?; stty -g > stty.after; if cmp -s stty.before stty.after; then s=same; else s=changed; fi; "
            "printf '\\nEXIT:%d STTY:%s\\n' $rc $s; exec sleep 60";
 }
@@ -27,11 +27,11 @@ std::string WrappedCommand( const std::string & program )
 class Terminal : public ::testing::Test
 {
 protected:
-    void Start( const std::string & colorterm = "" )
+    void Start( const std::string & colorterm = "", const std::string & options = "" )
     {
         if ( TmuxSession::FindTmux().empty() )
             GTEST_SKIP() << "tmux is not installed";
-        session = std::make_unique<TmuxSession>( WrappedCommand( DOS_FIXTURE_DIR "/KBD_SCREEN.COM" ), dir.path(),
+        session = std::make_unique<TmuxSession>( WrappedCommand( options, DOS_FIXTURE_DIR "/KBD_SCREEN.COM" ), dir.path(),
                                                  std::vector<std::string> { "COLORTERM=" + colorterm } );
         ASSERT_TRUE( session->Started() ) << "tmux did not start";
         ASSERT_TRUE( session->WaitFor( "VOMEK KEYS" ) ) << session->Capture();
@@ -105,11 +105,43 @@ TEST_F( Terminal, KeysReachTheProgramAsPcKeys )
     ExpectRestored( "EXIT:0 STTY:same" );
 }
 
+TEST_F( Terminal, WithoutClearingTheLastScreenStaysReadable )
+{
+    Start( "", "-d" );
+    session->SendKeys( { "Escape" } );
+    ExpectRestored( "EXIT:0 STTY:same" );
+    std::string text = session->Capture();
+    EXPECT_NE( std::string::npos, text.find( "  VOMEK KEYS" ) ) << text;
+    EXPECT_NE( std::string::npos, text.find( "done" ) ) << text;
+}
+
+TEST_F( Terminal, FatalErrorRestoresTheTerminalAndShowsTheScreenAndTheMessage )
+{
+    Start();
+    session->SendKeys( { "q" } );
+    ExpectRestored( "EXIT:1 STTY:same" );
+    std::string text = session->Capture();
+    EXPECT_NE( std::string::npos, text.find( "VOMEK KEYS" ) ) << text;
+    EXPECT_NE( std::string::npos, text.find( "unhandled int3; exiting" ) ) << text;
+}
+
 TEST_F( Terminal, CtrlCEndsTheProgramAndRestoresTheTerminal )
 {
     Start();
     session->SendKeys( { "C-c" } );
     ExpectRestored( "STTY:same" );
+}
+
+TEST( TerminalTtyMode, ShowsCodePage437BytesAsTheirGlyphs )
+{
+    if ( TmuxSession::FindTmux().empty() )
+        GTEST_SKIP() << "tmux is not installed";
+    TempDir dir;
+    TmuxSession session( WrappedCommand( "-c", DOS_FIXTURE_DIR "/VID_TTY.COM" ), dir.path(), { "LANG=C.UTF-8", "LC_ALL=" } );
+    ASSERT_TRUE( session.Started() );
+    ASSERT_TRUE( session.WaitFor( "EXIT:0 STTY:same" ) ) << session.Capture();
+    std::string text = session.Capture();
+    EXPECT_NE( std::string::npos, text.find( "Hello\n\xe2\x95\x94\xe2\x95\x90\xe2\x95\x97\nx" ) ) << text;
 }
 
 class TerminalSignal : public Terminal, public ::testing::WithParamInterface<int>

@@ -1,5 +1,6 @@
 ; A full-screen program for the real-terminal tests: a coloured title drawn through int 10h and
-; video memory, then every key shown as its hex word on row 5 until Esc.
+; video memory, then every key shown as its hex word on row 5 until Esc ends the program, or 'q'
+; stops it with a fatal error (int 3).
         org     100h
         mov     ax, 0003h
         int     10h
@@ -40,7 +41,10 @@
         push    ax
         call    tty_hex_word
         pop     ax
-        cmp     ax, 011bh
+        cmp     al, 'q'
+        jne     .not_q
+        int     3
+.not_q: cmp     ax, 011bh
         jne     .next
         mov     ah, 02h
         mov     dx, 0600h

@@ -12,6 +12,9 @@ void handle_int_16( uint8_t ah );
 // Moves waiting keys from every source into the BIOS keyboard buffer.
 void consume_keyboard();
 
+// Moves replayed keys, pending Ctrl-C keys and one redirected character into the BIOS buffer.
+void InjectKeystrokes();
+
 // Is a key waiting (without taking it)? The first one's character and scan code.
 bool peek_keyboard( uint8_t & asciiChar, uint8_t & scancode );
 bool peek_keyboard( bool throttle, bool sleep_on_throttle, bool update_display );

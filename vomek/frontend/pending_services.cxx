@@ -1,5 +1,5 @@
 // Stand-ins for the parts of the emulated PC that are not built yet: the video BIOS, terminal
-// display and keyboard, and the DOS services. Each goes when its real definition arrives.
+// display and keyboard. Each goes when its real definition arrives.
 
 #include "bios/ports_timer.hxx"
 #include "bios/keyboard.hxx"
@@ -8,8 +8,6 @@
 #include "frontend/globals.hxx"
 #include "host/mox_con.hxx"
 #include "host/moxtrace.hxx"
-#include "dos/int21.hxx"
-#include "dos/process.hxx"
 
 #include <cstdio>
 
@@ -34,6 +32,7 @@ bool ControlHandlerProc( int ) { return false; }
 bool g_int16_1_loop = false;
 void handle_int_16( uint8_t ) {}
 void consume_keyboard() {}
+void InjectKeystrokes() {}
 bool peek_keyboard( uint8_t &, uint8_t & ) { return false; }
 bool peek_keyboard( bool, bool, bool ) { return false; }
 uint8_t get_keyboard_flags_depressed() { return 0; }
@@ -54,10 +53,3 @@ void output_string( const char * p, size_t len )
 uint32_t GetBiosDailyTimer() { return 0; }
 void SleepAndScheduleInterruptCheck() {}
 
-// DOS services.
-void handle_int_21( uint8_t ) {}
-uint16_t g_diskTransferSegment = 0, g_diskTransferOffset = 0x80;
-const char * DOSToHostPath( const char * dosPath ) { return dosPath; }
-bool AnyOpenFileNameEndsWith( const char * ) { return false; }
-char g_lastLoadedApp[ HostPathLimit ] = "";
-void HandleAppExit() { g_haltExecution = true; cpu.end_emulation(); }

@@ -55,6 +55,7 @@ TEST( DosPrograms, SelfCheckingProgramsPass )
         { { "DOS_NEST.COM", "3" }, 3, "" },           // three levels of exec, each adding one
         { { "DOS_PARENT.COM" }, 0, "ok\r\n" },       // leaks reclaimed, stdout reopened, TSR, missing program
         { { "DOS_REDIRECT.COM" }, 0, "" },           // stdout forced into a file, inherited by a child
+        { { "DOS_LOADONLY.COM" }, 0, "" },           // exec modes 1, 3 and an invalid one
     };
     for ( const Case & c : cases )
     {
@@ -113,4 +114,15 @@ TEST( DosPrograms, ForcedStandardOutputReachesTheFile )
     ProgramResult r = root.Run( { "DOS_REDIRECT.COM" } );
     EXPECT_EQ( 0, r.exitCode );
     EXPECT_EQ( "first\nhello\r\nlast", ReadFile( root.Host( "OUT.TXT" ) ) );
+}
+
+TEST( DosPrograms, ExecFindsABareNameAlongThePath )
+{
+    DosRoot root;
+    fs::rename( root.Host( "DOS_HELLO.COM" ), root.Host( "Sub/dos_hello.com" ) );
+    ProgramResult r = root.Run( { "-e:path=c:\\sub", "DOS_RUNPATH.COM" } );
+    EXPECT_EQ( 0, r.exitCode );
+    EXPECT_EQ( "hello\r\n", r.out );
+    r = root.Run( { "DOS_RUNPATH.COM" } );
+    EXPECT_EQ( 102, r.exitCode );
 }

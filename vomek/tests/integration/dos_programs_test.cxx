@@ -126,3 +126,12 @@ TEST( DosPrograms, ExecFindsABareNameAlongThePath )
     r = root.Run( { "DOS_RUNPATH.COM" } );
     EXPECT_EQ( 102, r.exitCode );
 }
+
+TEST( DosPrograms, CRuntimeFilesAndRedirectedInput )
+{
+    DosRoot root;
+    ProgramResult r = root.Run( { "FIO_CSTDIO.COM", "arg" }, "one\ntwo\nthree\n" );
+    EXPECT_EQ( 0, r.exitCode ) << r.out;
+    EXPECT_EQ( "3 lines\r\n", r.out );
+    EXPECT_FALSE( FileExists( root.Host( "CStdio.Txt" ) ) );
+}

@@ -8,6 +8,7 @@
 #include "cpu/i8086.hxx"
 #include "dos/console_output.hxx"
 #include "dos/int21_services.hxx"
+#include "dos/keyboard_buffer.hxx"
 #include "frontend/globals.hxx"
 #include "host/dos_names.hxx"
 #include "host/mox_con.hxx"
@@ -20,28 +21,11 @@
 
 namespace
 {
-constexpr uint16_t BiosOffsetShiftFlags = 0x17;
-constexpr uint16_t BiosOffsetKeyboardHead = 0x1a;
-constexpr uint16_t BiosOffsetKeyboardTail = 0x1c;
-constexpr uint16_t KeyboardBufferStart = 0x1e;
-constexpr uint16_t KeyboardBufferEnd = 0x3e;
-
 bool s_midScancodeRead = false;   // mid_scancode_read: the next 06h returns the scan code
-
-uint16_t KeyboardHead() { return i8086::mword( BiosDataSegment, BiosOffsetKeyboardHead ); }
-bool KeyboardBufferEmpty() { return KeyboardHead() == i8086::mword( BiosDataSegment, BiosOffsetKeyboardTail ); }
-
-void RemoveHeadKey()
-{
-    uint16_t head = (uint16_t) ( KeyboardHead() + 2 );
-    if ( head >= KeyboardBufferEnd )
-        head = KeyboardBufferStart;
-    i8086::setmword( BiosDataSegment, BiosOffsetKeyboardHead, head );
-}
 
 void PrepareKeyboardRead()
 {
-    i8086::setmbyte( BiosDataSegment, BiosOffsetShiftFlags, get_keyboard_flags_depressed() );
+    i8086::setmbyte( BiosDataSegment, BiosOffsetKeyboardFlags, get_keyboard_flags_depressed() );
     if ( g_use80xRowsMode )
         UpdateDisplay();
     InjectKeystrokes();
@@ -90,16 +74,16 @@ void DosDirectConsoleIO()
     }
     cpu.set_zero( false );
     tracer.Trace( "  direct console io 6. mid_scancode_read: %d\n", s_midScancodeRead );
-    uint16_t head = KeyboardHead();
+    uint16_t key = KeyboardBufferHeadKey();
     if ( s_midScancodeRead )
     {
         s_midScancodeRead = false;
-        cpu.set_al( i8086::mbyte( BiosDataSegment, (uint16_t) ( head + 1 ) ) );
+        cpu.set_al( (uint8_t) ( key >> 8 ) );
         RemoveHeadKey();
     }
     else
     {
-        cpu.set_al( i8086::mbyte( BiosDataSegment, head ) );
+        cpu.set_al( (uint8_t) key );
         if ( 0 != cpu.al() )
             RemoveHeadKey();
         else
@@ -141,12 +125,12 @@ void DosFlushInputAndExecute()
     constexpr int MaxFlushRounds = 64;
     for ( int round = 0; round < MaxFlushRounds; round++ )
     {
-        i8086::setmword( BiosDataSegment, BiosOffsetKeyboardHead, i8086::mword( BiosDataSegment, BiosOffsetKeyboardTail ) );
+        ClearKeyboardBuffer();
         if ( !peek_keyboard( false, false, false ) )
             break;
         consume_keyboard();
     }
-    i8086::setmword( BiosDataSegment, BiosOffsetKeyboardHead, i8086::mword( BiosDataSegment, BiosOffsetKeyboardTail ) );
+    ClearKeyboardBuffer();
     if ( 0x0c == cpu.al() )
         return;   // would recurse for ever
     cpu.set_ah( cpu.al() );

@@ -8,6 +8,7 @@
 #include "dos/dos_errors.hxx"
 #include "dos/file_tables.hxx"
 #include "dos/int21_services.hxx"
+#include "dos/keyboard_buffer.hxx"
 #include "dos/paths.hxx"
 #include "frontend/globals.hxx"
 #include "host/dos_names.hxx"
@@ -105,9 +106,20 @@ void ReadFromStandardInput()
 {
     if ( !HostStdinIsConsole() )
     {
-        // Redirected input is a file to DOS: its bytes as they are, no echo, 0 at the end.
+        // Redirected input is a file to DOS: its bytes as they are, no echo, 0 at the end. A
+        // byte the keyboard has already moved into the BIOS buffer comes first, with the line
+        // feed it had been turned into a carriage return for restored.
         uint16_t count = ClampToMemory( cpu.get_ds(), cpu.get_dx(), cpu.get_cx() );
-        size_t got = ReadRedirectedStandardInput( i8086::flat_address( cpu.get_ds(), cpu.get_dx() ), count );
+        uint8_t * buffer = i8086::flat_address( cpu.get_ds(), cpu.get_dx() );
+        size_t got = 0;
+        while ( got < count && !KeyboardBufferEmpty() )
+        {
+            uint8_t ch = (uint8_t) KeyboardBufferHeadKey();
+            RemoveHeadKey();
+            buffer[ got++ ] = ( s_convert_redirected_LF_to_CR && 0x0d == ch ) ? 0x0a : ch;
+        }
+        if ( 0 == got && count > 0 )
+            got = ReadRedirectedStandardInput( buffer, count );
         cpu.set_ax( (uint16_t) got );
         SetDosSuccess();
         tracer.Trace( "  read %u bytes from redirected standard input\n", (unsigned) got );

@@ -210,6 +210,21 @@ void ExecuteProgram( uint8_t mode, const char * path, const CallerRegisters & ca
     tracer.Trace( "  new child psp %p:\n", (void *) i8086::flat_address( psp, 0 ) );
     cpu.set_carry( false );
 }
+// The program as named (relative to the current directory), with .COM or .EXE added; a bare
+// name is then looked for along the PATH of the environment.
+bool FindProgram( const std::string & dosPath, const char * hostPath, char ( &path )[ HostPathLimit ] )
+{
+    constexpr size_t ExtensionRoom = 5;
+    if ( 0 == *hostPath || strlen( hostPath ) + ExtensionRoom >= sizeof path )
+        return false;
+    strcpy( path, hostPath );
+    if ( FindCommandInPath( path ) )
+        return true;
+    if ( std::string::npos != dosPath.find_first_of( ":\\/" ) || dosPath.size() + ExtensionRoom >= sizeof path )
+        return false;
+    strcpy( path, dosPath.c_str() );
+    return FindCommandInPath( path );
+}
 } // namespace
 
 void DosExecute()
@@ -226,7 +241,7 @@ void DosExecute()
     char path[ HostPathLimit ] = {};
     const char * hostPath = DOSToHostPath( dosPath.c_str() );
     tracer.Trace( "  CreateProcess mode %u path to execute: '%s'\n", mode, hostPath );
-    if ( 0 == *hostPath || strlen( hostPath ) + 4 >= sizeof path || !( strcpy( path, hostPath ), FindCommandInPath( path ) ) )
+    if ( !FindProgram( dosPath, hostPath, path ) )
     {
         SetDosError( DosError::FileNotFound );
         tracer.Trace( "  result of CreateProcess: command not found error 2\n" );

@@ -135,3 +135,11 @@ TEST( DosPrograms, CRuntimeFilesAndRedirectedInput )
     EXPECT_EQ( "3 lines\r\n", r.out );
     EXPECT_FALSE( FileExists( root.Host( "CStdio.Txt" ) ) );
 }
+
+TEST( DosPrograms, SettingTheHostTrapVectorEndsTheRun )
+{
+    DosRoot root;
+    ProgramResult r = root.Run( { "DOS_VECTOR69.COM" } );
+    EXPECT_EQ( 1, r.exitCode );
+    EXPECT_NE( std::string::npos, r.out.find( "vector 69h" ) ) << r.out;
+}

@@ -16,7 +16,8 @@ build-san:
 	@cmake -S . -B build-san $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSANITIZE=ON >/dev/null
 	@cmake --build build-san -j $(JOBS)
 
-demo: build
+demo: deps
+	@$(MAKE) --no-print-directory build
 	@bash scripts/demo.sh build/bin
 
 deps:

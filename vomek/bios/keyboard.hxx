@@ -1,10 +1,13 @@
 #pragma once
 
+#include "host/key_decoder.hxx"
 #include "host/mox_event.hxx"
 
 #include <cstdint>
+#include <mutex>
 
 extern bool g_int16_1_loop;   // the last int 16h status poll found nothing and nothing happened since
+extern std::mutex g_mtxEverything;   // held while host input is peeked or read into the BIOS buffer
 
 // Int 16h, with the caller's AH.
 void handle_int_16( uint8_t ah );
@@ -18,6 +21,10 @@ void InjectKeystrokes();
 // Is a key waiting (without taking it)? The first one's character and scan code.
 bool peek_keyboard( uint8_t & asciiChar, uint8_t & scancode );
 bool peek_keyboard( bool throttle, bool sleep_on_throttle, bool update_display );
+
+// Translates one host key event into the (character, scan code) a PC BIOS would store; false
+// when the event yields no key (releases, lone modifiers, refused combinations, full buffer).
+bool process_key_event( const HostKeyEvent & rec, uint8_t & asciiChar, uint8_t & scancode );
 
 // Shift-state flags as in the BIOS data area.
 uint8_t get_keyboard_flags_depressed();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "host/control_event.hxx"
+
 #include <cstdint>
 
 // BIOS ticks since the run started.

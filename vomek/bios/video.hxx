@@ -3,6 +3,9 @@
 #include <cstddef>
 #include <cstdint>
 
+// Cleared by the first mode set of a run, which never changes the row count.
+extern bool ignorableFirstCall;
+
 // Int 10h, with the caller's AH; works on the CPU registers in place.
 void handle_int_10( uint8_t ah );
 
@@ -12,3 +15,6 @@ void output_string( const char * p, size_t len );
 
 // One byte to standard output, unchanged.
 void send_character( uint8_t ch );
+
+// The video fields of the BIOS data area, to the trace log.
+void TraceBiosInfo();

@@ -2,6 +2,7 @@
 // Keystroke recorder: -kw records every key the program gets into kslog.txt, -kr replays that
 // file as if the keys were typed.
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -15,6 +16,7 @@ public:
     void SetMode( KeystrokeMode mode ) { ksmode = mode; }
     bool InReadMode() const { return ksm_Read == ksmode; }
     bool KeystrokeAvailable() const { return InReadMode() && !keys.empty(); }
+    size_t Count() const { return keys.size(); }
     uint16_t Peek() const { return keys.empty() ? 0 : keys.front(); }
     void ConsumeNext();
     void Append( uint16_t key );   // records when in write mode

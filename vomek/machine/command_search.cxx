@@ -6,6 +6,7 @@
 #include "host/mox_os.hxx"
 #include "host/moxtrace.hxx"
 #include "machine/dos_formats.hxx"
+#include "machine/environment_block.hxx"
 #include "machine/loader.hxx"
 #include "machine/name_match.hxx"
 
@@ -15,8 +16,6 @@
 
 namespace
 {
-constexpr size_t MaxEnvironmentBytes = 32768;
-
 bool StoreIfItFits( char * pc, const std::string & path )
 {
     if ( path.size() >= (size_t) HostPathLimit )
@@ -43,14 +42,13 @@ bool command_exists( char * pc, const std::string & name )
 bool FindPathVariable( std::string & value )
 {
     const DOSPSP * psp = reinterpret_cast<const DOSPSP *>( i8086::flat_address( g_currentPSP, 0 ) );
-    const char * env = (const char *) i8086::flat_address( psp->segEnvironment, 0 );
-    size_t limit = std::min<size_t>( MaxEnvironmentBytes, (size_t) ( memory + MemorySize - (const uint8_t *) env ) );
-    for ( size_t at = 0; at < limit && 0 != env[ at ]; )
+    const std::string strings = EnvironmentStrings( psp->segEnvironment );
+    for ( size_t at = 0; at < strings.size(); )
     {
-        size_t length = strnlen( env + at, limit - at );
-        if ( length >= 5 && EqualIgnoringCase( env + at, "PATH=", 5 ) )
+        size_t length = strnlen( strings.c_str() + at, strings.size() - at );
+        if ( length >= 5 && EqualIgnoringCase( strings.c_str() + at, "PATH=", 5 ) )
         {
-            value.assign( env + at + 5, length - 5 );
+            value = strings.substr( at + 5, length - 5 );
             return true;
         }
         at += length + 1;

@@ -68,3 +68,6 @@ static_assert( sizeof( ExeRelocation ) == 4 );
 
 // Offsets of PSP fields that other parts address directly.
 constexpr uint16_t PSPOffsetCommandTail = 0x80;   // also the default disk transfer address
+
+// A .COM image and its PSP share one 64 KB segment, less room for the stack's first word.
+constexpr uint32_t MaxComFileBytes = 0xff00;

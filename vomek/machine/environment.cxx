@@ -6,6 +6,7 @@
 #include "frontend/globals.hxx"
 #include "host/mox_os.hxx"
 #include "host/moxtrace.hxx"
+#include "machine/environment_block.hxx"
 #include "machine/loader.hxx"
 #include "machine/name_match.hxx"
 
@@ -16,21 +17,8 @@
 
 namespace
 {
-constexpr size_t MaxEnvironmentBytes = 32768;   // DOS's own limit for an environment
 constexpr size_t EnvironmentSlack = 512;
 constexpr size_t DefaultStringsBytes = 38;      // COMSPEC=COMMAND.COM and BFLAGS=-kzr -mMox with terminators
-
-// The strings of an existing environment up to, not including, the empty one that ends them.
-// A block without that end is cut at DOS's size limit (or the end of memory).
-std::string ParentStrings( uint16_t segment )
-{
-    const char * start = (const char *) i8086::flat_address( segment, 0 );
-    size_t limit = std::min<size_t>( MaxEnvironmentBytes, (size_t) ( memory + MemorySize - (const uint8_t *) start ) );
-    size_t length = 0;
-    while ( length < limit && 0 != start[ length ] )
-        length += strnlen( start + length, limit - length ) + 1;
-    return std::string( start, std::min( length, limit ) );
-}
 
 // -e:a=1,b=2 gives A=1 and B=2; empty pieces would end the environment early and are dropped.
 std::string CommandLineStrings( const char * pcmdLineEnv )
@@ -53,6 +41,16 @@ std::string CommandLineStrings( const char * pcmdLineEnv )
     return strings;
 }
 } // namespace
+
+std::string EnvironmentStrings( uint16_t segment )
+{
+    const char * start = (const char *) i8086::flat_address( segment, 0 );
+    size_t limit = std::min<size_t>( MaxEnvironmentBytes, (size_t) ( memory + MemorySize - (const uint8_t *) start ) );
+    size_t length = 0;
+    while ( length < limit && 0 != start[ length ] )
+        length += strnlen( start + length, limit - length ) + 1;
+    return std::string( start, std::min( length, limit ) );
+}
 
 void SquashDOSFullPathToRoot( char * fullPath )
 {
@@ -80,7 +78,7 @@ uint16_t AllocateEnvironment( uint16_t segStartingEnv, const char * pathToExecut
     size_t contentBytes = 0;
     if ( 0 != segStartingEnv )
     {
-        strings = ParentStrings( segStartingEnv );
+        strings = EnvironmentStrings( segStartingEnv );
         contentBytes = strings.size() + pathLength;
     }
     else

@@ -2,6 +2,7 @@
 
 #include "cpu/i8086.hxx"
 #include "host/moxtrace.hxx"
+#include "machine/dos_formats.hxx"
 #include "machine/executable_file.hxx"
 #include "machine/exe_header.hxx"
 #include "machine/loader.hxx"
@@ -10,7 +11,6 @@
 
 namespace
 {
-constexpr uint64_t MaxComFileBytes = 0xff00;
 constexpr uint64_t OneMegabyte = 0x100000;
 constexpr uint16_t OverlayFailed = 1;
 

@@ -18,7 +18,6 @@ bool g_IsIntelC45App = false;
 
 namespace
 {
-constexpr uint32_t MaxComFileBytes = 0xff00;
 constexpr uint16_t PSPParagraphs = 0x10;
 
 struct StartRegisters

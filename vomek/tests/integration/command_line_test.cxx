@@ -1,9 +1,166 @@
+// The command line as a user meets it: help, version, every usage error and its exit code.
+
 #include "run_program.hxx"
 
+#include <algorithm>
 #include <gtest/gtest.h>
+#include <string>
+#include <vector>
 
-TEST( CommandLine, RunsTheBinary )
+namespace
 {
-    auto r = RunProgram( { { VOMEK_BINARY } } );
-    EXPECT_FALSE( r.timedOut );
+const std::string helpBody =
+    "Usage: vomek [OPTION]... PROGRAM [ARGUMENT]...\n"
+    "Emulates an 8086 and MS-DOS 3.30 runtime environment.\n"
+    "\n"
+    "  -b               load/run program as the boot sector at 07c0:0000\n"
+    "  -c               tty mode. don't automatically make text area 80x25.\n"
+    "  -C               make text area 80x25 (not tty mode). also -C:43 -C:50\n"
+    "  -d               don't clear the display on exit\n"
+    "  -e:env,...       define environment variables.\n"
+    "  -f               fill memory blocks with patterns to find app bugs\n"
+    "  -h               load high above 64k and below 0xa0000.\n"
+    "  -i               trace instructions to vomek.log.\n"
+    "  -j               app debugging: validate CPU state periodically\n"
+    "  -m               after the app ends, print video memory\n"
+    "  -p               show performance stats on exit.\n"
+    "  -r:root          root folder that maps to C:\\\n"
+    "  -t               enable debug tracing to vomek.log\n"
+    "  -s:X             set processor speed in Hz.\n"
+    "                     for 4.77 MHz 8086 use -s:4770000.\n"
+    "                     for 4.77 MHz 8088 use -s:4500000.\n"
+    "  -v               output version information and exit.\n"
+    "  -?               output this help and exit.\n"
+    "\n"
+    "Examples:\n"
+    "  vomek -u -e:include=.\\inc msc.exe demo.c,,\\;\n"
+    "  vomek -u -e:lib=.\\lib link.exe demo,,\\;\n"
+    "  vomek -u -e:include=.\\inc,lib=.\\lib demo.exe one two three\n"
+    "  vomek -r:. QBX\n"
+    "  vomek -s:4770000 turbo.com\n"
+    "Built for ";
+
+ProgramResult RunVomek( const std::vector<std::string> & args, const std::string & cwd = "" )
+{
+    ProgramRun run;
+    run.args.push_back( VOMEK_BINARY );
+    run.args.insert( run.args.end(), args.begin(), args.end() );
+    run.workingDir = cwd;
+    run.timeoutSeconds = 30;
+    return RunProgram( run );
+}
+
+struct UsageErrorCase
+{
+    std::vector<std::string> args;
+    std::string message;   // the text after "error: ", including any newline of its own
+};
+
+class UsageError : public ::testing::TestWithParam<UsageErrorCase> {};
+} // namespace
+
+TEST_P( UsageError, PrintsHelpHeadedByTheErrorAndExitsWithOne )
+{
+    TempDir dir;
+    WriteFile( dir.file( "PROG.COM" ), std::string( 1, '\xf4' ) );
+    const auto & c = GetParam();
+    auto r = RunVomek( c.args, dir.path() );
+    ASSERT_FALSE( r.timedOut );
+    EXPECT_EQ( 1, r.exitCode );
+    std::string expected = "error: " + c.message + "\n" + helpBody;
+    EXPECT_EQ( expected, r.out.substr( 0, expected.size() ) ) << r.out;
+}
+
+INSTANTIATE_TEST_SUITE_P( CommandLine, UsageError, ::testing::Values(
+    UsageErrorCase { {}, "no command specified" },
+    UsageErrorCase { { "-c", "-t" }, "no command specified" },
+    UsageErrorCase { { "-s", "4770000", "prog" }, "colon required after s argument" },
+    UsageErrorCase { { "-S4770000", "prog" }, "colon required after s argument" },
+    UsageErrorCase { { "-e", "prog" }, "colon required after e argument" },
+    UsageErrorCase { { "-e:A=1", "-e:B=2", "prog" }, "environment variables can only be specified once\n" },
+    UsageErrorCase { { "-r", "prog" }, "colon required after r argument" },
+    UsageErrorCase { { "-z", "prog" }, "colon required after z argument" },
+    UsageErrorCase { { "-kx", "prog" }, "invalid keystroke mode" },
+    UsageErrorCase { { "-k", "prog" }, "invalid keystroke mode" },
+    UsageErrorCase { { "-u", "prog" }, "invalid argument specified" },
+    UsageErrorCase { { "-", "prog" }, "invalid argument specified" },
+    UsageErrorCase { { "/x", "prog" }, "invalid argument specified" },
+    UsageErrorCase { { "-r:no-such-folder", "prog" }, "/r root argument isn't a folder" },
+    UsageErrorCase { { "-r:PROG.COM", "prog" }, "/r root argument isn't a folder" },
+    UsageErrorCase { { "-r:", "prog" }, "error parsing /r argument. does the folder exist?" },
+    UsageErrorCase { { "missing.com" }, "can't find command file .com or .exe" },
+    UsageErrorCase { { "MISSING.EXE" }, "can't find command file .com or .exe" },
+    UsageErrorCase { { "missing" }, "can't find command file" } ) );
+
+TEST( CommandLine, QuestionMarkPrintsHelpWithoutErrorAndExitsWithOne )
+{
+    auto r = RunVomek( { "-?" } );
+    EXPECT_EQ( 1, r.exitCode );
+    EXPECT_EQ( helpBody, r.out.substr( 0, helpBody.size() ) );
+}
+
+TEST( CommandLine, VersionLineThenEmptyLineAndExitOne )
+{
+    auto r = RunVomek( { "-v" } );
+    EXPECT_EQ( 1, r.exitCode );
+    // "Built for <target> <kind> on dd Mon yyyy hh:mm:ss by <compiler> on <host>\n\n"
+    EXPECT_EQ( 0u, r.out.find( "Built for " ) ) << r.out;
+    EXPECT_NE( std::string::npos, r.out.find( " by " ) );
+    ASSERT_GE( r.out.size(), 2u );
+    EXPECT_EQ( "\n\n", r.out.substr( r.out.size() - 2 ) );
+    EXPECT_EQ( 2, std::count( r.out.begin(), r.out.end(), '\n' ) );
+}
+
+TEST( CommandLine, TracingOffCreatesNoLog )
+{
+    TempDir dir;
+    RunVomek( { "missing" }, dir.path() );
+    EXPECT_FALSE( FileExists( dir.file( "vomek.log" ) ) );
+}
+
+TEST( CommandLine, TraceLogCarriesTheRootWithATrailingSlash )
+{
+    TempDir dir;
+    CopyFile( std::string( DOS_FIXTURE_DIR ) + "/HALT.COM", dir.file( "HALT.COM" ) );
+    auto r = RunVomek( { "-t", "-r:.", "halt" }, dir.path() );
+    EXPECT_EQ( 0, r.exitCode ) << r.out;
+    std::string log = ReadFile( dir.file( "vomek.log" ) );
+    EXPECT_NE( std::string::npos, log.find( "root full path: '" + dir.path() + "/'\n" ) ) << log;
+    EXPECT_NE( std::string::npos, log.find( "exit code of vomek: 0\n" ) ) << log;
+}
+
+TEST( CommandLine, ProgramFoundIgnoringCaseWithComBeforeExe )
+{
+    TempDir dir;
+    CopyFile( std::string( DOS_FIXTURE_DIR ) + "/HALT.COM", dir.file( "Halt.com" ) );
+    WriteFile( dir.file( "HALT.EXE" ), "not an executable" );
+    for ( const char * name : { "halt", "HALT", "halt.COM" } )
+    {
+        auto r = RunVomek( { "-t", name }, dir.path() );
+        EXPECT_EQ( 0, r.exitCode ) << name << ": " << r.out;
+        EXPECT_NE( std::string::npos, ReadFile( dir.file( "vomek.log" ) ).find( "exit code of vomek: 0" ) ) << name;
+    }
+}
+
+TEST( CommandLine, PerformanceReportAfterTheRun )
+{
+    TempDir dir;
+    CopyFile( std::string( DOS_FIXTURE_DIR ) + "/HALT.COM", dir.file( "HALT.COM" ) );
+    auto r = RunVomek( { "-t", "-p", "halt" }, dir.path() );
+    EXPECT_EQ( 0, r.exitCode );
+    EXPECT_NE( std::string::npos, r.out.find( "\nelapsed milliseconds: " ) ) << r.out;
+    EXPECT_NE( std::string::npos, r.out.find( "\n8086 cycles:      " ) );
+    EXPECT_NE( std::string::npos, r.out.find( "\nclock rate:" + std::string( 18, ' ' ) + "unbounded\napprox ms at 4.77Mhz: " ) ) << r.out;
+    EXPECT_NE( std::string::npos, r.out.find( " days, " ) );
+    EXPECT_NE( std::string::npos, r.out.find( "\nunique first opcodes: " ) );
+    EXPECT_NE( std::string::npos, r.out.find( "\napp exit code:                       0\n" ) ) << r.out;
+    EXPECT_TRUE( FileExists( dir.file( "vomek.log" ) ) );
+}
+
+TEST( CommandLine, ClockRateShownInHertz )
+{
+    TempDir dir;
+    CopyFile( std::string( DOS_FIXTURE_DIR ) + "/HALT.COM", dir.file( "HALT.COM" ) );
+    auto r = RunVomek( { "-p", "-s:4770000", "halt" }, dir.path() );
+    EXPECT_NE( std::string::npos, r.out.find( "\nclock rate:" + std::string( 18, ' ' ) + "4,770,000 Hz\n" ) ) << r.out;
 }

@@ -29,10 +29,17 @@ protected:
     }
 };
 
-const DOSMemoryControlBlock & MCB( uint16_t segment )
+// A copy: the packed fields can't be bound to references.
+DOSMemoryControlBlock MCB( uint16_t segment )
 {
-    return *reinterpret_cast<const DOSMemoryControlBlock *>( i8086::flat_address( (uint16_t) ( segment - 1 ), 0 ) );
+    DOSMemoryControlBlock mcb;
+    memcpy( &mcb, i8086::flat_address( (uint16_t) ( segment - 1 ), 0 ), sizeof mcb );
+    return mcb;
 }
+
+uint16_t Paras( uint16_t segment ) { return MCB( segment ).paras; }
+uint16_t Owner( uint16_t segment ) { return MCB( segment ).psp; }
+char Header( uint16_t segment ) { return (char) MCB( segment ).header; }
 
 struct Block { uint16_t segment, para_length; };
 
@@ -53,11 +60,11 @@ std::vector<std::pair<char, uint16_t>> WalkChain()
     uint16_t mcb = i8086::mword( SegmentListOfLists, OffsetFirstMCBSegment );
     for ( int guard = 0; guard < 100; guard++ )
     {
-        const DOSMemoryControlBlock & m = MCB( (uint16_t) ( mcb + 1 ) );
-        chain.push_back( { (char) m.header, m.paras } );
-        if ( 'Z' == m.header )
+        uint16_t segment = (uint16_t) ( mcb + 1 );
+        chain.push_back( { Header( segment ), Paras( segment ) } );
+        if ( 'Z' == Header( segment ) )
             break;
-        mcb = (uint16_t) ( mcb + m.paras + 1 );
+        mcb = (uint16_t) ( mcb + Paras( segment ) + 1 );
     }
     return chain;
 }
@@ -67,9 +74,9 @@ TEST_F( Arena, FirstBlockStartsAtTheAppSegmentAndIsRecorded )
 {
     EXPECT_EQ( Allocate( 0x10 ), 0x101 );
     EXPECT_EQ( i8086::mword( SegmentListOfLists, OffsetFirstMCBSegment ), 0x100 );
-    EXPECT_EQ( MCB( 0x101 ).header, 'Z' );
-    EXPECT_EQ( MCB( 0x101 ).psp, 0x0008 ) << "no program yet";
-    EXPECT_EQ( MCB( 0x101 ).paras, 0x10 );
+    EXPECT_EQ( Header( 0x101 ), 'Z' );
+    EXPECT_EQ( Owner( 0x101 ), 0x0008 ) << "no program yet";
+    EXPECT_EQ( Paras( 0x101 ), 0x10 );
 }
 
 TEST_F( Arena, LoadHighPutsTheFirstBlockAt1000h )
@@ -107,7 +114,7 @@ TEST_F( Arena, FreedGapIsAbsorbedAndReusedFirstFit )
     uint16_t a = Allocate( 0x10 ), b = Allocate( 0x20 ), c = Allocate( 0x10 );
     EXPECT_EQ( WalkChain(), ( std::vector<std::pair<char, uint16_t>> { { 'M', 0x10 }, { 'M', 0x20 }, { 'Z', 0x10 } } ) );
     ASSERT_TRUE( FreeMemory( b ) );
-    EXPECT_EQ( MCB( a ).paras, 0x10 + 0x21 ) << "the block below covers the gap";
+    EXPECT_EQ( Paras( a ), 0x10 + 0x21 ) << "the block below covers the gap";
     EXPECT_EQ( WalkChain(), ( std::vector<std::pair<char, uint16_t>> { { 'M', 0x31 }, { 'Z', 0x10 } } ) );
     EXPECT_EQ( Allocate( 0x08 ), a + 0x11 ) << "placed right after the lower block";
     EXPECT_EQ( Allocate( 0x30 ), c + 0x11 ) << "too big for the rest of the gap: goes on top";
@@ -117,8 +124,8 @@ TEST_F( Arena, FreeingTheTopBlockMovesTheZDown )
 {
     uint16_t a = Allocate( 0x10 ), b = Allocate( 0x20 );
     ASSERT_TRUE( FreeMemory( b ) );
-    EXPECT_EQ( MCB( a ).header, 'Z' );
-    EXPECT_EQ( MCB( a ).paras, 0x10 );
+    EXPECT_EQ( Header( a ), 'Z' );
+    EXPECT_EQ( Paras( a ), 0x10 );
     EXPECT_FALSE( FreeMemory( b ) ) << "a second free finds nothing";
     EXPECT_EQ( Table(), ( std::vector<Block> { { a, 0x11 } } ) );
 }
@@ -171,7 +178,7 @@ TEST_F( Arena, ResizeLimits )
     EXPECT_EQ( ResizeMemory( b, 0xb801 - b, max ), ResizeResult::TooLarge );
     EXPECT_EQ( max, 0xb800 - b );
     EXPECT_EQ( ResizeMemory( b, 0, max ), ResizeResult::Resized );
-    EXPECT_EQ( MCB( b ).paras, 0 );
+    EXPECT_EQ( Paras( b ), 0 );
     EXPECT_EQ( ResizeMemory( 0x5000, 1, max ), ResizeResult::NotFound );
     FreeMemory( b );
     EXPECT_EQ( ResizeMemory( a, 0x1000, max ), ResizeResult::Resized ) << "a block grows into the freed space above it";
@@ -198,7 +205,7 @@ TEST_F( Arena, OwnersAreTheCurrentProgram )
     uint16_t a = Allocate( 1 );
     g_currentPSP = 0x2000;
     Allocate( 1 );
-    EXPECT_EQ( MCB( a ).psp, 0x1234 );
+    EXPECT_EQ( Owner( a ), 0x1234 );
     EXPECT_EQ( FindAllocationEntryByProcess( 0x2000 ), 1 );
     EXPECT_EQ( FindAllocationEntryByProcess( 0x3000 ), -1 );
 }

@@ -1,0 +1,102 @@
+// Port I/O with just enough behaviour for the polling loops of DOS programs, the BIOS tick
+// count, the idle point and the interrupt-key handler.
+
+#include "bios/ports_timer.hxx"
+
+#include "bios/kbd_buffer.hxx"
+#include "bios/keyboard.hxx"
+#include "cpu/i8086.hxx"
+#include "frontend/globals.hxx"
+#include "host/mox_con.hxx"
+#include "host/moxtrace.hxx"
+
+#include <chrono>
+
+namespace
+{
+constexpr int64_t NanosecondsPerTick = 54'925'100;
+
+uint8_t port40 = 0x00;
+uint8_t cga_status = 0x09;
+uint8_t monochrome_status = 0x80;
+} // namespace
+
+uint8_t i8086_invoke_in_byte( uint16_t port )
+{
+    switch ( port )
+    {
+        case 0x40: return port40--;   // a timer that counts down: 00h, FFh, FEh ...
+        case 0x60:
+        {
+            tracer.Trace( "  invoke_in_byte port 60 keyboard data\n" );
+            uint8_t asciiChar, scancode;
+            if ( !peek_keyboard( asciiChar, scancode ) )
+                return 0x80;
+            // A release code: the key stays in the buffer for int 16h.
+            uint8_t released = scancode | 0x80;
+            tracer.Trace( "  invoke_in_byte, port %02x peeked a character and is returning scancode %02x\n", port, released );
+            return released;
+        }
+        case 0x3ba:
+            monochrome_status = (uint8_t) ( monochrome_status + 0x80 );
+            return monochrome_status;
+        case 0x3d5: return 0;
+        case 0x3da:
+            // Display-enable and vertical-retrace toggle together, so retrace waits see both edges.
+            cga_status ^= 0x09;
+            return cga_status;
+        default:
+            tracer.Trace( "  invoke_in_byte, port %02x returning 0\n", port );
+            return 0;
+    }
+}
+
+uint16_t i8086_invoke_in_word( uint16_t port )
+{
+    tracer.Trace( "invoke_in_word port %#x\n", port );
+    return 0;
+}
+
+void i8086_invoke_out_byte( uint16_t port, uint8_t value )
+{
+    tracer.Trace( "invoke_out_byte port %#x, val %#x\n", port, value );
+    if ( 0x20 == port && 0x20 == value )
+        g_int9_pending = false;   // end of interrupt: the next keyboard interrupt may come
+}
+
+void i8086_invoke_out_word( uint16_t port, uint16_t value )
+{
+    tracer.Trace( "invoke_out_word port %#x, val %#x\n", port, value );
+}
+
+uint32_t GetBiosDailyTimer()
+{
+    auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>( std::chrono::steady_clock::now() - g_tAppStart ).count();
+    return (uint32_t) ( ns / NanosecondsPerTick );
+}
+
+void SleepAndScheduleInterruptCheck()
+{
+    if ( g_UseOneThread && throttled_kbhit() )
+        g_KbdPeekAvailable = true;
+
+    // In tty mode nothing is drawn from video memory, so only 80xN mode can have a screen to draw.
+    bool drawingDue = g_use80xRowsMode && DisplayUpdateRequired();
+    if ( CKbdBuffer().IsEmpty() && !drawingDue && !g_KbdPeekAvailable )
+    {
+        tracer.Trace( "  sleeping in SleepAndScheduleInterruptCheck. g_KbdPeekAvailable %d\n", (int) g_KbdPeekAvailable.load() );
+        bool signalled = g_heventKeyStroke.Wait( 1 );
+        tracer.Trace( "  sleep woke up due to %s\n", signalled ? "keystroke event signaled" : "timeout" );
+    }
+    cpu.exit_emulate_early();
+}
+
+bool ControlHandlerProc( int fdwCtrlType )
+{
+    if ( ControlCEvent != fdwCtrlType )
+        return false;
+    tracer.Trace( "ControlHandlerProc is incrementing the ^c count\n " );
+    g_injectedControlC++;
+    g_SendControlCInt = true;
+    return true;
+}

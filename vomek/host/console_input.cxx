@@ -1,0 +1,120 @@
+// The reader that owns standard input. Terminal bytes are read only when poll says they are
+// there (the terminal is in raw mode with VMIN = VTIME = 0, so reads never block) and go to the
+// decoding queue; the keyboard peek thread and the main thread may both pump it.
+
+#include "host/console_input.hxx"
+
+#include "host/console_input_queue.hxx"
+
+#include <cerrno>
+#include <mutex>
+#include <poll.h>
+#include <unistd.h>
+
+namespace
+{
+ConsoleInputQueue s_queue;
+std::mutex s_readMutex;
+
+// Pending redirected byte read ahead to answer "is input available", and end of file seen.
+int s_lookahead = -1;
+bool s_atEof = false;
+
+bool PollStdin( int timeout_ms )
+{
+    pollfd fd { STDIN_FILENO, POLLIN, 0 };
+    int result;
+    do
+        result = poll( &fd, 1, timeout_ms );
+    while ( result < 0 && EINTR == errno );
+    return result > 0 && ( fd.revents & ( POLLIN | POLLHUP ) );
+}
+
+void PumpTerminal( int timeout_ms )
+{
+    // Redirected input is read byte by byte through redirected_getch, never decoded as keys.
+    if ( !HostStdinIsTerminal() )
+        return;
+    std::lock_guard<std::mutex> lock( s_readMutex );
+    // An incomplete escape sequence must be finished by the escape wait even when nothing else
+    // arrives, so such a wait is cut short.
+    if ( s_queue.HasIncompleteSequence() && timeout_ms > (int) ConsoleInputQueue::EscapeWait.count() / 2 )
+        timeout_ms = (int) ConsoleInputQueue::EscapeWait.count() / 2;
+    if ( PollStdin( timeout_ms ) )
+    {
+        uint8_t buffer[ 256 ];
+        ssize_t got = read( STDIN_FILENO, buffer, sizeof buffer );
+        if ( got > 0 )
+            s_queue.Feed( buffer, (size_t) got, ConsoleInputQueue::Clock::now() );
+    }
+    s_queue.Expire( ConsoleInputQueue::Clock::now() );
+}
+} // namespace
+
+// Standard input stays what it was at start-up for the whole run; asked on every keyboard poll.
+bool HostStdinIsTerminal()
+{
+    static const bool terminal = isatty( STDIN_FILENO );
+    return terminal;
+}
+
+void SetInterruptKeyHandler( ConsoleControlHandler handler ) { s_queue.SetInterruptKeyHandler( handler ); }
+
+bool HostConsoleInputWaiting()
+{
+    PumpTerminal( 0 );
+    return s_queue.Count() > 0;
+}
+
+bool HostWaitForConsoleInput( uint32_t timeout_ms )
+{
+    if ( s_queue.Count() == 0 )
+        PumpTerminal( (int) timeout_ms );
+    return s_queue.Count() > 0;
+}
+
+size_t HostConsoleInputCount()
+{
+    PumpTerminal( 0 );
+    return s_queue.Count();
+}
+
+size_t HostPeekConsoleInput( HostKeyEvent * out, size_t max ) { return s_queue.Peek( out, max ); }
+size_t HostReadConsoleInput( HostKeyEvent * out, size_t max ) { return s_queue.Read( out, max ); }
+void HostFlushConsoleInput() { s_queue.Clear(); }
+
+bool HostRedirectedInputAvailable()
+{
+    std::lock_guard<std::mutex> lock( s_readMutex );
+    if ( s_lookahead >= 0 )
+        return true;
+    if ( s_atEof || !PollStdin( 0 ) )
+        return false;
+    uint8_t byte;
+    ssize_t got;
+    do
+        got = read( STDIN_FILENO, &byte, 1 );
+    while ( got < 0 && EINTR == errno );
+    if ( 1 == got )
+        s_lookahead = byte;
+    else
+        s_atEof = true;   // end of file, or an error that makes the rest unreadable
+    return s_lookahead >= 0;
+}
+
+bool HostRedirectedInputAtEof()
+{
+    HostRedirectedInputAvailable();
+    std::lock_guard<std::mutex> lock( s_readMutex );
+    return s_atEof && s_lookahead < 0;
+}
+
+int redirected_getch()
+{
+    if ( !HostRedirectedInputAvailable() )
+        return -1;
+    std::lock_guard<std::mutex> lock( s_readMutex );
+    int byte = s_lookahead;
+    s_lookahead = -1;
+    return byte;
+}

@@ -1,0 +1,30 @@
+#pragma once
+// Standard input as the keyboard: on a terminal, key events decoded from raw bytes; when
+// redirected, the bytes one by one.
+
+#include "host/control_event.hxx"
+#include "host/key_decoder.hxx"
+
+#include <cstddef>
+#include <cstdint>
+
+bool HostStdinIsTerminal();
+
+// Where Ctrl-C typed on the terminal goes; nullptr makes it an ordinary key.
+void SetInterruptKeyHandler( ConsoleControlHandler handler );
+
+// Reads what the terminal has without waiting; true when key events are queued.
+bool HostConsoleInputWaiting();
+// Waits up to timeout_ms for terminal input (returns early when some arrives); true when key
+// events are queued.
+bool HostWaitForConsoleInput( uint32_t timeout_ms );
+size_t HostConsoleInputCount();
+size_t HostPeekConsoleInput( HostKeyEvent * out, size_t max );
+size_t HostReadConsoleInput( HostKeyEvent * out, size_t max );
+void HostFlushConsoleInput();
+
+// Redirected input: a byte can be read now without waiting (false at end of file).
+bool HostRedirectedInputAvailable();
+bool HostRedirectedInputAtEof();
+// The next byte, or -1 at end of file or on a read error.
+int redirected_getch();

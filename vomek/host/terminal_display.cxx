@@ -1,0 +1,120 @@
+// The terminal on standard output as the display: the alternate screen while the program runs,
+// one write per row, and the restore bytes registered for the signal handlers.
+
+#include "host/terminal_display.hxx"
+
+#include "host/moxtrace.hxx"
+#include "host/terminal_render.hxx"
+#include "host/terminal_restore.hxx"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <unistd.h>
+
+namespace
+{
+// False when the bytes could not all be written; errno tells why.
+bool WriteAll( const std::string & bytes )
+{
+    // Anything the C library still holds for standard output belongs before this.
+    fflush( stdout );
+    const char * p = bytes.data();
+    size_t length = bytes.size();
+    while ( length > 0 )
+    {
+        ssize_t written = write( STDOUT_FILENO, p, length );
+        if ( written < 0 )
+        {
+            if ( EINTR == errno )
+                continue;
+            return false;
+        }
+        p += written;
+        length -= (size_t) written;
+    }
+    return true;
+}
+
+class VtTerminalDisplay final : public TerminalDisplay
+{
+public:
+    void Open( int rows ) override
+    {
+        shownRows = std::clamp( rows, 1, MaxRows );
+        for ( auto & row : shown )
+            for ( DisplayCell & cell : row )
+                cell = { u' ', 0x07 };
+        // Redirected output gets no escape sequences at all; -m shows the screen instead.
+        active = isatty( STDOUT_FILENO );
+        if ( !active )
+            return;
+        depth = ColourDepthFromEnvironment( getenv( "COLORTERM" ) );
+        RememberOutputRestoreBytes( LeaveFullScreenSequence );
+        WriteAll( std::string( EnterFullScreenSequence ) + ClearScreenSequence );
+    }
+
+    void Close( bool clearScreen, bool keepContent ) override
+    {
+        if ( !active )
+            return;
+        active = false;
+        ForgetOutputRestoreBytes();
+        std::string out = std::string( clearScreen ? ClearScreenSequence : "" ) + LeaveFullScreenSequence;
+        if ( keepContent )
+            out += RenderLastContent();
+        WriteAll( out );
+    }
+
+    void WriteRow( int row, const DisplayCell ( &cells )[ DisplayColumns ], int cursorRow, int cursorColumn ) override
+    {
+        if ( !active || row < 0 || row >= MaxRows )
+            return;
+        std::copy( std::begin( cells ), std::end( cells ), shown[ row ] );
+        if ( !WriteAll( RenderRow( row, cells, cursorRow, cursorColumn, depth ) ) )
+            tracer.Trace( "writeconsole failed row %u with error %d\n", (unsigned) row, errno );
+    }
+
+    void MoveCursor( int row, int column ) override
+    {
+        if ( active )
+            WriteAll( CursorEscape( row, column ) );
+    }
+
+    void ShowCursor( bool visible ) override
+    {
+        if ( active )
+            WriteAll( visible ? ShowCursorSequence : HideCursorSequence );
+    }
+
+private:
+    static constexpr int MaxRows = 50;
+
+    // The rows down to the last one that shows anything, as lines of the normal screen.
+    std::string RenderLastContent() const
+    {
+        int last = shownRows - 1;
+        while ( last >= 0 && std::all_of( std::begin( shown[ last ] ), std::end( shown[ last ] ),
+                                          []( const DisplayCell & c ) { return u' ' == c.glyph && 0 == ( c.attribute & 0x70 ); } ) )
+            last--;
+        std::string out;
+        for ( int row = 0; row <= last; row++ )
+            out += RenderCells( shown[ row ], depth ) + "\r\n";
+        return out;
+    }
+
+    DisplayCell shown[ MaxRows ][ DisplayColumns ] {};
+    int shownRows = 0;
+    bool active = false;
+    ColourDepth depth = ColourDepth::Sixteen;
+};
+
+VtTerminalDisplay s_terminal;
+TerminalDisplay * s_installed = nullptr;
+} // namespace
+
+TerminalDisplay & ActiveTerminalDisplay() { return s_installed ? *s_installed : s_terminal; }
+
+void InstallTerminalDisplay( TerminalDisplay * display ) { s_installed = display; }

@@ -1,0 +1,34 @@
+#pragma once
+// The text area that mirrors video memory. The emulator talks only to this interface; the real
+// implementation drives a VT/xterm terminal, tests use an in-memory one.
+
+#include <cstdint>
+
+constexpr int DisplayColumns = 80;
+
+struct DisplayCell
+{
+    char16_t glyph;      // what the character byte shows as
+    uint8_t attribute;   // bits 0-3 foreground colour, bits 4-7 background colour
+};
+
+class TerminalDisplay
+{
+public:
+    virtual ~TerminalDisplay() = default;
+
+    // Takes the terminal over as a blank area of DisplayColumns x rows.
+    virtual void Open( int rows ) = 0;
+    // Gives the terminal back as it was; clearScreen first erases what the program drew, and
+    // keepContent then shows the last rows written once more in the terminal's normal screen.
+    virtual void Close( bool clearScreen, bool keepContent ) = 0;
+    // Writes one whole row, then leaves the cursor at (cursorRow, cursorColumn).
+    virtual void WriteRow( int row, const DisplayCell ( &cells )[ DisplayColumns ], int cursorRow, int cursorColumn ) = 0;
+    virtual void MoveCursor( int row, int column ) = 0;
+    virtual void ShowCursor( bool visible ) = 0;
+};
+
+// The display in use: the terminal on standard output unless a test installed its own.
+TerminalDisplay & ActiveTerminalDisplay();
+// nullptr goes back to the terminal.
+void InstallTerminalDisplay( TerminalDisplay * display );

@@ -1,0 +1,45 @@
+#include "run_program.hxx"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace
+{
+ProgramResult RunEcho( const std::vector<std::string> & options, const std::string & input, const std::string & dir )
+{
+    std::vector<std::string> args { VOMEK_BINARY };
+    args.insert( args.end(), options.begin(), options.end() );
+    args.push_back( DOS_FIXTURE_DIR "/KBD_ECHO.COM" );
+    return RunProgram( { args, input, dir, {}, 30 } );
+}
+
+TEST( KeyboardPrograms, RedirectedInputArrivesAsKeysWithLineFeedAsEnter )
+{
+    TempDir dir;
+    ProgramResult r = RunEcho( {}, "ab\n", dir.path() );
+    ASSERT_FALSE( r.timedOut );
+    EXPECT_EQ( "1E61 3062 1C0D ", r.out );
+}
+
+TEST( KeyboardPrograms, ControlCharactersTakeTheScanCodeOfTheirKey )
+{
+    TempDir dir;
+    ProgramResult r = RunEcho( {}, "\x1b\t\x7f", dir.path() );
+    ASSERT_FALSE( r.timedOut );
+    EXPECT_EQ( "011B 0F09 0E7F ", r.out );
+}
+
+TEST( KeyboardPrograms, RecordedKeysReplayWithoutInput )
+{
+    TempDir dir;
+    ProgramResult recorded = RunEcho( { "-kw" }, "xy\n", dir.path() );
+    ASSERT_FALSE( recorded.timedOut );
+    EXPECT_EQ( "2D78 1579 1C0D ", recorded.out );
+    EXPECT_EQ( "2d7815791c0d", ReadFile( dir.file( "kslog.txt" ) ) );
+
+    ProgramResult replayed = RunEcho( { "-kr" }, "", dir.path() );
+    ASSERT_FALSE( replayed.timedOut );
+    EXPECT_EQ( "2D78 1579 1C0D ", replayed.out );
+}
+} // namespace

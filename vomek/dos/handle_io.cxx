@@ -15,7 +15,7 @@
 #include "host/mox_con.hxx"
 #include "host/mox_os.hxx"
 #include "host/moxtrace.hxx"
-#include "host/standard_input.hxx"
+#include "host/console_input.hxx"
 #include "machine/builtin_routines.hxx"
 
 #include <cerrno>
@@ -102,6 +102,28 @@ int64_t StreamLength( FILE * fp )
     return length;
 }
 
+// Waits for the first byte (or the end of the input), then takes what is there without waiting,
+// through the same reader the keyboard uses so that no byte goes astray between the two.
+size_t ReadRedirectedBytes( uint8_t * buffer, uint16_t count )
+{
+    constexpr unsigned PollInterval_ms = 1;
+    while ( !HostRedirectedInputAvailable() )
+    {
+        if ( HostRedirectedInputAtEof() )
+            return 0;
+        HostSleepMilliseconds( PollInterval_ms );
+    }
+    size_t got = 0;
+    while ( got < count && HostRedirectedInputAvailable() )
+    {
+        int byte = redirected_getch();
+        if ( byte < 0 )
+            break;
+        buffer[ got++ ] = (uint8_t) byte;
+    }
+    return got;
+}
+
 void ReadFromStandardInput()
 {
     if ( !HostStdinIsConsole() )
@@ -119,7 +141,7 @@ void ReadFromStandardInput()
             buffer[ got++ ] = ( s_convert_redirected_LF_to_CR && 0x0d == ch ) ? 0x0a : ch;
         }
         if ( 0 == got && count > 0 )
-            got = ReadRedirectedStandardInput( buffer, count );
+            got = ReadRedirectedBytes( buffer, count );
         cpu.set_ax( (uint16_t) got );
         SetDosSuccess();
         tracer.Trace( "  read %u bytes from redirected standard input\n", (unsigned) got );

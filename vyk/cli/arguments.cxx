@@ -7,9 +7,11 @@
 #include "text/messages.hxx"
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <string_view>
+#include <system_error>
 
 namespace vyk {
 
@@ -19,6 +21,14 @@ namespace {
 constexpr int MaxParameterFileDepth = 16;
 
 bool StartsWith( std::string_view text, std::string_view prefix ) { return text.substr( 0, prefix.size() ) == prefix; }
+
+// On this host "/" also begins every absolute path: such an argument is a name when it has a
+// further "/" or names something that exists, and a switch ("/nologo") otherwise.
+bool IsAbsolutePath( const std::string & argument )
+{
+    std::error_code ec;
+    return argument.find( '/', 1 ) != std::string::npos || std::filesystem::exists( argument, ec );
+}
 
 struct FlagSwitch
 {
@@ -136,7 +146,7 @@ void ArgumentProcessor::processArgument( const std::string & argument, int depth
 {
     if ( argument.size() > 1 && argument[0] == '@' )
         processParameterFile( argument, depth );
-    else if ( !argument.empty() && ( argument[0] == '-' || argument[0] == '/' ) )
+    else if ( !argument.empty() && ( argument[0] == '-' || ( argument[0] == '/' && !IsAbsolutePath( argument ) ) ) )
     {
         if ( !processSwitch( argument ) )
             recordError( msg::IllegalSwitch, argument );

@@ -74,24 +74,28 @@ bool PosixSerialPort::open( const std::string & devicePath, std::string & failur
 {
     if ( devicePath == "-" )
     {
-        inFd_ = STDIN_FILENO;
-        outFd_ = STDOUT_FILENO;
-        ownsFd_ = false;
+        adopt( STDIN_FILENO, STDOUT_FILENO );
+        return true;
     }
-    else
+    // Non-blocking only for the open itself, so that a modem line without carrier does not
+    // hold it up.
+    const int fd = ::open( devicePath.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC );
+    if ( fd < 0 )
     {
-        // Non-blocking only for the open itself, so that a modem line without carrier does not
-        // hold it up.
-        const int fd = ::open( devicePath.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC );
-        if ( fd < 0 )
-        {
-            failure = devicePath + ": " + std::strerror( errno );
-            return false;
-        }
-        fcntl( fd, F_SETFL, fcntl( fd, F_GETFL ) & ~O_NONBLOCK );
-        inFd_ = outFd_ = fd;
-        ownsFd_ = true;
+        failure = devicePath + ": " + std::strerror( errno );
+        return false;
     }
+    fcntl( fd, F_SETFL, fcntl( fd, F_GETFL ) & ~O_NONBLOCK );
+    adopt( fd, fd );
+    ownsFd_ = true;
+    return true;
+}
+
+void PosixSerialPort::adopt( int inFd, int outFd )
+{
+    inFd_ = inFd;
+    outFd_ = outFd;
+    ownsFd_ = false;
     std::signal( SIGPIPE, SIG_IGN );
     hungUp_ = false;
     tty_ = isatty( inFd_ ) != 0;
@@ -116,7 +120,6 @@ bool PosixSerialPort::open( const std::string & devicePath, std::string & failur
         raw.c_cc[VTIME] = 0;
         tcsetattr( inFd_, TCSANOW, &raw );
     }
-    return true;
 }
 
 void PosixSerialPort::close( bool dropDtr )

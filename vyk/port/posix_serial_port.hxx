@@ -26,6 +26,9 @@ public:
 
     // Opens the device and saves its line state. On failure returns false with the reason.
     bool open( const std::string & devicePath, std::string & failure );
+    // Uses descriptors that are already open (standard input and output for "-", a socket in
+    // tests); they are not closed by `close`.
+    void adopt( int inFd, int outFd );
     // Restores the saved line state (dropping DTR first when asked) and closes the device.
     void close( bool dropDtr );
     bool isOpen() const { return inFd_ >= 0; }

@@ -17,10 +17,8 @@ bool ExistsOrCreates( const std::string & name, bool & created )
 {
     std::error_code ec;
     created = false;
-    if ( fs::is_regular_file( name, ec ) )
-        return true;
     if ( fs::exists( name, ec ) )
-        return false;
+        return !fs::is_directory( name, ec );
     std::FILE * f = std::fopen( name.c_str(), "ab" );
     if ( !f )
         return false;

@@ -73,7 +73,10 @@ int Run( const std::string & programPath, const std::vector<std::string> & args 
     Settings settings;
     settings.mode = ModeFromProgramName( programPath );
     if ( args.empty() && settings.mode != Mode::Receive )
+    {
+        console.settle( false );
         return ShowHelp( console );
+    }
 
     SendList sendList;
     ReceiveTarget target;
@@ -82,11 +85,13 @@ int Run( const std::string & programPath, const std::vector<std::string> & args 
     {
         arguments.process( a );
         if ( arguments.helpRequested() )
+        {
+            console.settle( false );
             return ShowHelp( console );
+        }
     }
     arguments.finish();
-    if ( PortDevicePath( settings.portNumber ) == "-" )
-        console.moveToErrorStream();
+    console.settle( PortDevicePath( settings.portNumber ) == "-" );
     if ( arguments.errorRecorded() )
         return EndWithHint( console );
     if ( !RunStartupChecks( settings, sendList, console ) )

@@ -6,18 +6,30 @@
 
 namespace vyk {
 
-Console::Console() : stream_( stdout ), terminal_( isatty( STDOUT_FILENO ) != 0 ) {}
+// While held back, highlighting is kept as long as the stream might be a terminal.
+Console::Console() : terminal_( isatty( STDOUT_FILENO ) != 0 || isatty( STDERR_FILENO ) != 0 ) {}
 
-void Console::moveToErrorStream()
+void Console::settle( bool toErrorStream )
 {
-    std::fflush( stdout );
-    stream_ = stderr;
-    terminal_ = isatty( STDERR_FILENO ) != 0;
+    if ( stream_ )
+        return;
+    stream_ = toErrorStream ? stderr : stdout;
+    terminal_ = isatty( toErrorStream ? STDERR_FILENO : STDOUT_FILENO ) != 0;
+    // Highlighting was held back as escape sequences; a stream that is no terminal gets none.
+    if ( !terminal_ )
+        for ( std::string_view seq : { "\x1b[1;37m", "\x1b[0m" } )
+            for ( std::size_t at; ( at = held_.find( seq ) ) != std::string::npos; )
+                held_.erase( at, seq.size() );
+    write( held_ );
+    held_.clear();
 }
 
 void Console::write( std::string_view text )
 {
-    std::fwrite( text.data(), 1, text.size(), stream_ );
+    if ( !stream_ )
+        held_.append( text );
+    else
+        std::fwrite( text.data(), 1, text.size(), stream_ );
 }
 
 void Console::line( std::string_view text )
@@ -35,7 +47,11 @@ void Console::white( std::string_view text )
         write( "\x1b[0m" );
 }
 
-void Console::flush() { std::fflush( stream_ ); }
+void Console::flush()
+{
+    if ( stream_ )
+        std::fflush( stream_ );
+}
 
 void Console::readingPause( unsigned ms )
 {

@@ -1,8 +1,10 @@
 #pragma once
-// Messages on standard output. Highlighted text (the PC's white, 0Fh) becomes bright white
-// on a terminal and plain text elsewhere.
+// Messages on standard output, or on standard error when standard output is the serial line.
+// Until that is known (after the arguments) messages are held back. Highlighted text (the PC's
+// white, 0Fh) becomes bright white on a terminal and plain text elsewhere.
 
 #include <cstdio>
+#include <string>
 #include <string_view>
 
 namespace vyk {
@@ -19,12 +21,13 @@ public:
     bool isTerminal() const { return terminal_; }
     // Waits `ms` milliseconds, but only while a person may be reading a terminal.
     void readingPause( unsigned ms );
-    // From now on messages go to standard error: standard output has become the serial line.
-    void moveToErrorStream();
+    // Chooses the stream and writes what was held back.
+    void settle( bool toErrorStream );
 
 private:
-    std::FILE * stream_;
+    std::FILE * stream_ = nullptr;
     bool terminal_;
+    std::string held_;
 };
 
 } // namespace vyk

@@ -103,7 +103,8 @@ void PosixSerialPort::adopt( int inFd, int outFd )
     {
         saved_ = std::make_unique<SavedState>();
         tcgetattr( inFd_, &saved_->attributes );
-        ioctl( inFd_, TIOCMGET, &saved_->modemLines );
+        // A pseudo terminal has no modem lines: it then counts as a line with carrier and CTS.
+        hasModemLines_ = ioctl( inFd_, TIOCMGET, &saved_->modemLines ) == 0;
         s_restoreFd = inFd_;
         s_restoreTermios = saved_->attributes;
         static const bool s_handlersInstalled = [] {
@@ -133,7 +134,8 @@ void PosixSerialPort::close( bool dropDtr )
         int lines = saved_->modemLines;
         if ( dropDtr )
             lines &= ~TIOCM_DTR;
-        ioctl( inFd_, TIOCMSET, &lines );
+        if ( hasModemLines_ )
+            ioctl( inFd_, TIOCMSET, &lines );
         s_restoreFd = -1;
     }
     if ( ownsFd_ )
@@ -241,7 +243,7 @@ bool PosixSerialPort::carrier()
 {
     if ( !isOpen() )
         return false;
-    if ( !tty_ )
+    if ( !tty_ || !hasModemLines_ )
         return !hungUp_ || !ring_.empty();
     int lines = 0;
     ioctl( inFd_, TIOCMGET, &lines );
@@ -252,7 +254,7 @@ bool PosixSerialPort::cts()
 {
     if ( !isOpen() )
         return false;
-    if ( tty_ )
+    if ( tty_ && hasModemLines_ )
     {
         int lines = 0;
         ioctl( inFd_, TIOCMGET, &lines );
@@ -264,7 +266,7 @@ bool PosixSerialPort::cts()
 
 void PosixSerialPort::setModemLine( int line, bool on )
 {
-    if ( tty_ )
+    if ( tty_ && hasModemLines_ )
         ioctl( inFd_, on ? TIOCMBIS : TIOCMBIC, &line );
 }
 

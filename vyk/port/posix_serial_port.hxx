@@ -1,8 +1,9 @@
 #pragma once
 // A serial line on Linux. Port number N is the device named by the environment variable
 // VYK_COM<N>, else /dev/ttyS<N-1>; the name "-" stands for this process's standard input and
-// output. A tty is used raw with 8N1; a pipe or socket has no modem lines: carrier is present
-// until the other side hangs up, and CTS is present while the line can take more bytes.
+// output. A tty is used raw with 8N1. A pipe, a socket or a pseudo terminal has no modem lines:
+// carrier is present until the other side hangs up, and CTS is present while the line can take
+// more bytes (a pseudo terminal: always).
 
 #include "port/receive_ring.hxx"
 #include "port/serial_line.hxx"
@@ -65,6 +66,7 @@ private:
     bool ownsFd_ = false;
     bool tty_ = false;
     bool hungUp_ = false;
+    bool hasModemLines_ = false;
     std::unique_ptr<SavedState> saved_;
 };
 

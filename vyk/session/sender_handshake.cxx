@@ -76,7 +76,12 @@ void SenderBatchEnd( ZmodemLink & link )
     for ( ;; )
     {
         link.sendHexHeader( Frame::ZFIN, Zero );
-        const Frame answer = link.readHeader();
+        Frame answer = link.readHeader();
+        // A receiver that announced itself twice (lrzsz's rz does, unasked and for ZRQINIT)
+        // has a ZRINIT still on its way: a second ZFIN for it would cross the receiver's ZFIN
+        // and make it drop our "OO".
+        for ( int stale = 0; answer == Frame::ZRINIT && stale < 2; ++stale )
+            answer = link.readHeader();
         if ( answer == Frame::ZFIN )
         {
             link.put( 'O' );

@@ -5,6 +5,7 @@
 #include "cli/help.hxx"
 #include "cli/line_open.hxx"
 #include "cli/program_name.hxx"
+#include "cli/protocol_values.hxx"
 #include "cli/startup_checks.hxx"
 #include "config/config_block.hxx"
 #include "port/posix_serial_port.hxx"
@@ -51,17 +52,6 @@ void ClosingMessage( Console & console, int exitCode )
     console.line( text );
 }
 
-LinkOptions LinkOptionsFor( const Settings & s )
-{
-    LinkOptions o;
-    o.ignoreCarrier = s.ignoreCarrier;
-    o.ctsFlowControl = !s.noCtsFlow;
-    o.rtsHandling = s.lowerRtsDuringDiskIo;
-    o.timeoutSeconds = s.timeoutSeconds;
-    o.lineSpeed = s.lineSpeed;
-    return o;
-}
-
 int Run( const std::string & programPath, const std::vector<std::string> & args )
 {
     SetLanguage( ReadConfigBlock( false ).english ? Language::English : Language::German );
@@ -106,10 +96,11 @@ int Run( const std::string & programPath, const std::vector<std::string> & args 
         return portExit;
 
     LinkEvents events;
-    ZmodemLink link( port, clock, events, LinkOptionsFor( settings ) );
-    if ( settings.escapeAllControl )
+    const ProtocolValues protocol = ProtocolValuesFor( settings );
+    ZmodemLink link( port, clock, events, protocol.link );
+    if ( protocol.escapeAllControl )
         link.escapes().escapeAllControl();
-    const int exitCode = RunTransfer( settings, sendList, link );
+    const int exitCode = RunTransfer( protocol, settings.mode, sendList, link );
     link.flush();
     CloseLine( settings, port );
 

@@ -1,20 +1,21 @@
 #include "cli/console.hxx"
 
+#include "port/terminal.hxx"
+
 #include <chrono>
 #include <thread>
-#include <unistd.h>
 
 namespace vyk {
 
 // While held back, highlighting is kept as long as the stream might be a terminal.
-Console::Console() : terminal_( isatty( STDOUT_FILENO ) != 0 || isatty( STDERR_FILENO ) != 0 ) {}
+Console::Console() : terminal_( IsTerminal( TerminalStream::Output ) || IsTerminal( TerminalStream::Error ) ) {}
 
 void Console::settle( bool toErrorStream )
 {
     if ( stream_ )
         return;
     stream_ = toErrorStream ? stderr : stdout;
-    terminal_ = isatty( toErrorStream ? STDERR_FILENO : STDOUT_FILENO ) != 0;
+    terminal_ = IsTerminal( toErrorStream ? TerminalStream::Error : TerminalStream::Output );
     // Highlighting was held back as escape sequences; a stream that is no terminal gets none.
     if ( !terminal_ )
         for ( std::string_view seq : { "\x1b[1;37m", "\x1b[0m" } )
@@ -26,6 +27,8 @@ void Console::settle( bool toErrorStream )
 
 void Console::write( std::string_view text )
 {
+    if ( text.empty() )
+        return;
     if ( !stream_ )
         held_.append( text );
     else

@@ -1,11 +1,10 @@
 #include "cli/help.hxx"
 
+#include "port/terminal.hxx"
 #include "text/messages.hxx"
 
 #include <array>
 #include <string_view>
-#include <termios.h>
-#include <unistd.h>
 
 namespace vyk {
 
@@ -135,28 +134,6 @@ const std::array<Page, 3> s_germanPages = {
     },
 };
 
-// Reads one key from the terminal. False for Ctrl-C.
-bool ReadKey()
-{
-    constexpr unsigned char CtrlC = 0x03;
-    termios saved{};
-    const bool tty = tcgetattr( STDIN_FILENO, &saved ) == 0;
-    if ( tty )
-    {
-        termios raw = saved;
-        raw.c_lflag &= static_cast<tcflag_t>( ~( ICANON | ECHO | ISIG ) );
-        raw.c_cc[VMIN] = 1;
-        raw.c_cc[VTIME] = 0;
-        tcsetattr( STDIN_FILENO, TCSANOW, &raw );
-    }
-    // A key that sends a sequence (cursor and function keys) counts as one key press.
-    unsigned char keys[16];
-    const ssize_t n = read( STDIN_FILENO, keys, sizeof keys );
-    if ( tty )
-        tcsetattr( STDIN_FILENO, TCSANOW, &saved );
-    return !( n > 0 && keys[0] == CtrlC );
-}
-
 } // namespace
 
 void ShowBanner( Console & console )
@@ -179,7 +156,7 @@ int ShowHelp( Console & console )
             continue;
         console.write( Say( msg::PressAnyKey ) );
         console.flush();
-        if ( !ReadKey() )
+        if ( !ReadKeyPress() )
         {
             console.line( "^C" );
             return HelpExitCode;

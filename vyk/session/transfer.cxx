@@ -11,11 +11,11 @@ namespace {
 constexpr int Success = 0;
 constexpr int Failure = 1;
 
-int RunSender( const Settings & settings, const SendList & sendList, ZmodemLink & link )
+int RunSender( const ProtocolValues & protocol, const SendList & sendList, ZmodemLink & link )
 {
     link.events().status( msg::WaitingForReceiver, false );
     ReceiverCapabilities receiver;
-    const Frame answer = SenderHandshake( link, { !settings.crc16Only, settings.timeSync }, receiver );
+    const Frame answer = SenderHandshake( link, { protocol.crc32Allowed, protocol.timeSync }, receiver );
     if ( answer != Frame::ZRINIT )
         return Failure;
     if ( sendList.files.empty() )
@@ -29,10 +29,10 @@ int RunSender( const Settings & settings, const SendList & sendList, ZmodemLink 
     return Failure;
 }
 
-int RunReceiver( const Settings & settings, ZmodemLink & link )
+int RunReceiver( const ProtocolValues & protocol, ZmodemLink & link )
 {
     link.events().status( msg::WaitingForSender, false );
-    const ReceiverWishes wishes{ !settings.crc16Only, settings.timeSync, settings.secondZfin, settings.timeoutSeconds };
+    const ReceiverWishes wishes{ protocol.crc32Allowed, protocol.timeSync, protocol.secondZfin, protocol.link.timeoutSeconds };
     ReceiverBatch batch;
     const Frame result = WaitForFile( link, wishes, batch );
     if ( result == Frame::ZCOMPL )
@@ -52,10 +52,10 @@ int RunReceiver( const Settings & settings, ZmodemLink & link )
 
 } // namespace
 
-int RunTransfer( const Settings & settings, const SendList & sendList, ZmodemLink & link )
+int RunTransfer( const ProtocolValues & protocol, Mode mode, const SendList & sendList, ZmodemLink & link )
 {
     link.setAbort( false );
-    return settings.mode == Mode::Send ? RunSender( settings, sendList, link ) : RunReceiver( settings, link );
+    return mode == Mode::Send ? RunSender( protocol, sendList, link ) : RunReceiver( protocol, link );
 }
 
 } // namespace vyk

@@ -214,11 +214,13 @@ void ZmodemLink::flush()
         return;
     if ( options_.ctsFlowControl && !line_.cts() )
     {
-        TickWait wait( clock_, abort_ ? 20 : options_.timeoutSeconds * 18 );
+        // Already aborting (the cancel sequence, the batch end): a short wait only.
+        const bool aborting = abort_;
+        TickWait wait( clock_, aborting ? 20 : options_.timeoutSeconds * 18 );
         bool came = false;
         while ( !came )
         {
-            if ( keyboardAbort() || !carrierPresent() )
+            if ( ( !aborting && keyboardAbort() ) || !carrierPresent() )
                 return;
             if ( wait.expired() )
             {
@@ -391,6 +393,7 @@ bool ZmodemLink::sendData( std::span<const std::uint8_t> data, std::uint8_t endC
     Crc32 crc32;
     for ( std::size_t i = 0; i < data.size(); ++i )
     {
+        escapeAndPut( data[i] );
         if ( i % 32 == 0 )
         {
             keyboardAbort();
@@ -398,7 +401,6 @@ bool ZmodemLink::sendData( std::span<const std::uint8_t> data, std::uint8_t endC
             if ( abort_ )
                 return false;
         }
-        escapeAndPut( data[i] );
     }
     if ( crc32_ )
     {

@@ -2,6 +2,7 @@
 // outside).
 
 #include "cli/arguments.hxx"
+#include "cli/startup_checks.hxx"
 #include "cli/time_limit.hxx"
 
 #include "run_program.hxx"
@@ -124,6 +125,39 @@ TEST( SendList, RecursesOnlyWithSAndSkipsDotNames )
     EXPECT_EQ( deep.sendList.files[2].path, dir.file( "sub/deeper/c.txt" ) );
     EXPECT_EQ( deep.sendList.totalBytes, 8u );
     EXPECT_EQ( Process( { "sz", dir.file( ".hidden" ) } ).sendList.files.size(), 1u );
+}
+
+} // namespace
+} // namespace vyk
+
+namespace vyk {
+namespace {
+
+TEST( LogChoice, DszlogThenVyklogFromTheEnvironment )
+{
+    TempDir dir;
+    setenv( "DSZLOG", dir.file( "dsz.log" ).c_str(), 1 );
+    unsetenv( "VYKLOG" );
+    Settings dszOnly;
+    ChooseLogFromEnvironment( dszOnly );
+    EXPECT_EQ( dszOnly.logFile, dir.file( "dsz.log" ) );
+    EXPECT_TRUE( dszOnly.dszLog );
+    EXPECT_FALSE( dszOnly.ownLog );
+    EXPECT_FALSE( FileExists( dir.file( "dsz.log" ) ) );   // created by the first log line only
+
+    setenv( "VYKLOG", dir.file( "vyk.log" ).c_str(), 1 );
+    Settings both;
+    ChooseLogFromEnvironment( both );
+    EXPECT_EQ( both.logFile, dir.file( "vyk.log" ) );
+    EXPECT_TRUE( both.ownLog );
+
+    setenv( "DSZLOG", dir.file( "no/such/dir/dsz.log" ).c_str(), 1 );
+    setenv( "VYKLOG", dir.file( "*.log" ).c_str(), 1 );
+    Settings neither;
+    ChooseLogFromEnvironment( neither );
+    EXPECT_TRUE( neither.logFile.empty() );
+    unsetenv( "DSZLOG" );
+    unsetenv( "VYKLOG" );
 }
 
 } // namespace

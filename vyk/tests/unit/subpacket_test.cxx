@@ -133,7 +133,8 @@ TEST( SubpacketSend, AbortCutsTheSubpacketShortWithoutAnEnd )
     LinkFixture f;
     f.link.setAbort( true );
     EXPECT_FALSE( f.link.sendData( Bytes( "data" ), ZCRCE ) );
-    EXPECT_TRUE( f.line.output.empty() );
+    f.link.flush();
+    EXPECT_EQ( f.line.sent(), "d" );
 }
 
 TEST( SubpacketSend, ZcrcwIsFollowedByXon )

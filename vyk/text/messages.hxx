@@ -38,7 +38,6 @@ inline constexpr TextPair IllegalMailPath{ "illegal Fido Mail path", "ungültige
 inline constexpr TextPair NoCarrierOn{ "No Carrier Detect on ", "kein Carrier-Signal auf " };
 inline constexpr TextPair CtsLowOn{ "CTS low on ", "kein CTS-Signal auf " };
 
-inline constexpr TextPair Done{ "Done.", "fertig" };
 inline constexpr TextPair TransferSuccessful{ "Transfer successful.", "Übertragung erfolgreich" };
 inline constexpr TextPair TransferAborted{ "Transfer aborted", "Übertragung abgebrochen" };
 inline constexpr TextPair PressAnyKey{ "Press any key ...", "Taste drücken ..." };

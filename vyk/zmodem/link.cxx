@@ -2,6 +2,8 @@
 
 #include "text/messages.hxx"
 
+#include <optional>
+
 namespace vyk {
 
 namespace {
@@ -86,22 +88,7 @@ LineByte ZmodemLink::readByte( std::uint32_t ticks )
         literal1F_ = false;
         return chatActive_ ? chatDecode( ticks ) : LineByte{ LineStatus::Byte, ChatEscape };
     }
-    while ( auto b = line_.receiveByte() )
-    {
-        if ( *b == ChatEscape && chatActive_ )
-            return chatDecode( ticks );
-        if ( *b == XON || *b == XOFF )
-            continue;
-        if ( options_.rtsHandling )
-            followBufferLevel();
-        return { LineStatus::Byte, *b };
-    }
-    if ( rtsLowered_ )
-    {
-        line_.setRts( true );
-        rtsLowered_ = false;
-    }
-    TickWait wait( clock_, ticks );
+    std::optional<TickWait> wait;   // started once the buffer has run dry
     for ( ;; )
     {
         if ( auto b = line_.receiveByte() )
@@ -110,14 +97,25 @@ LineByte ZmodemLink::readByte( std::uint32_t ticks )
                 return chatDecode( ticks );
             if ( *b == XON || *b == XOFF )
                 continue;
+            if ( !wait && options_.rtsHandling )
+                followBufferLevel();
             return { LineStatus::Byte, *b };
+        }
+        if ( !wait )
+        {
+            if ( rtsLowered_ )
+            {
+                line_.setRts( true );
+                rtsLowered_ = false;
+            }
+            wait.emplace( clock_, ticks );
         }
         if ( !carrierPresent() )
             return lineResult( LineStatus::CarrierLost );
         if ( keyboardAbort() )
             return { LineStatus::Aborted, 0 };
         line_.releaseTimeSlice();
-        if ( wait.expired() )
+        if ( wait->expired() )
             return { LineStatus::Timeout, 0 };
     }
 }

@@ -1,6 +1,7 @@
 #include "port/posix_serial_port.hxx"
 
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -212,10 +213,27 @@ std::optional<std::uint8_t> PosixSerialPort::receiveByte()
     return ring_.take();
 }
 
-std::optional<std::uint8_t> PosixSerialPort::peekByte()
+std::span<const std::uint8_t> PosixSerialPort::waiting()
 {
     if ( ring_.empty() )
         refill();
+    return ring_.contiguous();
+}
+
+std::optional<std::uint8_t> PosixSerialPort::peekByte()
+{
+    // The sender peeks every 32 bytes while it sends; asking the system each time would cost
+    // more than sending. A byte that arrived less than a millisecond ago is seen at the next peek.
+    constexpr auto PeekInterval = std::chrono::milliseconds( 1 );
+    if ( ring_.empty() )
+    {
+        const auto now = std::chrono::steady_clock::now();
+        if ( now - lastEmptyPeek_ < PeekInterval )
+            return std::nullopt;
+        refill();
+        if ( ring_.empty() )
+            lastEmptyPeek_ = now;
+    }
     return ring_.peek();
 }
 
@@ -293,6 +311,23 @@ void PosixSerialPort::releaseTimeSlice()
         return;
     }
     pollfd p{ inFd_, POLLIN, 0 };
+    poll( &p, 1, PollOneTickMs );
+}
+
+} // namespace vyk
+
+namespace vyk {
+
+void PosixSerialPort::waitForCts()
+{
+    // A modem line gives no wake-up for CTS that poll could wait on: look again shortly.
+    constexpr int CtsPollMs = 5;
+    if ( outFd_ < 0 || hungUp_ || ( tty_ && hasModemLines_ ) )
+    {
+        poll( nullptr, 0, CtsPollMs );
+        return;
+    }
+    pollfd p{ outFd_, POLLOUT, 0 };
     poll( &p, 1, PollOneTickMs );
 }
 

@@ -9,6 +9,7 @@
 #include "port/serial_line.hxx"
 #include "port/ticks.hxx"
 
+#include <chrono>
 #include <memory>
 #include <string>
 
@@ -43,6 +44,8 @@ public:
     std::optional<std::uint8_t> receiveByte() override;
     std::optional<std::uint8_t> peekByte() override;
     void ungetByte( std::uint8_t byte ) override { ring_.unget( byte ); }
+    std::span<const std::uint8_t> waiting() override;
+    void consume( std::size_t n ) override { ring_.advance( n ); }
     void sendBlock( std::span<const std::uint8_t> bytes ) override;
     bool carrier() override;
     bool cts() override;
@@ -52,6 +55,7 @@ public:
     bool belowLowWater() override { return ring_.count() < ReceiveRing::LowWater; }
     void sendBreak() override;
     void releaseTimeSlice() override;
+    void waitForCts() override;
 
 private:
     struct SavedState;
@@ -68,6 +72,7 @@ private:
     bool hungUp_ = false;
     bool hasModemLines_ = false;
     std::unique_ptr<SavedState> saved_;
+    std::chrono::steady_clock::time_point lastEmptyPeek_{};
 };
 
 } // namespace vyk

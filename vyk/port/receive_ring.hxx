@@ -34,6 +34,14 @@ public:
             return std::nullopt;
         return bytes_[read_];
     }
+    // The waiting bytes up to the end of the ring, in one piece.
+    std::span<const std::uint8_t> contiguous() const
+    {
+        const std::size_t end = write_ >= read_ ? write_ : Size;
+        return { bytes_.data() + read_, end - read_ };
+    }
+    void advance( std::size_t n ) { read_ = ( read_ + n ) % Size; }
+
     void unget( std::uint8_t byte )
     {
         read_ = ( read_ + Size - 1 ) % Size;

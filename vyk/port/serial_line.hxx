@@ -16,6 +16,10 @@ public:
     virtual std::optional<std::uint8_t> receiveByte() = 0;
     virtual std::optional<std::uint8_t> peekByte() = 0;
     virtual void ungetByte( std::uint8_t byte ) = 0;
+    // The bytes already received, in one piece, without waiting (possibly empty), and taking
+    // `n` of them: the fast path for data.
+    virtual std::span<const std::uint8_t> waiting() = 0;
+    virtual void consume( std::size_t n ) = 0;
     virtual void sendBlock( std::span<const std::uint8_t> bytes ) = 0;
 
     virtual bool carrier() = 0;
@@ -29,6 +33,9 @@ public:
     // Called by every waiting loop while nothing arrives: gives the processor away until input
     // arrives or about one tick has passed.
     virtual void releaseTimeSlice() = 0;
+    // Called while output waits for CTS: gives the processor away until CTS may have come or
+    // about one tick has passed.
+    virtual void waitForCts() = 0;
 };
 
 } // namespace vyk

@@ -8,14 +8,17 @@ namespace vyk {
 
 namespace {
 
-// Output is handed to the line in blocks, as a FOSSIL driver takes it: the 256th buffered byte
-// flushes. The bytes on the wire are the same as with a flush per byte.
-constexpr std::size_t FlushThreshold = 256;
 constexpr std::uint32_t PeekChatTicks = 30;
 constexpr std::uint32_t PeekCheckTicks = 36;
 constexpr std::uint32_t CancelCtsTicks = 270;
 
 constexpr char HexDigits[] = "0123456789abcdef";
+
+// A byte that the binary reader passes on as it is: not ZDLE, and not the XON/XOFF it drops.
+bool PlainOnTheWire( std::uint8_t c )
+{
+    return c != ZDLE && c != XON && c != XOFF;
+}
 
 int HexValue( std::uint8_t c )
 {
@@ -198,12 +201,15 @@ void ZmodemLink::drain()
 
 // ---- writing bytes -------------------------------------------------------------------------
 
+// Output is handed to the line in blocks: a full buffer flushes, and so do the ends of headers
+// and subpackets. The bytes on the wire are the same as with a flush per byte; only the number
+// of system calls differs.
 void ZmodemLink::put( std::uint8_t byte )
 {
+    if ( outFill_ == out_.size() )
+        flush();
     if ( outFill_ < out_.size() )
         out_[outFill_++] = byte;
-    if ( outFill_ >= FlushThreshold )
-        flush();
 }
 
 void ZmodemLink::flush()
@@ -226,7 +232,7 @@ void ZmodemLink::flush()
                 outFill_ = 0;
                 return;
             }
-            line_.releaseTimeSlice();
+            line_.waitForCts();
             came = line_.cts();
         }
         ++flowStops_;
@@ -305,7 +311,7 @@ void ZmodemLink::sendCancel()
     {
         TickWait wait( clock_, CancelCtsTicks );
         while ( !line_.cts() && !wait.expired() )
-            line_.releaseTimeSlice();
+            line_.waitForCts();
     }
     if ( !options_.ctsFlowControl || line_.cts() )
         sendNow( XON );
@@ -391,7 +397,15 @@ bool ZmodemLink::sendData( std::span<const std::uint8_t> data, std::uint8_t endC
     Crc32 crc32;
     for ( std::size_t i = 0; i < data.size(); ++i )
     {
-        escapeAndPut( data[i] );
+        const std::uint8_t c = data[i];
+        // The common case inline: a byte that goes out as it is.
+        if ( !escapes_.escapes( c ) && ( c & 0x7F ) != 0x0D && c != ChatEscape && outFill_ < out_.size() )
+        {
+            out_[outFill_++] = c;
+            lastSent_ = c;
+        }
+        else
+            escapeAndPut( c );
         if ( i % 32 == 0 )
         {
             keyboardAbort();
@@ -654,6 +668,26 @@ SubpacketRead ZmodemLink::readData( std::span<std::uint8_t> buffer )
     Crc16 crc16;
     Crc32 crc32;
     std::size_t count = 0;
+    const auto takePlainData = [&] {
+        // Bytes that need no decoding go straight from the receive buffer. With chat the
+        // keyboard is served every 32 bytes, so that case stays on the byte-by-byte path.
+        if ( literal1F_ || chatActive_ )
+            return;
+        const std::span<const std::uint8_t> w = line_.waiting();
+        std::size_t n = 0;
+        while ( n < w.size() && count < buffer.size() && PlainOnTheWire( w[n] ) )
+            buffer[count++] = w[n++];
+        if ( n == 0 )
+            return;
+        if ( withCrc32 )
+            crc32.update( w.first( n ) );
+        else
+            crc16.update( w.first( n ) );
+        line_.consume( n );
+        if ( options_.rtsHandling )
+            followBufferLevel();
+    };
+    takePlainData();
     BinaryByte b = readBinaryByte();
     while ( b.kind == Unit::Data && !abort_ )
     {
@@ -669,6 +703,7 @@ SubpacketRead ZmodemLink::readData( std::span<std::uint8_t> buffer )
             crc32.update( b.value );
         else
             crc16.update( b.value );
+        takePlainData();
         b = readBinaryByte();
     }
     if ( keyboardAbort() )

@@ -59,7 +59,8 @@ class ZmodemLink
 {
 public:
     static constexpr std::uint32_t DefaultReadTicks = 180;
-    static constexpr std::size_t OutputBufferSize = 512;
+    // Room for a largest subpacket with every byte escaped, so that one subpacket is one write.
+    static constexpr std::size_t OutputBufferSize = 2 * 8192 + 64;
     static constexpr std::size_t LargestSubpacket = 8192;
 
     ZmodemLink( SerialLine & line, TickClock & clock, LinkEvents & events, const LinkOptions & options );

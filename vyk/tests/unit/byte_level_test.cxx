@@ -71,7 +71,7 @@ TEST( Drain, DiscardsEverythingWaiting )
     LinkFixture f;
     f.line.feed( "some bytes" );
     f.link.drain();
-    EXPECT_TRUE( f.line.input.empty() );
+    EXPECT_TRUE( f.line.pending() == 0 );
 }
 
 TEST( CancelSequence, IsXonEightCansAndTenBackspaces )
@@ -82,7 +82,7 @@ TEST( CancelSequence, IsXonEightCansAndTenBackspaces )
     f.link.sendCancel();
     const std::string expected = std::string( 1, '\x11' ).append( 8, '\x18' ).append( 10, '\x08' );
     EXPECT_EQ( f.line.sent(), expected );
-    EXPECT_TRUE( f.line.input.empty() );
+    EXPECT_TRUE( f.line.pending() == 0 );
 }
 
 TEST( CancelSequence, StopsWhileCtsIsLow )

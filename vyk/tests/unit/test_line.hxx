@@ -1,12 +1,13 @@
 #pragma once
 // A serial line made of two byte queues and a clock that moves only when the line layer waits:
-// time-outs run at once and the bytes sent can be compared exactly.
+// time-outs run at once and the bytes sent can be compared exactly. The fast path sees the
+// input in small pieces, so that it and the byte-by-byte path both get their share.
 
 #include "port/serial_line.hxx"
 #include "port/ticks.hxx"
 
 #include <cstdint>
-#include <deque>
+#include <algorithm>
 #include <string_view>
 #include <vector>
 
@@ -27,23 +28,33 @@ public:
 
     void feed( std::string_view bytes ) { input.insert( input.end(), bytes.begin(), bytes.end() ); }
     void feed( const std::vector<std::uint8_t> & bytes ) { input.insert( input.end(), bytes.begin(), bytes.end() ); }
+    std::size_t pending() const { return input.size() - head_; }
     std::string_view sent() const { return { reinterpret_cast<const char *>( output.data() ), output.size() }; }
 
     std::optional<std::uint8_t> receiveByte() override
     {
-        if ( input.empty() )
+        if ( pending() == 0 )
             return std::nullopt;
-        const std::uint8_t b = input.front();
-        input.pop_front();
-        return b;
+        return input[head_++];
     }
     std::optional<std::uint8_t> peekByte() override
     {
-        if ( input.empty() )
+        if ( pending() == 0 )
             return std::nullopt;
-        return input.front();
+        return input[head_];
     }
-    void ungetByte( std::uint8_t byte ) override { input.push_front( byte ); }
+    void ungetByte( std::uint8_t byte ) override
+    {
+        if ( head_ > 0 )
+            input[--head_] = byte;
+        else
+            input.insert( input.begin(), byte );
+    }
+    std::span<const std::uint8_t> waiting() override
+    {
+        return { input.data() + head_, std::min<std::size_t>( FastPathPiece, pending() ) };
+    }
+    void consume( std::size_t n ) override { head_ += n; }
     void sendBlock( std::span<const std::uint8_t> bytes ) override { output.insert( output.end(), bytes.begin(), bytes.end() ); }
     bool carrier() override { return carrierOn; }
     bool cts() override { return ctsOn; }
@@ -53,8 +64,10 @@ public:
     bool belowLowWater() override { return true; }
     void sendBreak() override { ++breaks; }
     void releaseTimeSlice() override { clock_.sleepTick(); }
+    void waitForCts() override { clock_.sleepTick(); }
 
-    std::deque<std::uint8_t> input;
+    static constexpr std::size_t FastPathPiece = 7;
+    std::vector<std::uint8_t> input;
     std::vector<std::uint8_t> output;
     bool carrierOn = true;
     bool ctsOn = true;
@@ -62,6 +75,7 @@ public:
 
 private:
     FakeClock & clock_;
+    std::size_t head_ = 0;
 };
 
 } // namespace vyk::test

@@ -86,3 +86,30 @@ TEST( Session, TwoSendersNoticeEachOther )
 
 } // namespace
 } // namespace vyk
+
+namespace vyk {
+namespace {
+
+TEST( Session, PeerThatHangsUpIsALostCarrier )
+{
+    SocketPair pair;
+    close( pair.fds[1] );
+    End end( pair.fds[0] );
+    EXPECT_EQ( end.link.readHeader(), Frame::CarrierLost );
+    EXPECT_FALSE( end.port.carrier() );
+}
+
+TEST( Session, PeerThatHangsUpAfterSendingLeavesItsBytesReadable )
+{
+    SocketPair pair;
+    {
+        End peer( pair.fds[1] );
+        peer.link.sendHexHeader( Frame::ZRINIT, {} );
+    }
+    End end( pair.fds[0] );
+    EXPECT_EQ( end.link.readHeader(), Frame::ZRINIT );
+    EXPECT_EQ( end.link.readHeader(), Frame::CarrierLost );
+}
+
+} // namespace
+} // namespace vyk

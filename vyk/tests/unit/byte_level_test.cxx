@@ -66,6 +66,15 @@ TEST( Peek, ShowsChatAndKeepsADoubledSeparatorForTheReader )
     EXPECT_FALSE( f.link.peek() );
 }
 
+TEST( ChatCharacter, GoesOutWithItsCheckByteOnlyWhileChatRuns )
+{
+    LinkFixture f;
+    EXPECT_FALSE( f.link.sendChatCharacter( 'x' ) );
+    f.link.activateChat();
+    EXPECT_TRUE( f.link.sendChatCharacter( 'x' ) );
+    EXPECT_EQ( f.line.sent(), std::string( "\x1fx" ) + static_cast<char>( 'x' ^ 0xFF ) );
+}
+
 TEST( Drain, DiscardsEverythingWaiting )
 {
     LinkFixture f;

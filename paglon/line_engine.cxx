@@ -17,14 +17,14 @@ bool isUnbreakable( std::string_view line, int lineWidth )
 {
     size_t longestWord = 0;
     size_t longestGap = 0;
-    size_t run = 0;
-    bool inGap = false;
-    for( const char c : line ) {
-        const bool blank = c == ' ';
-        run = blank == inGap ? run + 1 : 1;
-        inGap = blank;
-        if( blank ) longestGap = std::max( longestGap, run );
-        else longestWord = std::max( longestWord, run );
+    size_t position = 0;
+    while( position < line.size() ) {
+        const bool blank = line[position] == ' ';
+        size_t end = position + 1;
+        while( end < line.size() && ( line[end] == ' ' ) == blank ) ++end;
+        size_t & longest = blank ? longestGap : longestWord;
+        longest = std::max( longest, end - position );
+        position = end;
     }
     return static_cast<long>( longestWord ) > lineWidth - 3 || static_cast<long>( longestGap ) > lineWidth / 3;
 }
@@ -116,8 +116,23 @@ void LineEngine::joinLine( std::string_view line )
 {
     lineContinuesParagraph = !paragraphBuffer.empty();
     if( lineContinuesParagraph ) paragraphBuffer += ' ';
-    paragraphBuffer += line;
-    while( static_cast<long>( paragraphBuffer.size() ) > textWidth() ) emitLine();
+    // A long line joins in pieces, so each emitted line moves only a small window of text
+    // (a line of megabytes would otherwise be moved once per output line). The window always
+    // holds the label, the width and the column after it, all the break selection looks at.
+    constexpr size_t PieceBytes = 4096;
+    size_t joined = 0;
+    for( ;; ) {
+        const size_t window = static_cast<size_t>( textWidth() ) + static_cast<size_t>( -hanging ) + 2;
+        if( joined < line.size() && paragraphBuffer.size() < window ) {
+            const size_t piece = std::min( PieceBytes, line.size() - joined );
+            paragraphBuffer.append( line.substr( joined, piece ) );
+            joined += piece;
+        } else if( static_cast<long>( paragraphBuffer.size() ) > textWidth() ) {
+            emitLine();
+        } else {
+            break;
+        }
+    }
     if( static_cast<long>( line.size() ) <= textWidth() ) flushParagraph( line.empty() );
 }
 

@@ -89,6 +89,7 @@ private:
     ExitCode error( const std::string & message );
     ExitCode readFailure( const LineReader & reader, const std::string & name );
     ExitCode writeFailure( const std::string & name );
+    ExitCode tempFileFailure( const std::string & name );
     void echoCall();
     bool askForMissingArguments( ExitCode & exitCode );
     void openLog();
@@ -145,6 +146,12 @@ ExitCode Run::writeFailure( const std::string & name )
     return ExitCode::FileFailure;
 }
 
+ExitCode Run::tempFileFailure( const std::string & name )
+{
+    error( "Ein-/Ausgabefehler bei der tempor\x84ren Datei " + name );
+    return ExitCode::FileFailure;
+}
+
 void Run::printHelp()
 {
     for( const std::string & text : helpText() ) console.line( text );
@@ -174,7 +181,7 @@ bool Run::askForMissingArguments( ExitCode & exitCode )
     if( inputPath.empty() ) {
         console.line( "Eingabedatei:  (\x11\xC4\xD9 Hilfe)" );
         inputPath = trimBlanks( console.readAnswer() );
-        if( inputPath.empty() || isHelpRequest( inputPath ) || inputPath == "-h" ) {
+        if( inputPath.empty() || isHelpRequest( inputPath ) ) {
             printHelp();
             exitCode = ExitCode::Success;
             return false;
@@ -334,10 +341,9 @@ ExitCode Run::formatExtendedMode()
     LineReader input( inputPath, encoding );
     const ExtendedResult result = runExtendedPass( input, settings, firstPass, random, *faultLog, counters );
     if( input.failure() != ReadFailure::None ) return readFailure( input, inputPath );
-    if( !result.failedFile.empty() ) return writeFailure( result.failedFile );
+    if( !result.failedFile.empty() ) return tempFileFailure( result.failedFile );
 
     if( settings.report ) {
-        counters.logEntries = faultLog->count();
         for( const std::string & text : reportLines( counters, settings ) ) console.line( text );
     }
     if( result.startHeadingOccurrences == 0 ) {
@@ -356,7 +362,7 @@ ExitCode Run::formatExtendedMode()
         const ExtendedResult second
             = runExtendedPass( again, settings, CrossReferencePass::Second, random, *faultLog, counters );
         if( again.failure() != ReadFailure::None ) return readFailure( again, inputPath );
-        if( !second.failedFile.empty() ) return writeFailure( second.failedFile );
+        if( !second.failedFile.empty() ) return tempFileFailure( second.failedFile );
     }
     return assembleOutput();
 }

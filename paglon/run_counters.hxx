@@ -8,7 +8,6 @@ namespace paglon {
 struct RunCounters
 {
     uint64_t inputLines = 0;
-    uint64_t logEntries = 0;
 
     uint64_t frontMatterLines = 0;
     uint64_t formFeedLines = 0;

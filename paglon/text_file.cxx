@@ -44,26 +44,31 @@ bool LineReader::next( std::string & line )
     line.clear();
     bool any = false;      // a line exists once a byte or a line end has been seen
     bool skipLf = false;
+    const bool lfEndsLine = encoding == TextEncoding::Utf8;
     for( ;; ) {
         if( position == filled && !fillBuffer() ) break;
-        const char c = buffer[position];
         if( skipLf ) {
-            skipLf = false;
-            if( c == '\n' ) ++position;
+            if( buffer[position] == '\n' ) ++position;
             break;
         }
+        // Take the run of ordinary bytes at once.
+        size_t end = position;
+        while( end < filled && buffer[end] != '\r' && buffer[end] != EndOfText && !( lfEndsLine && buffer[end] == '\n' ) ) ++end;
+        if( end > position ) {
+            line.append( buffer, position, end - position );
+            any = true;
+            position = end;
+            continue;
+        }
+        const char c = buffer[position];
         if( c == EndOfText ) {
             ended = true;
             break;
         }
         ++position;
         any = true;
-        if( c == '\r' ) {
-            skipLf = true;
-            continue;
-        }
-        if( c == '\n' && encoding == TextEncoding::Utf8 ) break;
-        line += c;
+        if( c == '\n' ) break;
+        skipLf = true;   // a CR: the line ends, and an LF right after it belongs to the line end
     }
     if( !any || failed != ReadFailure::None ) return false;
     ++lineCount;

@@ -136,6 +136,38 @@ TEST( LineEngine, TwoRunsGiveTheSameLines )
     EXPECT_EQ( first.lines[0].size(), 23u );
 }
 
+TEST( LineEngine, AVeryLongLineLosesNoWordAndFillsEveryLine )
+{
+    std::string line;
+    std::vector<std::string> words;
+    for( int i = 0; line.size() < 20000; ++i ) {
+        words.push_back( std::string( 1 + i % 9, static_cast<char>( 'a' + i % 26 ) ) );
+        line += words.back() + " ";
+    }
+    line += "ende";
+    words.push_back( "ende" );
+    const EngineCase text = { "", { line }, {}, {} };
+    CollectingSink sink;
+    CollectingLog log;
+    runEngine( text, sink, log );
+    std::vector<std::string> written;
+    for( size_t i = 0; i < sink.lines.size(); ++i ) {
+        const std::string & out = sink.lines[i];
+        if( i + 1 < sink.lines.size() ) {
+            EXPECT_EQ( out.size(), 23u ) << out;
+        }
+        size_t start = 3;
+        while( start < out.size() ) {
+            const size_t blank = out.find( ' ', start );
+            const size_t end = blank == std::string::npos ? out.size() : blank;
+            if( end > start ) written.push_back( out.substr( start, end - start ) );
+            start = end + 1;
+        }
+    }
+    EXPECT_EQ( written, words );
+    EXPECT_TRUE( log.entries.empty() );
+}
+
 TEST( UnbreakableLine, DependsOnLongestWordAndGap )
 {
     EXPECT_FALSE( isUnbreakable( std::string( 17, 'a' ) + " b", 20 ) );

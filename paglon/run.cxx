@@ -1,6 +1,9 @@
 #include "run.hxx"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
+#include <limits>
 #include <memory>
 
 #include "cli.hxx"
@@ -237,14 +240,16 @@ void Run::readSwitches()
     settings.utf8 = line.has( 'u' );
     if( line.has( 'p' ) ) {
         const std::string argument = line.argument( 'p' );
-        const int lines = isDigitsOnly( argument ) ? parseNumber( argument ) : 0;
         if( argument.empty() ) {
             settings.extendedMode = settings.pageFormat = true;
         } else if( argument == "-" ) {
             settings.extendedMode = true;
-        } else if( isDigitsOnly( argument ) && ( lines != 0 || argument.find_first_not_of( '0' ) == std::string::npos ) ) {
+        } else if( isDigitsOnly( argument ) ) {
             settings.extendedMode = settings.pageFormat = true;
-            settings.linesPerPage = lines;
+            // Any number of digits is a page length; more than 16 bits hold is as good as endless.
+            const size_t digits = argument.size() - std::min( argument.find_first_not_of( '0' ), argument.size() );
+            const int most = std::numeric_limits<int16_t>::max();
+            settings.linesPerPage = digits > 5 ? most : std::min( std::stoi( argument ), most );
         }
     }
     const auto name = [&]( char letter, const std::string & fallback ) {

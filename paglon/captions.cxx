@@ -1,15 +1,12 @@
 // Table captions with their index, cross-reference targets and the references to them.
 
 #include "extended_pass.hxx"
+#include "markers.hxx"
 #include "references.hxx"
 #include "temp_files.hxx"
 #include "text_util.hxx"
 
 namespace paglon {
-
-namespace {
-constexpr char SingleRule = '\xC4';   // ─
-}
 
 void ExtendedPass::writeCaption( const std::string & line )
 {

@@ -4,15 +4,11 @@
 #include <algorithm>
 
 #include "extended_pass.hxx"
+#include "markers.hxx"
 #include "temp_files.hxx"
 #include "text_util.hxx"
 
 namespace paglon {
-
-namespace {
-constexpr char SingleRule = '\xC4';   // ─
-constexpr char DoubleRule = '\xCD';   // ═
-}
 
 void ExtendedPass::readNextEntry()
 {
@@ -91,13 +87,20 @@ void ExtendedPass::writeChapterHeading( HeadingType type )
     writeCounted( "" );
     if( ( type == mainType && levelType != subType ) || dottedNumber || type == HeadingType::SingleWord ) writeCounted( "" );
 
+    writeContentsEntryLine( engine.lineStart() + entryText, entryText );
+    page.armSuppression();
+}
+
+// An entry for the generated contents: in page format the line behind its margin, ending in
+// the page number at the right edge; otherwise the text alone with the page number 0.
+void ExtendedPass::writeContentsEntryLine( const std::string & pagedLine, const std::string & text )
+{
     if( settings.pageFormat ) {
         const long column = settings.lineWidth + settings.leftMargin - static_cast<long>( page.pageText().size() ) - 2;
-        contentsEntries.writeLine( padTo( engine.lineStart() + entryText, column ) + "  " + page.pageText() );
+        contentsEntries.writeLine( padTo( pagedLine, column ) + "  " + page.pageText() );
     } else {
-        contentsEntries.writeLine( entryText + "  0" );
+        contentsEntries.writeLine( text + "  0" );
     }
-    page.armSuppression();
 }
 
 void ExtendedPass::writeSubChapter( const std::string & line )
@@ -112,13 +115,7 @@ void ExtendedPass::writeSubChapter( const std::string & line )
     writeCounted( engine.lineStart() + text );
     writeCounted( engine.lineStart() + repeated( SingleRule, static_cast<long>( text.size() ) ) );
 
-    if( settings.pageFormat ) {
-        const long column = settings.lineWidth + settings.leftMargin - static_cast<long>( page.pageText().size() ) - 2;
-        contentsEntries.writeLine( padTo( engine.marginMark() + blanks( settings.leftMargin + 3 ) + text, column ) + "  "
-                                   + page.pageText() );
-    } else {
-        contentsEntries.writeLine( text + "  0" );
-    }
+    writeContentsEntryLine( engine.marginMark() + blanks( settings.leftMargin + 3 ) + text, text );
     ++counters.subChapters;
     page.armSuppression();
     lineWasSubChapter = true;

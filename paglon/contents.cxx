@@ -1,14 +1,13 @@
 // The generated table of contents, built from the entries the headings left behind.
 
 #include "extended_pass.hxx"
+#include "markers.hxx"
 #include "temp_files.hxx"
 #include "text_util.hxx"
 
 namespace paglon {
 
 namespace {
-
-constexpr char DoubleRule = '\xCD';   // ═
 
 struct ContentsEntry
 {

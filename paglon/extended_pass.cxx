@@ -161,39 +161,44 @@ void ExtendedPass::processBodyLine( std::string line, HeadingType type )
     if( engine.paragraphPending() ) page.disarmSuppression();
     lineWasSubChapter = false;
     const bool emptyLine = line.empty();
-    [&] {
-        if( hasNextEntry && type == expectedType ) {
-            const std::string heading = normaliseHeading( line );
-            if( heading.find( nextEntry ) != std::string::npos ) return recogniseChapter( heading, type );
-        }
-        if( handleMarker( line ) ) return;
-        if( startsWith( line, std::string_view( &BlackSquare, 1 ) ) ) return writeSubChapter( line );
-        if( settings.pageFormat && startsWithFormFeed( line ) ) {
-            // The pagination replaces the author's own page breaks.
-            ++counters.formFeedLines;
-            return;
-        }
-        if( isTarget( line ) ) return recordTarget( line );
-        if( page.isSuppressionArmed() ) {
-            if( !hasVisibleContent( line ) ) return;
-            page.disarmSuppression();
-        }
-        if( engine.isVerbatimTable() ) return engine.writeVerbatim( line );
-        if( isHangingIndent( line ) ) {
-            ++counters.hangingIndents;
-            line = engine.applyIndentMarker( std::move( line ), IndentKind::Hanging );
-        } else if( isIndent( line ) ) {
-            ++counters.indents;
-            line = engine.applyIndentMarker( std::move( line ), IndentKind::Indent );
-        }
-        if( startsWith( line, EscapedSquare ) ) {
-            ++counters.escapedSquares;
-            line.erase( 0, 1 );
-        }
-        line = processReferences( std::move( line ) );
-        engine.addTextLine( line, counters.inputLines );
-    }();
+    dispatchBodyLine( std::move( line ), type );
     if( !emptyLine && !lineWasSubChapter ) onlyEmptyLinesSinceSubChapter = false;
+}
+
+// One body line through headings, markers, sub-chapters, targets, the blank-line suppression,
+// tables, indents and references, to the line engine.
+void ExtendedPass::dispatchBodyLine( std::string line, HeadingType type )
+{
+    if( hasNextEntry && type == expectedType ) {
+        const std::string heading = normaliseHeading( line );
+        if( heading.find( nextEntry ) != std::string::npos ) return recogniseChapter( heading, type );
+    }
+    if( handleMarker( line ) ) return;
+    if( startsWith( line, std::string_view( &BlackSquare, 1 ) ) ) return writeSubChapter( line );
+    if( settings.pageFormat && startsWithFormFeed( line ) ) {
+        // The pagination replaces the author's own page breaks.
+        ++counters.formFeedLines;
+        return;
+    }
+    if( isTarget( line ) ) return recordTarget( line );
+    if( page.isSuppressionArmed() ) {
+        if( !hasVisibleContent( line ) ) return;
+        page.disarmSuppression();
+    }
+    if( engine.isVerbatimTable() ) return engine.writeVerbatim( line );
+    if( isHangingIndent( line ) ) {
+        ++counters.hangingIndents;
+        line = engine.applyIndentMarker( std::move( line ), IndentKind::Hanging );
+    } else if( isIndent( line ) ) {
+        ++counters.indents;
+        line = engine.applyIndentMarker( std::move( line ), IndentKind::Indent );
+    }
+    if( startsWith( line, EscapedSquare ) ) {
+        ++counters.escapedSquares;
+        line.erase( 0, 1 );
+    }
+    line = processReferences( std::move( line ) );
+    engine.addTextLine( line, counters.inputLines );
 }
 
 // The marker lines of the body; true if the line was one (and is consumed).

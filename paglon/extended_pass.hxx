@@ -46,6 +46,7 @@ private:
     void writeFrontMatter( LineWriter & out, const std::string & line );
     void beginBody();
     void processBodyLine( std::string line, HeadingType type );
+    void dispatchBodyLine( std::string line, HeadingType type );
     bool handleMarker( const std::string & line );
     void writeCounted( std::string_view text );
     void checkWriter( const LineWriter & writer, const std::string & name );
@@ -56,6 +57,7 @@ private:
     void writeChapterHeading( HeadingType type );
     void recogniseChapter( const std::string & heading, HeadingType type );
     void writeSubChapter( const std::string & line );
+    void writeContentsEntryLine( const std::string & pagedLine, const std::string & text );
 
     // captions.cxx
     void writeCaption( const std::string & line );

@@ -1,7 +1,6 @@
 #include "extended_pass.hxx"
 
 #include "host_files.hxx"
-
 #include "markers.hxx"
 #include "temp_files.hxx"
 #include "text_util.hxx"

@@ -164,3 +164,23 @@ INSTANTIATE_TEST_SUITE_P( Cases, PaglonCase, testing::ValuesIn( caseNames() ),
                           } );
 
 }
+
+namespace {
+
+// Messages follow the terminal: UTF-8 when the locale says so, code page 437 otherwise.
+TEST( Terminal, MessagesFollowTheLocaleOfTheTerminal )
+{
+    const std::string script = "/usr/bin/script";
+    if( !FileExists( script ) ) GTEST_SKIP() << "script (util-linux) is needed to give paglon a terminal";
+    const auto bannerOn = [&]( const std::string & locale ) {
+        ProgramRun run;
+        run.args = { script, "-qec", std::string( PAGLON_BINARY ) + " ?", "/dev/null" };
+        run.env = { "LC_ALL=" + locale };
+        const ProgramResult result = RunProgram( run );
+        return result.out.substr( 0, result.out.find( '\n' ) );
+    };
+    EXPECT_NE( bannerOn( "C.UTF-8" ).find( "f\xC3\xBCr Linux" ), std::string::npos );
+    EXPECT_NE( bannerOn( "C" ).find( "f\x81r Linux" ), std::string::npos );
+}
+
+}

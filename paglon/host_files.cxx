@@ -102,6 +102,10 @@ void forgetTemporaryFile( const std::string & path )
 void installInterruptCleanup()
 {
     for( const int signalNumber : { SIGINT, SIGTERM, SIGHUP } ) std::signal( signalNumber, removeWatchedAndExit );
+    // A closed message pipe or a file size limit become ordinary write errors: the messages
+    // are lost or the run reports the file, but no temporary file is left behind.
+    std::signal( SIGPIPE, SIG_IGN );
+    std::signal( SIGXFSZ, SIG_IGN );
 }
 
 SafeOutputFile::SafeOutputFile( std::string finalPath_ )

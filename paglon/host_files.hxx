@@ -15,7 +15,8 @@ bool isUsableOutputName( const std::string & path );
 // Removes a file if it exists; false only if it exists and cannot be removed.
 bool removeFileIfPresent( const std::string & path );
 
-// Temporary files named here are removed if the run is interrupted by a signal.
+// Temporary files named here are removed if the run is interrupted by a signal; broken pipes
+// and file size limits turn into write errors instead of ending the program.
 void watchTemporaryFile( const std::string & path );
 void forgetTemporaryFile( const std::string & path );
 void installInterruptCleanup();

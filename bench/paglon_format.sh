@@ -2,10 +2,10 @@
 # Formats a generated document (100 MB by default, PAGLON_BENCH_MB to change) in simple mode and
 # in extended mode with pages and cross references, and prints MB/s and peak memory of each run,
 # with `fmt -w 71` on the same text for comparison.
-# Usage: run_bench.sh FOLDER_WITH_PAGLON
+# Usage: paglon_format.sh FOLDER_WITH_PAGLON
 set -euo pipefail
 
-bin=${1:?usage: run_bench.sh FOLDER_WITH_PAGLON}
+bin=${1:?usage: paglon_format.sh FOLDER_WITH_PAGLON}
 paglon=$(cd "$bin" && pwd)/paglon
 size_mb=${PAGLON_BENCH_MB:-100}
 work=$(mktemp -d)

@@ -14,8 +14,10 @@
 
 namespace
 {
-ConsoleInputQueue s_queue;
-std::mutex s_readMutex;
+// Never destroyed: the peek thread and the exit-time restore may still use them while static
+// objects are being destroyed.
+ConsoleInputQueue & s_queue = *new ConsoleInputQueue;
+std::mutex & s_readMutex = *new std::mutex;
 
 // Pending redirected byte read ahead to answer "is input available", and end of file seen.
 int s_lookahead = -1;

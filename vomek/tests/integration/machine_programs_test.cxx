@@ -45,6 +45,12 @@ TEST( MachinePrograms, BuiltinLineInputRoutines )
     EXPECT_EQ( r.exitCode, 0 ) << r.out;
 }
 
+TEST( MachinePrograms, BuiltinKeyRoutinesTakeKeysFromTheBiosBuffer )
+{
+    ProgramResult r = RunFixture( "LD_KEYS.COM", {} );
+    EXPECT_EQ( r.exitCode, 0 ) << r.out;
+}
+
 TEST( MachinePrograms, ValidatorAcceptsAGoodProgram )
 {
     for ( const char * fixture : { "LD_PSP.COM", "LD_RELOC.EXE" } )

@@ -1,0 +1,30 @@
+#pragma once
+// DOS paths, drives and names as the DOS services see them. Every drive letter means the root
+// folder; the current directory lives below it (host/dos_filesystem.hxx).
+
+#include "dos/int21.hxx"
+#include "host/dos_filesystem.hxx"
+
+#include <cstdint>
+#include <string>
+
+// DOSToHostPath (int21.hxx), with everything the translation found out (device, missing folders).
+DosResolvedPath TranslateDOSPath( const char * p );
+
+uint8_t * GetDiskTransferAddress();
+uint8_t get_current_drive();        // 0 = A:; always C: (2) here
+uint8_t HighestDrivePresent();      // 0 = A:
+const char * GetCurrentAppPath();   // path of the running program, from its environment
+
+bool isFilenameChar( char c );
+void star_to_question( char * s, int len );
+// NAME.EXT from the 8-byte name and 3-byte extension at `fcbName`; false when empty or
+// beginning with ".".
+bool GetDOSFilenameFromFCB( const uint8_t * fcbName, std::string & name );
+
+// A NUL-terminated string of at most `limit` bytes at segment:offset, never reading beyond
+// the emulated memory.
+std::string ReadDosString( uint16_t segment, uint16_t offset, size_t limit = 260 );
+
+// Points the DOS file system at g_acRoot, with the current directory taken from the host.
+void InitializeDosFileSystem();

@@ -1,0 +1,434 @@
+#include "host/dos_filesystem.hxx"
+
+#include "host/dos_names.hxx"
+
+#include <algorithm>
+#include <cerrno>
+#include <ctime>
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+CDosFileSystem g_dosFileSystem;
+
+namespace
+{
+constexpr const char * NullDevicePath = "/dev/null";
+
+std::vector<std::string> SplitDosPath( const std::string & path )
+{
+    std::vector<std::string> parts;
+    std::string part;
+    for ( char c : path )
+    {
+        if ( '\\' == c )
+        {
+            if ( !part.empty() )
+                parts.push_back( part );
+            part.clear();
+        }
+        else
+            part += c;
+    }
+    if ( !part.empty() )
+        parts.push_back( part );
+    return parts;
+}
+
+// DOS ignores trailing dots: "FOO." is FOO.
+std::string WithoutTrailingDots( const std::string & name )
+{
+    if ( "." == name || ".." == name )
+        return name;
+    size_t end = name.find_last_not_of( '.' );
+    return std::string::npos == end ? name : name.substr( 0, end + 1 );
+}
+
+bool EntryExists( const std::string & path )
+{
+    struct stat st {};
+    return 0 == lstat( path.c_str(), &st );
+}
+
+DosFileInfo InfoFromStat( const std::string & name, const struct stat & st )
+{
+    DosFileInfo info;
+    info.exists = true;
+    info.isFolder = S_ISDIR( st.st_mode );
+    info.isFile = S_ISREG( st.st_mode );
+    if ( info.isFolder )
+        info.attributes |= DosAttributeDirectory;
+    else if ( info.isFile )
+        info.attributes |= DosAttributeArchive;
+    else
+        info.attributes |= DosAttributeSystem;
+    if ( 0 == ( st.st_mode & S_IWUSR ) )
+        info.attributes |= DosAttributeReadOnly;
+    if ( name.size() > 1 && '.' == name[ 0 ] && ".." != name )
+        info.attributes |= DosAttributeHidden;
+    info.size = info.isFile ? (uint32_t) st.st_size : 0;
+    HostTimeToDos( (int64_t) st.st_mtime, info.dosDate, info.dosTime );
+    return info;
+}
+
+void AppendDosComponent( std::string & path, const std::string & part )
+{
+    if ( !path.empty() )
+        path += '\\';
+    path += part;
+}
+
+std::string LastName( const std::string & path )
+{
+    size_t slash = path.find_last_of( '/', path.size() > 1 ? path.size() - 2 : 0 );
+    std::string name = std::string::npos == slash ? path : path.substr( slash + 1 );
+    if ( !name.empty() && '/' == name.back() )
+        name.pop_back();
+    return name;
+}
+} // namespace
+
+DosDevice DeviceForName( const std::string & name )
+{
+    std::string base = UpperAscii( name.substr( 0, name.find( '.' ) ) );
+    if ( "CON" == base )
+        return DosDevice::Console;
+    static const char * const nullDevices[] = { "NUL", "PRN", "AUX", "CLOCK$", "COM1", "COM2", "COM3",
+                                                "COM4", "LPT1", "LPT2", "LPT3" };
+    for ( const char * device : nullDevices )
+        if ( base == device )
+            return DosDevice::Null;
+    return DosDevice::None;
+}
+
+void HostTimeToDos( int64_t seconds, uint16_t & dosDate, uint16_t & dosTime )
+{
+    time_t t = (time_t) seconds;
+    struct tm local {};
+    if ( nullptr == localtime_r( &t, &local ) || local.tm_year < 80 )
+    {
+        dosDate = ( 1 << 5 ) | 1;
+        dosTime = 0;
+        return;
+    }
+    int year = std::min( local.tm_year + 1900, 2107 );
+    dosDate = (uint16_t) ( ( ( year - 1980 ) << 9 ) | ( ( local.tm_mon + 1 ) << 5 ) | local.tm_mday );
+    dosTime = (uint16_t) ( ( local.tm_hour << 11 ) | ( local.tm_min << 5 ) | ( std::min( local.tm_sec, 59 ) / 2 ) );
+}
+
+void CDosFileSystem::SetRoot( const std::string & newRoot, const std::string & hostCurrentDirectory )
+{
+    root = newRoot.empty() ? "/" : newRoot;
+    if ( '/' != root.back() )
+        root += '/';
+    folders.clear();
+    cwd.clear();
+    std::string current = hostCurrentDirectory;
+    if ( !current.empty() && '/' != current.back() )
+        current += '/';
+    if ( 0 == current.compare( 0, root.size(), root ) )
+    {
+        std::string below = current.substr( root.size() );
+        size_t start = 0;
+        while ( start < below.size() )
+        {
+            size_t slash = below.find( '/', start );
+            std::string part = below.substr( start, slash - start );
+            if ( !part.empty() && "." != part && ".." != part )
+                cwd.push_back( part );
+            start = slash + 1;
+        }
+    }
+}
+
+std::string CDosFileSystem::HostFolder( const std::vector<std::string> & components ) const
+{
+    std::string folder = root;
+    for ( const std::string & part : components )
+        folder += part + "/";
+    return folder;
+}
+
+std::string CDosFileSystem::CurrentHostFolder() const { return HostFolder( cwd ); }
+
+std::vector<std::string> CDosFileSystem::Refresh( const std::string & folder )
+{
+    std::vector<std::string> names;
+    if ( DIR * dir = opendir( folder.c_str() ) )
+    {
+        while ( dirent * entry = readdir( dir ) )
+        {
+            std::string name = entry->d_name;
+            if ( "." != name && ".." != name )
+                names.push_back( name );
+        }
+        closedir( dir );
+    }
+    std::sort( names.begin(), names.end() );
+
+    FolderNames & f = folders[ folder ];
+    f.shortByHost.clear();
+    std::set<std::string> taken;
+    for ( const std::string & name : names )
+    {
+        if ( !IsValidShortName( name ) )
+            continue;
+        std::string upper = UpperAscii( name );
+        if ( taken.insert( upper ).second )
+            f.shortByHost[ name ] = upper;
+    }
+    for ( const std::string & name : names )
+    {
+        auto given = f.aliasByHost.find( name );
+        if ( 0 == f.shortByHost.count( name ) && given != f.aliasByHost.end() && taken.insert( given->second ).second )
+            f.shortByHost[ name ] = given->second;
+    }
+    for ( const std::string & name : names )
+    {
+        if ( f.shortByHost.count( name ) )
+            continue;
+        for ( int n = 1;; n++ )
+        {
+            std::string alias = MakeShortAlias( name, n );
+            if ( taken.count( alias ) || f.aliasesGiven.count( alias ) )
+                continue;
+            taken.insert( alias );
+            f.aliasesGiven.insert( alias );
+            f.aliasByHost[ name ] = alias;
+            f.shortByHost[ name ] = alias;
+            break;
+        }
+    }
+    return names;
+}
+
+std::string CDosFileSystem::Lookup( const std::string & folder, const std::string & dosName )
+{
+    std::string name = WithoutTrailingDots( dosName );
+    if ( name.empty() || std::string::npos != name.find( '/' ) )
+        return "";
+    if ( EntryExists( folder + name ) )
+        return name;
+    std::vector<std::string> names = Refresh( folder );
+    const FolderNames & f = folders[ folder ];
+    std::string upper = UpperAscii( name );
+    for ( const auto & [ host, shortName ] : f.shortByHost )
+        if ( shortName == upper )
+            return host;
+    for ( const std::string & host : names )
+        if ( EqualsIgnoringCase( host, name ) )
+            return host;
+    return "";
+}
+
+std::string CDosFileSystem::ShortNameOf( const std::string & folder, const std::string & hostName )
+{
+    if ( "." == hostName || ".." == hostName )
+        return hostName;
+    FolderNames & f = folders[ folder ];
+    auto known = f.shortByHost.find( hostName );
+    if ( known == f.shortByHost.end() )
+    {
+        Refresh( folder );
+        known = f.shortByHost.find( hostName );
+        if ( known == f.shortByHost.end() )
+            return IsValidShortName( hostName ) ? UpperAscii( hostName ) : MakeShortAlias( hostName, 1 );
+    }
+    return known->second;
+}
+
+DosResolvedPath CDosFileSystem::Resolve( const std::string & dosPath )
+{
+    DosResolvedPath result;
+    std::string path = dosPath;
+    std::replace( path.begin(), path.end(), '/', '\\' );
+    if ( path.empty() )
+        return result;
+
+    std::vector<std::string> components;
+    std::string rest = path;
+    if ( path.size() >= 2 && ':' == path[ 1 ] )
+        rest = path.substr( 2 );
+    if ( rest.empty() || '\\' != rest[ 0 ] )
+        components = cwd;
+
+    std::vector<std::string> parts = SplitDosPath( rest );
+    bool folderExists = true;
+    for ( size_t i = 0; i < parts.size(); i++ )
+    {
+        const std::string & part = parts[ i ];
+        bool last = ( i + 1 == parts.size() );
+        if ( "." == part )
+            continue;
+        if ( ".." == part )
+        {
+            if ( !components.empty() )
+                components.pop_back();
+            continue;
+        }
+        if ( last && DosDevice::None != DeviceForName( part ) )
+        {
+            result.device = DeviceForName( part );
+            break;
+        }
+        std::string folder = HostFolder( components );
+        std::string host;
+        if ( folderExists && !( last && HasWildcards( part ) ) )
+            host = Lookup( folder, part );
+        if ( host.empty() )
+        {
+            host = last ? part : WithoutTrailingDots( part );
+            if ( !last )
+                folderExists = false;
+        }
+        else if ( !last )
+        {
+            struct stat st {};
+            if ( 0 != stat( ( folder + host ).c_str(), &st ) || !S_ISDIR( st.st_mode ) )
+                folderExists = false;
+        }
+        components.push_back( host );
+    }
+
+    result.folderExists = folderExists;
+    result.components = components;
+    if ( DosDevice::Null == result.device )
+        result.hostPath = NullDevicePath;
+    else if ( DosDevice::None == result.device )
+    {
+        result.hostPath = HostFolder( components );
+        if ( !components.empty() )
+            result.hostPath.pop_back();
+    }
+    return result;
+}
+
+std::string CDosFileSystem::CurrentDirectory( size_t limit )
+{
+    std::string text;
+    for ( const std::string & part : cwd )
+        AppendDosComponent( text, part );
+    if ( text.size() <= limit )
+        return text;
+    text.clear();
+    std::vector<std::string> walked;
+    for ( const std::string & part : cwd )
+    {
+        AppendDosComponent( text, ShortNameOf( HostFolder( walked ), part ) );
+        walked.push_back( part );
+    }
+    return text;
+}
+
+uint16_t CDosFileSystem::ChangeDirectory( const std::string & dosPath )
+{
+    DosResolvedPath target = Resolve( dosPath );
+    if ( target.hostPath.empty() || DosDevice::None != target.device || !target.folderExists )
+        return 3;
+    struct stat st {};
+    if ( 0 != stat( target.hostPath.c_str(), &st ) || !S_ISDIR( st.st_mode ) )
+        return 3;
+    cwd = target.components;
+    return 0;
+}
+
+int CDosFileSystem::MakeDirectory( const std::string & hostPath )
+{
+    return 0 == mkdir( hostPath.c_str(), 0777 ) ? 0 : errno;
+}
+
+int CDosFileSystem::RemoveDirectory( const std::string & hostPath )
+{
+    std::string parent = HostFolder( cwd );
+    if ( !parent.empty() )
+        parent.pop_back();
+    if ( hostPath == parent || hostPath + "/" == root )
+        return EBUSY;   // DOS refuses to remove the current directory and the root
+    return 0 == rmdir( hostPath.c_str() ) ? 0 : errno;
+}
+
+int CDosFileSystem::DeleteFile( const std::string & hostPath )
+{
+    struct stat st {};
+    if ( 0 != lstat( hostPath.c_str(), &st ) )
+        return errno;
+    if ( S_ISDIR( st.st_mode ) )
+        return EISDIR;
+    if ( 0 == ( st.st_mode & S_IWUSR ) && S_ISREG( st.st_mode ) )
+        return EACCES;   // read-only files cannot be deleted in DOS
+    return 0 == unlink( hostPath.c_str() ) ? 0 : errno;
+}
+
+int CDosFileSystem::RenameEntry( const std::string & from, const std::string & to )
+{
+    if ( !EntryExists( from ) )
+        return ENOENT;
+    if ( EntryExists( to ) )
+        return EEXIST;
+    return 0 == rename( from.c_str(), to.c_str() ) ? 0 : errno;
+}
+
+int CDosFileSystem::SetAttributes( const std::string & hostPath, uint8_t attributes )
+{
+    struct stat st {};
+    if ( 0 != stat( hostPath.c_str(), &st ) )
+        return errno;
+    mode_t mode = st.st_mode & 07777;
+    if ( attributes & DosAttributeReadOnly )
+        mode &= (mode_t) ~( S_IWUSR | S_IWGRP | S_IWOTH );
+    else
+        mode |= S_IWUSR;
+    return 0 == chmod( hostPath.c_str(), mode ) ? 0 : errno;
+}
+
+DosFileInfo CDosFileSystem::Inspect( const std::string & hostPath )
+{
+    struct stat st {};
+    if ( hostPath.empty() || 0 != stat( hostPath.c_str(), &st ) )
+        return DosFileInfo {};
+    return InfoFromStat( LastName( hostPath ), st );
+}
+
+uint16_t CDosFileSystem::Search( const std::string & dosPattern, std::vector<DosDirectoryEntry> & entries )
+{
+    entries.clear();
+    std::string path = dosPattern;
+    std::replace( path.begin(), path.end(), '/', '\\' );
+    size_t cut = path.find_last_of( "\\:" );
+    std::string folderPart = std::string::npos == cut ? std::string() : path.substr( 0, cut + 1 );
+    std::string pattern = std::string::npos == cut ? path : path.substr( cut + 1 );
+    if ( pattern.empty() )
+        return 3;
+
+    std::vector<std::string> components = cwd;
+    if ( !folderPart.empty() )
+    {
+        DosResolvedPath folder = Resolve( folderPart + "." );
+        struct stat st {};
+        if ( !folder.folderExists || 0 != stat( folder.hostPath.c_str(), &st ) || !S_ISDIR( st.st_mode ) )
+            return 3;
+        components = folder.components;
+    }
+    std::string folder = HostFolder( components );
+
+    std::vector<std::string> names;
+    if ( !components.empty() )
+        names = { ".", ".." };   // the root has no dot entries, as in DOS
+    std::vector<std::string> listed = Refresh( folder );
+    names.insert( names.end(), listed.begin(), listed.end() );
+
+    bool exact = !HasWildcards( pattern );
+    for ( const std::string & name : names )
+    {
+        std::string shortName = ShortNameOf( folder, name );
+        if ( !MatchesDosPattern( pattern, shortName ) && !( exact && EqualsIgnoringCase( name, pattern ) ) )
+            continue;
+        struct stat st {};
+        if ( 0 != stat( ( folder + name ).c_str(), &st ) )
+            continue;   // dangling links and entries gone meanwhile
+        if ( !S_ISDIR( st.st_mode ) && !S_ISREG( st.st_mode ) )
+            continue;   // pipes, sockets and devices are nothing a DOS program could use
+        entries.push_back( { shortName, name, InfoFromStat( name, st ) } );
+    }
+    return 0;
+}

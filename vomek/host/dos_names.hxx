@@ -1,0 +1,29 @@
+#pragma once
+// The rules of DOS 8.3 names, without any file system: validity, the NAME~N.EXT aliases given
+// to host names that are not valid short names, and wildcard matching on the 11-character
+// name-and-extension form that DOS compares.
+
+#include <string>
+
+std::string UpperAscii( std::string text );
+bool EqualsIgnoringCase( const std::string & a, const std::string & b );
+
+// True for a name DOS could have written itself (case ignored): 1-8 name characters, an
+// optional dot with 1-3 extension characters, only characters DOS allows in names.
+bool IsValidShortName( const std::string & name );
+
+// The n-th alias candidate for a host name (n >= 1): up to 6 (fewer for large n) cleaned name
+// characters, "~n", and up to 3 characters of the last extension, all upper case.
+std::string MakeShortAlias( const std::string & hostName, int n );
+
+// The 11 characters DOS matches: the name padded to 8, the extension padded to 3; a "*"
+// turns the rest of its field into "?". Characters beyond a field's width are dropped.
+// "." and ".." keep their dots in the name field.
+std::string ToPatternFields( const std::string & name );
+
+bool HasWildcards( const std::string & name );
+
+// Does `shortName` (an 8.3 name) match the DOS pattern `pattern` ("*.*", "FOO?.C", "*")?
+// "?" matches any character or the padding, so "*.*" also matches names without extension,
+// and "*" alone only names without one.
+bool MatchesDosPattern( const std::string & pattern, const std::string & shortName );

@@ -1,0 +1,45 @@
+; Lists what find first/next (attributes 10h) return for the pattern in the command tail,
+; one name per line on standard output; the exit code is the number of names, or 200 + the
+; error code when find first fails.
+        org     100h
+%include "dos_check.inc"
+
+start:
+        mov     bl, [80h]               ; turn the command tail into an ASCIIZ pattern
+        xor     bh, bh
+        mov     byte [81h + bx], 0
+        mov     dx, 82h                 ; after the blank that separates it
+        mov     cx, 10h
+        dos     4eh
+        jnc     .found
+        add     al, 200
+        dos     4ch
+.found:
+        xor     bp, bp                  ; count
+.next:
+        inc     bp
+        mov     di, 80h + 30            ; the name in the default DTA at PSP:0080
+        mov     dx, di
+        xor     cx, cx
+.len:
+        cmp     byte [di], 0
+        je      .write
+        inc     di
+        inc     cx
+        jmp     .len
+.write:
+        mov     bx, 1
+        dos     40h
+        mov     dx, crlf
+        mov     cx, 2
+        dos     40h
+        dos     4fh
+        jnc     .next
+        expect_ax 18, 250
+        mov     ax, bp
+        dos     4ch
+
+check_failed:
+        dos     4ch
+
+crlf    db      13, 10

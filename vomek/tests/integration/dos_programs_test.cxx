@@ -1,0 +1,145 @@
+// Real DOS programs (our own NASM sources) run by the built vomek in a temporary root folder
+// with mixed-case and long host names. Each program checks its own results and reports the
+// first failed check as its exit code.
+
+#include "run_program.hxx"
+
+#include <filesystem>
+#include <gtest/gtest.h>
+
+namespace fs = std::filesystem;
+
+namespace
+{
+// A root folder holding the test programs and a few host files with awkward names.
+class DosRoot
+{
+public:
+    DosRoot()
+    {
+        for ( const auto & entry : fs::directory_iterator( DOS_FIXTURE_DIR ) )
+            if ( entry.path().extension() == ".COM" )
+                fs::copy_file( entry.path(), fs::path( root.path() ) / entry.path().filename() );
+        fs::create_directory( root.file( "Sub" ) );
+        fs::create_directory( root.file( "long folder name" ) );
+        WriteFile( root.file( "Sub/Inner.c" ), "int x;\n" );
+        WriteFile( root.file( "readme.TXT" ), "read me\n" );
+        WriteFile( root.file( "verylongname.txt" ), "long one\n" );
+        WriteFile( root.file( "verylongnumber2.txt" ), "long two\n" );
+        WriteFile( root.file( "Makefile" ), "all:\n" );
+    }
+
+    ProgramResult Run( const std::vector<std::string> & programAndArgs, const std::string & input = "" )
+    {
+        ProgramRun run;
+        run.args = { VOMEK_BINARY, "-r:" + root.path() };
+        run.args.insert( run.args.end(), programAndArgs.begin(), programAndArgs.end() );
+        run.workingDir = root.path();
+        run.input = input;
+        run.timeoutSeconds = 30;
+        return RunProgram( run );
+    }
+
+    std::string Host( const std::string & name ) const { return root.file( name ); }
+
+private:
+    TempDir root;
+};
+} // namespace
+
+TEST( DosPrograms, SelfCheckingProgramsPass )
+{
+    struct Case { std::vector<std::string> command; int exitCode; const char * out; } cases[] = {
+        { { "FIO_ROUNDTRIP.COM" }, 0, "" },
+        { { "dos_exit3" }, 3, "" },
+        { { "DOS_NEST.COM", "3" }, 3, "" },           // three levels of exec, each adding one
+        { { "DOS_PARENT.COM" }, 0, "ok\r\n" },       // leaks reclaimed, stdout reopened, TSR, missing program
+        { { "DOS_REDIRECT.COM" }, 0, "" },           // stdout forced into a file, inherited by a child
+        { { "DOS_LOADONLY.COM" }, 0, "" },           // exec modes 1, 3 and an invalid one
+    };
+    for ( const Case & c : cases )
+    {
+        DosRoot root;
+        ProgramResult r = root.Run( c.command );
+        EXPECT_FALSE( r.timedOut ) << c.command[ 0 ];
+        EXPECT_EQ( c.exitCode, r.exitCode ) << c.command[ 0 ] << "\n" << r.out << r.err;
+        EXPECT_EQ( c.out, r.out ) << c.command[ 0 ];
+    }
+}
+
+TEST( DosPrograms, FindFirstAndNextListShortNamesWithDosWildcards )
+{
+    struct Case { const char * pattern; int count; const char * names; } cases[] = {
+        { "*.TXT", 3, "README.TXT\r\nVERYLO~1.TXT\r\nVERYLO~2.TXT\r\n" },
+        { "sub\\*.*", 3, ".\r\n..\r\nINNER.C\r\n" },
+        { "C:\\MAKE*", 1, "MAKEFILE\r\n" },
+        { "*", 4, "HALT\r\nMAKEFILE\r\nSUB\r\nLONGFO~1\r\n" },
+        { "long*.*", 1, "LONGFO~1\r\n" },
+        { "*.xyz", 218, "" },
+        { "nosuch\\*.*", 203, "" },
+    };
+    for ( const Case & c : cases )
+    {
+        DosRoot root;
+        WriteFile( root.Host( "HALT" ), "" );
+        ProgramResult r = root.Run( { "DOS_FIND.COM", c.pattern } );
+        EXPECT_EQ( c.count, r.exitCode ) << c.pattern;
+        EXPECT_EQ( c.names, r.out ) << c.pattern;
+    }
+}
+
+TEST( DosPrograms, ShortAliasesOpenRenameAndDeleteLongNames )
+{
+    DosRoot root;
+    ProgramResult r = root.Run( { "FIO_ALIAS.COM" } );
+    EXPECT_EQ( 0, r.exitCode ) << r.out;
+    EXPECT_EQ( "long one\n", ReadFile( root.Host( "SHORT.TXT" ) ) );
+    EXPECT_FALSE( FileExists( root.Host( "verylongname.txt" ) ) );
+    EXPECT_FALSE( FileExists( root.Host( "verylongnumber2.txt" ) ) );
+    EXPECT_TRUE( fs::is_directory( root.Host( "NewDir" ) ) );
+}
+
+TEST( DosPrograms, RedirectedStandardInputAndOutputPassThrough )
+{
+    DosRoot root;
+    ProgramResult r = root.Run( { "DOS_UPCASE.COM" }, "hello\nworld\n" );
+    EXPECT_EQ( 0, r.exitCode );
+    EXPECT_EQ( "HELLO\nWORLD\n", r.out );
+    EXPECT_EQ( "done", r.err );
+}
+
+TEST( DosPrograms, ForcedStandardOutputReachesTheFile )
+{
+    DosRoot root;
+    ProgramResult r = root.Run( { "DOS_REDIRECT.COM" } );
+    EXPECT_EQ( 0, r.exitCode );
+    EXPECT_EQ( "first\nhello\r\nlast", ReadFile( root.Host( "OUT.TXT" ) ) );
+}
+
+TEST( DosPrograms, ExecFindsABareNameAlongThePath )
+{
+    DosRoot root;
+    fs::rename( root.Host( "DOS_HELLO.COM" ), root.Host( "Sub/dos_hello.com" ) );
+    ProgramResult r = root.Run( { "-e:path=c:\\sub", "DOS_RUNPATH.COM" } );
+    EXPECT_EQ( 0, r.exitCode );
+    EXPECT_EQ( "hello\r\n", r.out );
+    r = root.Run( { "DOS_RUNPATH.COM" } );
+    EXPECT_EQ( 102, r.exitCode );
+}
+
+TEST( DosPrograms, CRuntimeFilesAndRedirectedInput )
+{
+    DosRoot root;
+    ProgramResult r = root.Run( { "FIO_CSTDIO.COM", "arg" }, "one\ntwo\nthree\n" );
+    EXPECT_EQ( 0, r.exitCode ) << r.out;
+    EXPECT_EQ( "3 lines\r\n", r.out );
+    EXPECT_FALSE( FileExists( root.Host( "CStdio.Txt" ) ) );
+}
+
+TEST( DosPrograms, SettingTheHostTrapVectorEndsTheRun )
+{
+    DosRoot root;
+    ProgramResult r = root.Run( { "DOS_VECTOR69.COM" } );
+    EXPECT_EQ( 1, r.exitCode );
+    EXPECT_NE( std::string::npos, r.out.find( "vector 69h" ) ) << r.out;
+}

@@ -1,0 +1,398 @@
+// The int 21h handlers on the CPU registers and emulated memory directly, in a temporary root.
+
+#include "cpu/i8086.hxx"
+#include "dos/directory_search.hxx"
+#include "dos/file_tables.hxx"
+#include "dos/int21.hxx"
+#include "dos/paths.hxx"
+#include "dos/psp_fields.hxx"
+#include "frontend/globals.hxx"
+#include "host/local_time.hxx"
+#include "host/mox_con.hxx"
+#include "machine/memory_map.hxx"
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <sstream>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace
+{
+constexpr uint16_t TestPsp = 0x2000;
+constexpr uint16_t DataSegment = 0x3000;
+
+class Int21 : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        root = fs::temp_directory_path() /
+               ( "dos-int21-" + std::to_string( getpid() ) + "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name() );
+        fs::create_directories( root / "Sub" );
+        snprintf( g_acRoot, sizeof g_acRoot, "%s/", root.c_str() );
+        g_dosFileSystem.SetRoot( g_acRoot, g_acRoot );
+        memset( memory, 0, MemorySize );
+        ResetFileTables();
+        CloseFindFirst();
+        g_currentPSP = TestPsp;
+        g_mainPSP = TestPsp;
+        i8086::setmword( TestPsp, 0, PspInt20Instruction );
+        g_diskTransferSegment = TestPsp;
+        g_diskTransferOffset = 0x80;
+        cpu.set_ds( DataSegment );
+        cpu.set_es( DataSegment );
+        cpu.set_carry( false );
+    }
+    void TearDown() override
+    {
+        ResetFileTables();
+        std::error_code ec;
+        fs::remove_all( root, ec );
+    }
+    // Puts a string at DataSegment:offset and points DS:DX at it.
+    void SetString( const char * text, uint16_t offset = 0 )
+    {
+        strcpy( (char *) i8086::flat_address( DataSegment, offset ), text );
+        cpu.set_dx( offset );
+    }
+    uint16_t Call( uint8_t ah, uint8_t al = 0 )
+    {
+        cpu.set_ax( (uint16_t) ( ah << 8 | al ) );
+        handle_int_21( ah );
+        return cpu.get_ax();
+    }
+    uint16_t Open( const char * name, uint8_t mode )
+    {
+        SetString( name );
+        return Call( 0x3d, mode );
+    }
+    uint16_t Create( const char * name )
+    {
+        SetString( name );
+        cpu.set_cx( 0 );
+        return Call( 0x3c );
+    }
+    void Close( uint16_t handle )
+    {
+        cpu.set_bx( handle );
+        Call( 0x3e );
+    }
+    std::string Slurp( const std::string & name )
+    {
+        std::ifstream in( root / name, std::ios::binary );
+        std::ostringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+    fs::path root;
+};
+} // namespace
+
+TEST_F( Int21, DOSToHostPathMapsEveryDriveToTheRoot )
+{
+    std::string r = root.string();
+    struct Case { const char * dos; std::string host; } cases[] = {
+        { "C:\\DOS\\X.COM", r + "/DOS/X.COM" }, { "D:\\DOS\\X.COM", r + "/DOS/X.COM" }, { "\\DOS\\X.COM", r + "/DOS/X.COM" },
+        { "A:/DIR//FILE", r + "/DIR/FILE" },    { "C:FILE.TXT", r + "/FILE.TXT" },       { "sub\\FILE", r + "/Sub/FILE" },
+        { "..\\..\\etc", r + "/etc" },          { "", "" },
+    };
+    for ( const Case & c : cases )
+        EXPECT_EQ( c.host, DOSToHostPath( c.dos ) ) << c.dos;
+}
+
+TEST_F( Int21, HandlesAreNumberedFromFiveAndReused )
+{
+    EXPECT_EQ( 5, Create( "A.TXT" ) );
+    EXPECT_EQ( 6, Create( "B.TXT" ) );
+    Close( 5 );
+    EXPECT_EQ( 5, Open( "A.TXT", 0 ) );
+    Close( 4 );   // the printer: its number is reused first, and comes back when the program ends
+    EXPECT_FALSE( cpu.get_carry() );
+    EXPECT_EQ( 4, Open( "b.txt", 2 ) );
+    EXPECT_EQ( 0x10, i8086::mbyte( TestPsp, PspOffset::BuiltInClosed ) );
+    EXPECT_EQ( 4, i8086::mbyte( TestPsp, PspOffset::FileHandles + 4 ) );
+    EXPECT_EQ( 6, i8086::mbyte( TestPsp, PspOffset::FileHandles + 6 ) );
+    EXPECT_EQ( 0xff, i8086::mbyte( TestPsp, PspOffset::FileHandles + 7 ) );
+}
+
+TEST_F( Int21, HandlesFromTwentyOnAreNotInThePspMap )
+{
+    for ( int i = 0; i < 17; i++ )
+    {
+        std::string name = std::to_string( i );
+        name.insert( name.begin(), 'F' );
+        Create( name.c_str() );
+    }
+    EXPECT_EQ( 21, cpu.get_ax() );
+    const uint8_t * map = i8086::flat_address( TestPsp, PspOffset::FileHandles );
+    EXPECT_EQ( 19, map[ 19 ] );
+    EXPECT_EQ( 5, map[ 5 ] );
+}
+
+TEST_F( Int21, ReadsAndWritesReportExactCounts )
+{
+    uint16_t h = Create( "data.bin" );
+    SetString( "abcdefghij" );
+    cpu.set_bx( h );
+    cpu.set_cx( 10 );
+    EXPECT_EQ( 10, Call( 0x40 ) );
+    cpu.set_cx( 0 );
+    EXPECT_EQ( 0, Call( 0x40 ) );
+    cpu.set_cx( 0 );
+    cpu.set_dx( 4 );
+    EXPECT_EQ( 4, Call( 0x42, 0 ) );           // seek to 4
+    cpu.set_dx( 0x100 );
+    cpu.set_cx( 100 );
+    EXPECT_EQ( 6, Call( 0x3f ) );              // a read across the end stops there
+    EXPECT_EQ( 0, memcmp( i8086::flat_address( DataSegment, 0x100 ), "efghij", 6 ) );
+    EXPECT_EQ( 0, Call( 0x3f ) );
+    EXPECT_FALSE( cpu.get_carry() );
+    Close( h );
+    EXPECT_EQ( "abcdefghij", Slurp( "data.bin" ) );
+}
+
+TEST_F( Int21, TransfersNeverLeaveTheEmulatedMemory )
+{
+    std::ofstream( root / "big.bin", std::ios::binary ) << std::string( 0x8000, 'x' );
+    uint16_t h = Open( "BIG.BIN", 0 );
+    cpu.set_ds( 0xffff );
+    cpu.set_dx( 0xfff0 );
+    cpu.set_bx( h );
+    cpu.set_cx( 0x8000 );
+    uint16_t got = Call( 0x3f );
+    EXPECT_EQ( MemorySize - i8086::flat_linear( 0xffff, 0xfff0 ), got );
+    cpu.set_cx( 0xffff );
+    Call( 0x40 );   // a read-only stream: nothing written, no crash
+    EXPECT_FALSE( cpu.get_carry() );
+}
+
+TEST_F( Int21, ConsoleNamesAndBuiltInHandles )
+{
+    EXPECT_EQ( 0, Open( "con", 0 ) );
+    EXPECT_EQ( 1, Open( "\\DEV\\CON", 1 ) );
+    EXPECT_TRUE( g_fileEntries.empty() );
+    Close( 1 );
+    SetString( "xyz" );
+    cpu.set_bx( 1 );
+    cpu.set_cx( 3 );
+    EXPECT_EQ( 3, Call( 0x40 ) );              // written nowhere, but reported as written
+    EXPECT_FALSE( cpu.get_carry() );
+    cpu.set_bx( 7 );
+    Call( 0x3e );
+    EXPECT_TRUE( cpu.get_carry() );
+    EXPECT_EQ( 6, cpu.get_ax() );
+}
+
+TEST_F( Int21, DuplicatesShareTheFilePosition )
+{
+    uint16_t h = Create( "dup.txt" );
+    cpu.set_bx( h );
+    uint16_t d = Call( 0x45 );
+    EXPECT_EQ( h + 1, d );
+    SetString( "12345" );
+    cpu.set_bx( d );
+    cpu.set_cx( 5 );
+    Call( 0x40 );
+    cpu.set_bx( h );
+    cpu.set_cx( 0 );
+    cpu.set_dx( 0 );
+    EXPECT_EQ( 5, Call( 0x42, 1 ) );           // the original handle moved along
+    cpu.set_bx( h );
+    cpu.set_cx( 1 );                           // force-duplicate onto standard output
+    Call( 0x46 );
+    EXPECT_FALSE( cpu.get_carry() );
+    SetString( "6" );
+    cpu.set_bx( 1 );
+    cpu.set_cx( 1 );
+    Call( 0x40 );
+    Close( 1 );
+    Close( d );
+    Close( h );
+    EXPECT_EQ( "123456", Slurp( "dup.txt" ) );
+}
+
+TEST_F( Int21, CreateNewTemporaryDeleteAndAttributes )
+{
+    Close( Create( "exists.txt" ) );
+    SetString( "EXISTS.TXT" );
+    Call( 0x5b );
+    EXPECT_TRUE( cpu.get_carry() );
+    EXPECT_EQ( 80, cpu.get_ax() );
+    Close( Create( "KOVA0000.TMP" ) );
+    SetString( "C:\\" );
+    uint16_t h = Call( 0x5a );
+    EXPECT_FALSE( cpu.get_carry() );
+    EXPECT_STREQ( "C:\\KOVA0001.TMP", (const char *) i8086::flat_address( DataSegment, 0 ) );
+    EXPECT_TRUE( fs::exists( root / "KOVA0001.TMP" ) );
+    Close( h );
+    SetString( "*.TXT" );
+    Call( 0x41 );                              // wildcards are not expanded
+    EXPECT_TRUE( cpu.get_carry() );
+    SetString( "Sub" );
+    cpu.set_cx( 0 );
+    Call( 0x43, 0 );
+    EXPECT_EQ( 0x10, cpu.get_cx() );
+    SetString( "CON" );
+    Call( 0x43, 0 );
+    EXPECT_EQ( 0, cpu.get_cx() );
+    EXPECT_FALSE( cpu.get_carry() );
+    SetString( "nosuch\\x.txt" );
+    Call( 0x3c );
+    EXPECT_TRUE( cpu.get_carry() );
+    EXPECT_EQ( 2, cpu.get_ax() );
+    EXPECT_FALSE( fs::exists( root / "nosuch" ) );
+}
+
+TEST_F( Int21, DirectoriesAndTheCurrentDirectory )
+{
+    cpu.set_si( 0x200 );
+    Call( 0x47 );
+    EXPECT_FALSE( cpu.get_carry() );
+    EXPECT_STREQ( "", (const char *) i8086::flat_address( DataSegment, 0x200 ) );
+    SetString( "NEWDIR" );
+    Call( 0x39 );
+    EXPECT_FALSE( cpu.get_carry() );
+    Call( 0x3b );
+    EXPECT_FALSE( cpu.get_carry() );
+    cpu.set_si( 0x200 );
+    Call( 0x47 );
+    EXPECT_STREQ( "NEWDIR", (const char *) i8086::flat_address( DataSegment, 0x200 ) );
+    SetString( "..\\..\\..\\nosuch" );
+    Call( 0x3b );
+    EXPECT_TRUE( cpu.get_carry() );
+    EXPECT_EQ( 3, cpu.get_ax() );
+    SetString( "\\" );
+    Call( 0x3b );
+    SetString( "newdir" );
+    Call( 0x3a );
+    EXPECT_FALSE( cpu.get_carry() );
+    EXPECT_FALSE( fs::exists( root / "NEWDIR" ) );
+}
+
+TEST_F( Int21, FindFirstHonoursAttributesAndEndsWithNoMoreFiles )
+{
+    Close( Create( "plain.txt" ) );
+    uint8_t * dta = i8086::flat_address( TestPsp, 0x80 );
+    SetString( "*.*" );
+    cpu.set_cx( 0 );
+    Call( 0x4e );
+    EXPECT_FALSE( cpu.get_carry() );
+    EXPECT_STREQ( "PLAIN.TXT", (const char *) dta + 30 );
+    EXPECT_EQ( 0x20, dta[ 21 ] );
+    Call( 0x4f );
+    EXPECT_TRUE( cpu.get_carry() );
+    EXPECT_EQ( 18, cpu.get_ax() );
+    Call( 0x4f );
+    EXPECT_EQ( 18, cpu.get_ax() );
+    SetString( "SUB\\*.*" );
+    cpu.set_cx( 0x10 );
+    Call( 0x4e );
+    EXPECT_STREQ( ".", (const char *) dta + 30 );
+    EXPECT_EQ( 0x10, dta[ 21 ] );
+}
+
+TEST_F( Int21, CharacterOutputStopsAtTheDollar )
+{
+    struct Case { const char * text; const char * shown; } cases[] = {
+        { "hello$", "hello" }, { "he\0llo$", "" }, { "$", "" },
+    };
+    for ( const Case & c : cases )
+    {
+        memcpy( i8086::flat_address( DataSegment, 0 ), c.text, 8 );
+        cpu.set_dx( 0 );
+        testing::internal::CaptureStdout();
+        Call( 0x09 );
+        EXPECT_EQ( c.shown, testing::internal::GetCapturedStdout() ) << c.text;
+    }
+}
+
+TEST_F( Int21, DirectConsoleInputReturnsExtendedKeysInTwoCalls )
+{
+    i8086::setmword( BiosDataSegment, 0x1a, 0x1e );
+    i8086::setmword( BiosDataSegment, 0x1c, 0x22 );
+    i8086::setmword( BiosDataSegment, 0x1e, 0x4800 );   // up arrow: ASCII 0, scan code 48h
+    i8086::setmword( BiosDataSegment, 0x20, 0x1e61 );   // 'a'
+    cpu.set_dx( 0xff );
+    struct Step { uint8_t al; uint16_t head; } steps[] = { { 0, 0x1e }, { 0x48, 0x20 }, { 'a', 0x22 } };
+    for ( const Step & s : steps )
+    {
+        cpu.set_dx( 0xff );
+        EXPECT_EQ( s.al, Call( 0x06 ) & 0xff );
+        EXPECT_FALSE( cpu.get_zero() );
+        EXPECT_EQ( s.head, i8086::mword( BiosDataSegment, 0x1a ) );
+    }
+    cpu.set_dx( 0xff );
+    Call( 0x06 );
+    EXPECT_TRUE( cpu.get_zero() );
+}
+
+TEST_F( Int21, SystemFunctions )
+{
+    EXPECT_EQ( 0x0303, Call( 0x30 ) );
+    EXPECT_EQ( 2, Call( 0x19 ) & 0xff );
+    cpu.set_bx( 1 );
+    Call( 0x44, 0 );
+    EXPECT_EQ( g_use80xRowsMode ? 0x82 : 2, cpu.get_dx() );
+    cpu.set_dx( 0x40 );
+    Call( 0x38, 0 );
+    EXPECT_FALSE( cpu.get_carry() );
+    EXPECT_EQ( '$', i8086::mbyte( DataSegment, 0x42 ) );
+    Call( 0x38, 1 );
+    EXPECT_TRUE( cpu.get_carry() );
+    EXPECT_EQ( 12, cpu.get_ax() );
+    cpu.set_bx( 0x5000 );                               // not a PSP
+    Call( 0x50 );
+    EXPECT_EQ( TestPsp, g_currentPSP );
+    cpu.set_ds( 0x1234 );
+    cpu.set_dx( 0x5678 );
+    Call( 0x25, 0x60 );
+    EXPECT_EQ( 0x5678, i8086::mword( 0, 0x180 ) );
+    EXPECT_EQ( 0x1234, i8086::mword( 0, 0x182 ) );
+    Call( 0x35, 0x60 );
+    EXPECT_EQ( 0x1234, cpu.get_es() );
+    EXPECT_EQ( 0x5678, cpu.get_bx() );
+}
+
+TEST_F( Int21, UnhandledFunctionsChangeNothing )
+{
+    for ( uint8_t ah : { 0x2b, 0x03, 0x18, 0x23, 0x69 } )
+    {
+        cpu.set_bx( 0x1111 );
+        cpu.set_cx( 0x2222 );
+        cpu.set_dx( 0x3333 );
+        cpu.set_carry( true );
+        EXPECT_EQ( ( ah << 8 ) | 0x44, Call( ah, 0x44 ) );
+        EXPECT_TRUE( cpu.get_carry() );
+        EXPECT_EQ( 0x1111, cpu.get_bx() );
+        EXPECT_EQ( 0x2222, cpu.get_cx() );
+        EXPECT_EQ( 0x3333, cpu.get_dx() );
+    }
+}
+
+TEST( DosDayOfWeek, SundayIsZeroAndSaturdaySix )
+{
+    EXPECT_EQ( 0, DayOfWeek( 2024, 3, 10 ) );
+    EXPECT_EQ( 6, DayOfWeek( 2024, 3, 9 ) );
+    EXPECT_EQ( 1, DayOfWeek( 2026, 12, 21 ) );
+}
+
+TEST( DosFcbNames, NameAndExtensionFromTheFcbFields )
+{
+    struct Case { const char * fields; bool ok; const char * name; } cases[] = {
+        { "FOO     TXT", true, "FOO.TXT" }, { "MAKEFILE   ", true, "MAKEFILE" }, { "A B     C D", true, "A.C" },
+        { "        TXT", false, ".TXT" },   { "           ", false, "" },
+    };
+    for ( const Case & c : cases )
+    {
+        std::string name;
+        EXPECT_EQ( c.ok, GetDOSFilenameFromFCB( (const uint8_t *) c.fields, name ) ) << c.fields;
+        EXPECT_EQ( c.name, name ) << c.fields;
+    }
+    char field[] = "AB*CDEFG";
+    star_to_question( field, 8 );
+    EXPECT_STREQ( "AB??????", field );
+}

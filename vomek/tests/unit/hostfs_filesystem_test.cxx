@@ -1,0 +1,208 @@
+#include "host/dos_filesystem.hxx"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace
+{
+// A root folder with mixed-case and long names, and a file system over it.
+class HostFs : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        base = fs::temp_directory_path() / ( "hostfs-" + std::to_string( getpid() ) + "-" +
+                                             ::testing::UnitTest::GetInstance()->current_test_info()->name() );
+        root = base / "root";
+        fs::create_directories( root / "Sub" / "Deeper" );
+        fs::create_directories( root / "long folder name" );
+        fs::create_directories( base / "outside" );
+        Touch( "readme.TXT" );
+        Touch( "Makefile" );
+        Touch( "verylongname.txt" );
+        Touch( "verylongnumber2.txt" );
+        Touch( "Sub/Inner.c" );
+        Touch( "long folder name/x.dat" );
+        dosfs.SetRoot( root.string(), root.string() );
+    }
+    void TearDown() override
+    {
+        std::error_code ec;
+        fs::permissions( root, fs::perms::owner_all, fs::perm_options::add, ec );
+        fs::remove_all( base, ec );
+    }
+    void Touch( const std::string & name, const std::string & text = "x" )
+    {
+        std::ofstream( root / name ) << text;
+    }
+    std::string Host( const std::string & relative ) const
+    {
+        return relative.empty() ? ( root / "" ).string() : ( root / relative ).string();
+    }
+    std::vector<std::string> ShortNames( const std::string & pattern )
+    {
+        std::vector<DosDirectoryEntry> entries;
+        EXPECT_EQ( 0, dosfs.Search( pattern, entries ) );
+        std::vector<std::string> names;
+        for ( const auto & e : entries )
+            names.push_back( e.shortName );
+        return names;
+    }
+    fs::path base, root;
+    CDosFileSystem dosfs;
+};
+} // namespace
+
+TEST_F( HostFs, DosPathsTranslateBelowTheRoot )
+{
+    struct Case { const char * dos; std::string host; } cases[] = {
+        { "README.TXT", Host( "readme.TXT" ) },
+        { "C:\\README.TXT", Host( "readme.TXT" ) },
+        { "D:/sub//inner.C", Host( "Sub/Inner.c" ) },
+        { "\\SUB\\DEEPER\\NEW.TXT", Host( "Sub/Deeper/NEW.TXT" ) },
+        { "sub\\..\\makefile", Host( "Makefile" ) },
+        { "NewFile.Txt", Host( "NewFile.Txt" ) },
+        { "VERYLO~1.TXT", Host( "verylongname.txt" ) },
+        { "verylongname.TXT", Host( "verylongname.txt" ) },
+        { "LONGFO~1\\X.DAT", Host( "long folder name/x.dat" ) },
+        { "FOO.", Host( "FOO." ) },
+        { "README.TXT.", Host( "readme.TXT" ) },
+    };
+    for ( const Case & c : cases )
+        EXPECT_EQ( c.host, dosfs.Resolve( c.dos ).hostPath ) << c.dos;
+}
+
+TEST_F( HostFs, HostilePathsStayInsideTheRoot )
+{
+    struct Case { const char * dos; std::string host; } cases[] = {
+        { "..\\..\\etc\\passwd", Host( "etc/passwd" ) },
+        { "C:\\..\\x", Host( "x" ) },
+        { "\\..\\..\\..", Host( "" ) },
+        { "/etc/passwd", Host( "etc/passwd" ) },
+        { "..\\outside\\f", Host( "outside/f" ) },
+        { "sub\\..\\..\\..\\f", Host( "f" ) },
+    };
+    for ( const Case & c : cases )
+        EXPECT_EQ( c.host, dosfs.Resolve( c.dos ).hostPath ) << c.dos;
+}
+
+TEST_F( HostFs, DeviceNamesAreDevicesInAnyFolder )
+{
+    EXPECT_EQ( DosDevice::Console, dosfs.Resolve( "con" ).device );
+    EXPECT_EQ( DosDevice::Console, dosfs.Resolve( "C:\\SUB\\CON.TXT" ).device );
+    DosResolvedPath nul = dosfs.Resolve( "SUB\\NUL" );
+    EXPECT_EQ( DosDevice::Null, nul.device );
+    EXPECT_TRUE( nul.folderExists );
+    EXPECT_FALSE( dosfs.Resolve( "MISSING\\NUL" ).folderExists );
+    EXPECT_EQ( DosDevice::Null, dosfs.Resolve( "lpt1" ).device );
+    EXPECT_EQ( DosDevice::None, dosfs.Resolve( "CONFIG.SYS" ).device );
+}
+
+TEST_F( HostFs, MissingFoldersAreReported )
+{
+    EXPECT_TRUE( dosfs.Resolve( "SUB\\NEW.TXT" ).folderExists );
+    EXPECT_FALSE( dosfs.Resolve( "NOSUCH\\NEW.TXT" ).folderExists );
+    EXPECT_FALSE( dosfs.Resolve( "MAKEFILE\\NEW.TXT" ).folderExists );
+}
+
+TEST_F( HostFs, CurrentDirectoryStartsFromTheHostAndNeverLeavesTheRoot )
+{
+    dosfs.SetRoot( root.string(), ( root / "Sub" / "Deeper" ).string() );
+    EXPECT_EQ( "Sub\\Deeper", dosfs.CurrentDirectory( 63 ) );
+    EXPECT_EQ( Host( "Sub/Deeper/A.TXT" ), dosfs.Resolve( "A.TXT" ).hostPath );
+    EXPECT_EQ( Host( "Sub/Inner.c" ), dosfs.Resolve( "..\\INNER.C" ).hostPath );
+    EXPECT_EQ( 0, dosfs.ChangeDirectory( "..\\..\\..\\.." ) );
+    EXPECT_EQ( "", dosfs.CurrentDirectory( 63 ) );
+    EXPECT_EQ( 0, dosfs.ChangeDirectory( "longfo~1" ) );
+    EXPECT_EQ( "long folder name", dosfs.CurrentDirectory( 63 ) );
+    EXPECT_EQ( "LONGFO~1", dosfs.CurrentDirectory( 10 ) );
+    EXPECT_EQ( 3, dosfs.ChangeDirectory( "\\NOSUCH" ) );
+    EXPECT_EQ( 3, dosfs.ChangeDirectory( "\\MAKEFILE" ) );
+    EXPECT_EQ( "long folder name", dosfs.CurrentDirectory( 63 ) );
+
+    dosfs.SetRoot( root.string(), ( base / "outside" ).string() );
+    EXPECT_EQ( "", dosfs.CurrentDirectory( 63 ) );
+    EXPECT_EQ( Host( "f" ), dosfs.Resolve( "f" ).hostPath );
+}
+
+TEST_F( HostFs, SearchListsShortNamesWithDosWildcards )
+{
+    std::vector<std::string> all = ShortNames( "*.*" );
+    std::vector<std::string> expected = { "LONGFO~1", "MAKEFILE", "README.TXT", "SUB", "VERYLO~1.TXT", "VERYLO~2.TXT" };
+    std::sort( all.begin(), all.end() );
+    EXPECT_EQ( expected, all );
+    EXPECT_EQ( std::vector<std::string>( { "README.TXT", "VERYLO~1.TXT", "VERYLO~2.TXT" } ), ShortNames( "*.txt" ) );
+    EXPECT_EQ( std::vector<std::string>( { ".", "..", "DEEPER", "INNER.C" } ), ShortNames( "c:\\sub\\*.*" ) );
+    EXPECT_EQ( std::vector<std::string>( { "VERYLO~1.TXT" } ), ShortNames( "verylongname.txt" ) );
+    EXPECT_TRUE( ShortNames( "*.exe" ).empty() );
+    std::vector<DosDirectoryEntry> entries;
+    EXPECT_EQ( 3, dosfs.Search( "NOSUCH\\*.*", entries ) );
+}
+
+TEST_F( HostFs, AliasesStayStableWhileFilesComeAndGo )
+{
+    EXPECT_EQ( Host( "verylongnumber2.txt" ), dosfs.Resolve( "VERYLO~2.TXT" ).hostPath );
+    fs::remove( root / "verylongname.txt" );
+    Touch( "verylongthird.txt" );
+    std::vector<std::string> names = ShortNames( "VERY*.*" );
+    EXPECT_EQ( std::vector<std::string>( { "VERYLO~2.TXT", "VERYLO~3.TXT" } ), names );
+    Touch( "verylongname.txt" );
+    EXPECT_EQ( Host( "verylongname.txt" ), dosfs.Resolve( "VERYLO~1.TXT" ).hostPath );
+}
+
+TEST_F( HostFs, NamesDifferingOnlyInCaseGetDistinctShortNames )
+{
+    Touch( "MAKEFILE" );
+    std::vector<std::string> names = ShortNames( "MAKE*" );
+    EXPECT_EQ( std::vector<std::string>( { "MAKEFILE", "MAKEFI~1" } ), names );
+    EXPECT_EQ( Host( "MAKEFILE" ), dosfs.Resolve( "makefile" ).hostPath );
+    EXPECT_EQ( Host( "Makefile" ), dosfs.Resolve( "MAKEFI~1" ).hostPath );
+}
+
+TEST_F( HostFs, AttributesDatesAndSizes )
+{
+    Touch( "data.bin", "12345" );
+    fs::permissions( root / "data.bin", fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                     fs::perm_options::remove );
+    DosFileInfo info = dosfs.Inspect( Host( "data.bin" ) );
+    EXPECT_TRUE( info.isFile );
+    EXPECT_EQ( 5u, info.size );
+    EXPECT_EQ( DosAttributeArchive | DosAttributeReadOnly, info.attributes );
+    EXPECT_EQ( DosAttributeDirectory, dosfs.Inspect( Host( "Sub" ) ).attributes );
+    EXPECT_EQ( 0, dosfs.SetAttributes( Host( "data.bin" ), 0 ) );
+    EXPECT_EQ( DosAttributeArchive, dosfs.Inspect( Host( "data.bin" ) ).attributes );
+    Touch( ".hidden" );
+    EXPECT_EQ( DosAttributeArchive | DosAttributeHidden, dosfs.Inspect( Host( ".hidden" ) ).attributes );
+    EXPECT_FALSE( dosfs.Inspect( Host( "nothing" ) ).exists );
+
+    uint16_t date = 0, time = 0;
+    struct tm t {};
+    t.tm_year = 2024 - 1900; t.tm_mon = 2; t.tm_mday = 9; t.tm_hour = 10; t.tm_min = 15; t.tm_sec = 33; t.tm_isdst = -1;
+    HostTimeToDos( (int64_t) mktime( &t ), date, time );
+    EXPECT_EQ( 10 * 2048 + 15 * 32 + 16, time );
+    EXPECT_EQ( ( 2024 - 1980 ) * 512 + 3 * 32 + 9, date );
+    HostTimeToDos( 0, date, time );
+    EXPECT_EQ( 33, date );
+}
+
+TEST_F( HostFs, FileOperationsFollowDosRules )
+{
+    EXPECT_EQ( 0, dosfs.RenameEntry( Host( "Makefile" ), Host( "GNUmakefile" ) ) );
+    EXPECT_NE( 0, dosfs.RenameEntry( Host( "GNUmakefile" ), Host( "readme.TXT" ) ) );   // never replaces
+    EXPECT_TRUE( fs::exists( root / "readme.TXT" ) );
+    EXPECT_NE( 0, dosfs.DeleteFile( Host( "Sub" ) ) );
+    EXPECT_EQ( 0, dosfs.DeleteFile( Host( "GNUmakefile" ) ) );
+    EXPECT_NE( 0, dosfs.DeleteFile( Host( "GNUmakefile" ) ) );
+    EXPECT_EQ( 0, dosfs.MakeDirectory( Host( "NEWDIR" ) ) );
+    EXPECT_NE( 0, dosfs.MakeDirectory( Host( "NEWDIR" ) ) );
+    EXPECT_EQ( 0, dosfs.ChangeDirectory( "NEWDIR" ) );
+    EXPECT_NE( 0, dosfs.RemoveDirectory( Host( "NEWDIR" ) ) );   // the current directory
+    EXPECT_EQ( 0, dosfs.ChangeDirectory( ".." ) );
+    EXPECT_EQ( 0, dosfs.RemoveDirectory( Host( "NEWDIR" ) ) );
+    EXPECT_NE( 0, dosfs.RemoveDirectory( Host( "Sub" ) ) );      // not empty
+}

@@ -297,12 +297,12 @@ TEST_F( Int21, FindFirstHonoursAttributesAndEndsWithNoMoreFiles )
 
 TEST_F( Int21, CharacterOutputStopsAtTheDollar )
 {
-    struct Case { const char * text; const char * shown; } cases[] = {
-        { "hello$", "hello" }, { "he\0llo$", "" }, { "$", "" },
+    struct Case { std::string text; const char * shown; } cases[] = {
+        { "hello$", "hello" }, { std::string( "he\0llo$", 7 ), "" }, { "$", "" },
     };
     for ( const Case & c : cases )
     {
-        memcpy( i8086::flat_address( DataSegment, 0 ), c.text, 8 );
+        memcpy( i8086::flat_address( DataSegment, 0 ), c.text.data(), c.text.size() );
         cpu.set_dx( 0 );
         testing::internal::CaptureStdout();
         Call( 0x09 );

@@ -168,6 +168,16 @@ TEST_F( Int21, TransfersNeverLeaveTheEmulatedMemory )
     cpu.set_cx( 0xffff );
     Call( 0x40 );   // a read-only stream: nothing written, no crash
     EXPECT_FALSE( cpu.get_carry() );
+    Call( 0x38, 0 );                           // country information at the very end
+    cpu.set_si( 0xfffe );
+    Call( 0x47 );                              // current directory at the very end
+    g_diskTransferSegment = 0xffff;            // a find record at the very end
+    g_diskTransferOffset = 0xfff8;
+    SetString( "*.*" );
+    cpu.set_ds( DataSegment );
+    cpu.set_cx( 0x16 );
+    Call( 0x4e );
+    EXPECT_FALSE( cpu.get_carry() );
 }
 
 TEST_F( Int21, ConsoleNamesAndBuiltInHandles )

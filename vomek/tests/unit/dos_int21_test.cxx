@@ -406,3 +406,24 @@ TEST( DosFcbNames, NameAndExtensionFromTheFcbFields )
     star_to_question( field, 8 );
     EXPECT_STREQ( "AB??????", field );
 }
+
+TEST_F( Int21, RenameNeverReplacesButMayChangeTheCase )
+{
+    Close( Create( "first.txt" ) );
+    Close( Create( "second.txt" ) );
+    SetString( "FIRST.TXT" );
+    strcpy( (char *) i8086::flat_address( DataSegment, 0x100 ), "SECOND.TXT" );
+    cpu.set_di( 0x100 );
+    Call( 0x56 );
+    EXPECT_TRUE( cpu.get_carry() );
+    EXPECT_TRUE( fs::exists( root / "second.txt" ) );
+    strcpy( (char *) i8086::flat_address( DataSegment, 0x100 ), "First.Txt" );
+    Call( 0x56 );
+    EXPECT_FALSE( cpu.get_carry() );
+    EXPECT_TRUE( fs::exists( root / "First.Txt" ) );
+    EXPECT_FALSE( fs::exists( root / "first.txt" ) );
+    strcpy( (char *) i8086::flat_address( DataSegment, 0x100 ), "SUB\\MOVED.TXT" );
+    Call( 0x56 );
+    EXPECT_FALSE( cpu.get_carry() );
+    EXPECT_TRUE( fs::exists( root / "Sub" / "MOVED.TXT" ) );
+}

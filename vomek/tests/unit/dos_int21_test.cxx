@@ -427,3 +427,23 @@ TEST_F( Int21, RenameNeverReplacesButMayChangeTheCase )
     EXPECT_FALSE( cpu.get_carry() );
     EXPECT_TRUE( fs::exists( root / "Sub" / "MOVED.TXT" ) );
 }
+
+TEST_F( Int21, HandleWritesInTheMirroredScreenFollowDosLineRules )
+{
+    g_use80xRowsMode = true;
+    i8086::setmbyte( BiosDataSegment, BiosOffsetScreenRowsMinusOne, 24 );
+    i8086::setmword( BiosDataSegment, 0x50, 0x024e );   // row 2, column 78
+    SetString( "AB\r\nC\x01" );
+    cpu.set_bx( 1 );
+    cpu.set_cx( 6 );
+    EXPECT_EQ( 6, Call( 0x40 ) );
+    g_use80xRowsMode = false;
+    const uint8_t * row2 = i8086::flat_address( ScreenBufferSegment, 2 * 160 );
+    const uint8_t * row3 = i8086::flat_address( ScreenBufferSegment, 3 * 160 );
+    EXPECT_EQ( 'A', row2[ 78 * 2 ] );
+    EXPECT_EQ( 0x07, row2[ 78 * 2 + 1 ] );
+    EXPECT_EQ( 'B', row2[ 79 * 2 ] );       // the column wraps to 0 on the same row
+    EXPECT_EQ( 'C', row3[ 0 ] );            // CR: next row; LF: column 0
+    EXPECT_EQ( ' ', row3[ 2 ] );            // control characters show as spaces
+    EXPECT_EQ( 0x0302, i8086::mword( BiosDataSegment, 0x50 ) );
+}

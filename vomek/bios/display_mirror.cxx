@@ -59,6 +59,8 @@ bool DisplayUpdateRequired()
 
 bool UpdateDisplay()
 {
+    if ( ActiveTerminalDisplay().TakeRedrawRequest() )
+        ClearLastUpdateBuffer();
     if ( !DisplayUpdateRequired() )
         return false;
     const uint8_t * page = GetVideoMem( GetActiveDisplayPage() );

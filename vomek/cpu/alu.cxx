@@ -2,29 +2,10 @@
 
 #include "cpu/alu.hxx"
 
-#include <array>
-
 namespace
 {
-constexpr std::array<bool, 256> make_parity_table()
-{
-    std::array<bool, 256> table{};
-    for ( unsigned v = 0; v < 256; v++ )
-    {
-        unsigned ones = 0;
-        for ( unsigned b = v; b; b >>= 1 )
-            ones += b & 1;
-        table[ v ] = 0 == ( ones & 1 );
-    }
-    return table;
-}
-
-constexpr std::array<bool, 256> parity_table = make_parity_table();
-
 constexpr uint8_t RepeatNone = 0xFF;
 } // namespace
-
-bool i8086::is_parity_even8( uint8_t v ) { return parity_table[ v ]; }
 
 uint8_t i8086::lahf_value() const
 {

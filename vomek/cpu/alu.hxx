@@ -19,7 +19,7 @@ template <typename T> inline void i8086::set_PSZ( T v )
     fSign = top_bit( v );
 }
 
-template <typename T> inline T i8086::op_add( T d, T s, bool carry_in )
+template <typename T> [[gnu::always_inline]] inline T i8086::op_add( T d, T s, bool carry_in )
 {
     uint32_t wide = static_cast<uint32_t>( d ) + s + carry_in;
     T r = static_cast<T>( wide );
@@ -30,7 +30,7 @@ template <typename T> inline T i8086::op_add( T d, T s, bool carry_in )
     return r;
 }
 
-template <typename T> inline T i8086::op_sub( T d, T s, bool borrow_in )
+template <typename T> [[gnu::always_inline]] inline T i8086::op_sub( T d, T s, bool borrow_in )
 {
     uint32_t wide = static_cast<uint32_t>( d ) - s - borrow_in;
     T r = static_cast<T>( wide );
@@ -49,7 +49,7 @@ template <typename T> inline T i8086::op_logic_result( T r )
 }
 
 // The eight two-operand operations; CMP returns d unchanged (callers do not store it).
-template <typename T> inline T i8086::alu( AluOp op, T d, T s )
+template <typename T> [[gnu::always_inline]] inline T i8086::alu( AluOp op, T d, T s )
 {
     switch ( op )
     {

@@ -11,52 +11,38 @@ constexpr uint8_t LoopneTakenCycles = 14;
 constexpr uint8_t LongestInstruction = 6; // opcode, ModR/M, disp16, imm16
 } // namespace
 
-uint64_t i8086::emulate( uint64_t maxcycles )
+// Instructions near the end of CS or of the 1 MB are copied out, so that their bytes follow
+// each other as the CPU fetches them (IP wraps within CS, linear addresses at 1 MB).
+void i8086::fetch_across_boundary()
 {
-    cycles = 0;
-    if ( 0 == maxcycles )
-        return 0;
-    do
-    {
-        prefix_segment_override = NoPrefix;
-        prefix_repeat_opcode = NoPrefix;
-        Step step;
-        do
-        {
-            if ( 0 != g_State.load( std::memory_order_relaxed ) && handle_state() )
-                return cycles;
-            decode_instruction();
-            step = execute_instruction();
-        } while ( Step::Prefix == step );
-        if ( Step::Halt == step )
-            return cycles;
-    } while ( cycles < maxcycles );
-    return cycles;
+    for ( uint8_t i = 0; i < LongestInstruction; i++ )
+        code_window[ i ] = mbyte( cs, static_cast<uint16_t>( ip + i ) );
+    _pcode = code_window;
 }
 
-void i8086::decode_instruction()
+[[gnu::always_inline]] inline uint8_t i8086::decode_instruction()
 {
-    if ( 0 == ( cs | ip ) ) [[unlikely]]
-        execution_reached_zero();
     uint32_t linear = wrapped_linear( cs, ip );
-    if ( ip > 0x10000 - LongestInstruction || linear > 0x100000 - LongestInstruction ) [[unlikely]]
+    // One unsigned compare catches linear 0 and the top of memory.
+    if ( linear - 1 >= 0x100000 - LongestInstruction - 1 || ip > 0x10000 - LongestInstruction ) [[unlikely]]
     {
-        // The instruction may run across the end of CS (IP wraps) or of the 1 MB.
-        for ( uint8_t i = 0; i < LongestInstruction; i++ )
-            code_window[ i ] = mbyte( cs, static_cast<uint16_t>( ip + i ) );
-        _pcode = code_window;
+        if ( 0 == ( cs | ip ) )
+            execution_reached_zero();
+        fetch_across_boundary();
     }
     else
         _pcode = memory + linear;
-    _b0 = _pcode[ 0 ];
-    _b1 = _pcode[ 1 ];
-    _mod = _b1 >> 6;
-    _reg = ( _b1 >> 3 ) & 7;
-    _rm = _b1 & 7;
+    uint8_t b0 = _pcode[ 0 ], b1 = _pcode[ 1 ];
+    _b0 = b0;
+    _b1 = b1;
+    _mod = b1 >> 6;
+    _reg = ( b1 >> 3 ) & 7;
+    _rm = b1 & 7;
     _bc = 1;
     _effective_offset = 0;
-    opcode_usage[ _b0 ]++;
-    cycles += i8086_cycles[ _b0 ];
+    opcode_usage[ b0 ]++;
+    cycles += i8086_cycles[ b0 ];
+    return b0;
 }
 
 void i8086::mov_sreg_modrm()
@@ -76,8 +62,7 @@ void i8086::lea()
     if ( !rm_is_memory() )
         unhandled_instruction();
     _bc = 2;
-    uint8_t segment;
-    *reg16_pointers[ _reg ] = rm_offset( segment );
+    *reg16_pointers[ _reg ] = get_rm_ea();
 }
 
 uint16_t i8086::get_rm_ea()
@@ -162,25 +147,18 @@ void i8086::word_group()
     }
 }
 
-// Condition codes by the low 4 bits of 70h-7Fh (and of their aliases 60h-6Fh).
-bool i8086::condition( uint8_t code ) const
+// Condition codes by the low 4 bits of 70h-7Fh (and of their aliases 60h-6Fh): bits 1-3 pick
+// one of eight tests, bit 0 negates it. Computed without branches: conditional jumps are
+// frequent and their outcomes hard to predict.
+[[gnu::always_inline]] inline bool i8086::condition( uint8_t code ) const
 {
-    bool result;
-    switch ( code >> 1 )
-    {
-        case 0: result = fOverflow; break;
-        case 1: result = fCarry; break;
-        case 2: result = fZero; break;
-        case 3: result = fCarry || fZero; break;
-        case 4: result = fSign; break;
-        case 5: result = fParityEven; break;
-        case 6: result = fSign != fOverflow; break;
-        default: result = fZero || ( fSign != fOverflow ); break;
-    }
-    return result != static_cast<bool>( code & 1 );
+    unsigned less = fSign != fOverflow;
+    unsigned tests = fOverflow | ( fCarry << 1 ) | ( fZero << 2 ) | ( ( fCarry | fZero ) << 3 ) | ( fSign << 4 ) |
+                     ( fParityEven << 5 ) | ( less << 6 ) | ( ( fZero | less ) << 7 );
+    return ( ( tests >> ( code >> 1 ) ) ^ code ) & 1;
 }
 
-void i8086::jump_conditional()
+[[gnu::always_inline]] inline void i8086::jump_conditional()
 {
     _bc = 2;
     if ( condition( _b0 & 0xF ) )
@@ -228,20 +206,42 @@ void i8086::esc()
         rm_memory_pointer();
 }
 
-i8086::Step i8086::execute_instruction()
+[[gnu::always_inline]] inline i8086::Step i8086::execute_instruction( uint8_t opcode )
 {
-    switch ( _b0 )
+    switch ( opcode )
     {
-        case 0x00: case 0x02: case 0x08: case 0x0A: case 0x10: case 0x12: case 0x18: case 0x1A:
-        case 0x20: case 0x22: case 0x28: case 0x2A: case 0x30: case 0x32: case 0x38: case 0x3A:
-            alu_modrm<uint8_t>(); break;
-        case 0x01: case 0x03: case 0x09: case 0x0B: case 0x11: case 0x13: case 0x19: case 0x1B:
-        case 0x21: case 0x23: case 0x29: case 0x2B: case 0x31: case 0x33: case 0x39: case 0x3B:
-            alu_modrm<uint16_t>(); break;
-        case 0x04: case 0x0C: case 0x14: case 0x1C: case 0x24: case 0x2C: case 0x34: case 0x3C:
-            alu_acc_imm<uint8_t>(); break;
-        case 0x05: case 0x0D: case 0x15: case 0x1D: case 0x25: case 0x2D: case 0x35: case 0x3D:
-            alu_acc_imm<uint16_t>(); break;
+        case 0x00: case 0x02: alu_modrm<uint8_t, AluOp::Add>(); break;
+        case 0x01: case 0x03: alu_modrm<uint16_t, AluOp::Add>(); break;
+        case 0x04: alu_acc_imm<uint8_t, AluOp::Add>(); break;
+        case 0x05: alu_acc_imm<uint16_t, AluOp::Add>(); break;
+        case 0x08: case 0x0A: alu_modrm<uint8_t, AluOp::Or>(); break;
+        case 0x09: case 0x0B: alu_modrm<uint16_t, AluOp::Or>(); break;
+        case 0x0C: alu_acc_imm<uint8_t, AluOp::Or>(); break;
+        case 0x0D: alu_acc_imm<uint16_t, AluOp::Or>(); break;
+        case 0x10: case 0x12: alu_modrm<uint8_t, AluOp::Adc>(); break;
+        case 0x11: case 0x13: alu_modrm<uint16_t, AluOp::Adc>(); break;
+        case 0x14: alu_acc_imm<uint8_t, AluOp::Adc>(); break;
+        case 0x15: alu_acc_imm<uint16_t, AluOp::Adc>(); break;
+        case 0x18: case 0x1A: alu_modrm<uint8_t, AluOp::Sbb>(); break;
+        case 0x19: case 0x1B: alu_modrm<uint16_t, AluOp::Sbb>(); break;
+        case 0x1C: alu_acc_imm<uint8_t, AluOp::Sbb>(); break;
+        case 0x1D: alu_acc_imm<uint16_t, AluOp::Sbb>(); break;
+        case 0x20: case 0x22: alu_modrm<uint8_t, AluOp::And>(); break;
+        case 0x21: case 0x23: alu_modrm<uint16_t, AluOp::And>(); break;
+        case 0x24: alu_acc_imm<uint8_t, AluOp::And>(); break;
+        case 0x25: alu_acc_imm<uint16_t, AluOp::And>(); break;
+        case 0x28: case 0x2A: alu_modrm<uint8_t, AluOp::Sub>(); break;
+        case 0x29: case 0x2B: alu_modrm<uint16_t, AluOp::Sub>(); break;
+        case 0x2C: alu_acc_imm<uint8_t, AluOp::Sub>(); break;
+        case 0x2D: alu_acc_imm<uint16_t, AluOp::Sub>(); break;
+        case 0x30: case 0x32: alu_modrm<uint8_t, AluOp::Xor>(); break;
+        case 0x31: case 0x33: alu_modrm<uint16_t, AluOp::Xor>(); break;
+        case 0x34: alu_acc_imm<uint8_t, AluOp::Xor>(); break;
+        case 0x35: alu_acc_imm<uint16_t, AluOp::Xor>(); break;
+        case 0x38: case 0x3A: alu_modrm<uint8_t, AluOp::Cmp>(); break;
+        case 0x39: case 0x3B: alu_modrm<uint16_t, AluOp::Cmp>(); break;
+        case 0x3C: alu_acc_imm<uint8_t, AluOp::Cmp>(); break;
+        case 0x3D: alu_acc_imm<uint16_t, AluOp::Cmp>(); break;
         case 0x06: case 0x0E: case 0x16: case 0x1E: push( seg_reg( _b0 >> 3 ) ); break;
         case 0x07: case 0x0F: case 0x17: case 0x1F: seg_reg( _b0 >> 3 ) = pop(); break; // 0Fh is POP CS
         case 0x26: case 0x2E: case 0x36: case 0x3E:
@@ -397,4 +397,26 @@ i8086::Step i8086::execute_instruction()
     }
     ip = static_cast<uint16_t>( ip + _bc );
     return Step::Next;
+}
+
+uint64_t i8086::emulate( uint64_t maxcycles )
+{
+    cycles = 0;
+    if ( 0 == maxcycles )
+        return 0;
+    do
+    {
+        prefix_segment_override = NoPrefix;
+        prefix_repeat_opcode = NoPrefix;
+        Step step;
+        do
+        {
+            if ( 0 != g_State.load( std::memory_order_relaxed ) && handle_state() )
+                return cycles;
+            step = execute_instruction( decode_instruction() );
+        } while ( Step::Prefix == step );
+        if ( Step::Halt == step )
+            return cycles;
+    } while ( cycles < maxcycles );
+    return cycles;
 }

@@ -224,7 +224,7 @@ public:
     size_t trace_opcode_usage();
 
     // Parity of the low 8 bits of a result: true when they hold an even number of ones.
-    static bool is_parity_even8( uint8_t v );
+    static bool is_parity_even8( uint8_t v ) { return !__builtin_parity( v ); }
 
 private:
     enum class Step : uint8_t { Next, Prefix, Halt };
@@ -232,8 +232,9 @@ private:
 
     // Run loop (emulate.cxx).
     bool handle_state();
-    void decode_instruction();
-    Step execute_instruction();
+    uint8_t decode_instruction(); // returns the opcode byte
+    void fetch_across_boundary();
+    Step execute_instruction( uint8_t opcode );
     [[noreturn]] void unhandled_instruction();
     [[noreturn]] void execution_reached_zero();
 
@@ -244,7 +245,6 @@ private:
     uint8_t fetch_imm8();
     uint16_t fetch_imm16();
     uint16_t & seg_reg( uint8_t n );
-    uint16_t get_seg_value( uint8_t n ) { return seg_reg( n ); }
     uint16_t rm_offset( uint8_t & default_segment );
     uint8_t * rm_memory_pointer();
     template <typename T> uint8_t * get_preg( uint8_t reg );
@@ -286,8 +286,8 @@ private:
     void op_aad();
 
     // Instructions (emulate.cxx, string_ops.cxx, control.cxx).
-    template <typename T> void alu_modrm();
-    template <typename T> void alu_acc_imm();
+    template <typename T, AluOp op> void alu_modrm();
+    template <typename T, AluOp op> void alu_acc_imm();
     template <typename T> void alu_modrm_imm();
     template <typename T> void test_modrm();
     template <typename T> void test_acc_imm();

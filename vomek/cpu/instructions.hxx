@@ -18,9 +18,8 @@ inline constexpr uint8_t ShiftByOneMemoryCycles = 13;
 inline constexpr uint8_t ShiftByClMemoryCycles = 12;
 inline constexpr uint8_t IncDecByteMemoryCycles = 12;
 
-template <typename T> inline void i8086::alu_modrm()
+template <typename T, i8086::AluOp op> inline void i8086::alu_modrm()
 {
-    auto op = static_cast<AluOp>( ( _b0 >> 3 ) & 7 );
     T rhs;
     uint8_t * dst = get_op_args<T>( rhs );
     if ( toreg() )
@@ -28,7 +27,7 @@ template <typename T> inline void i8086::alu_modrm()
         if ( rm_is_memory() )
             cycles += AluToRegisterMemoryCycles;
         T r = alu<T>( op, load<T>( dst ), rhs );
-        if ( AluOp::Cmp != op )
+        if constexpr ( AluOp::Cmp != op )
             store<T>( dst, r );
     }
     else
@@ -40,9 +39,8 @@ template <typename T> inline void i8086::alu_modrm()
     }
 }
 
-template <typename T> inline void i8086::alu_acc_imm()
+template <typename T, i8086::AluOp op> inline void i8086::alu_acc_imm()
 {
-    auto op = static_cast<AluOp>( ( _b0 >> 3 ) & 7 );
     T imm = 1 == sizeof( T ) ? fetch_imm8() : fetch_imm16();
     uint8_t * acc = get_preg<T>( 0 );
     T r = alu<T>( op, load<T>( acc ), imm );
@@ -51,7 +49,7 @@ template <typename T> inline void i8086::alu_acc_imm()
 }
 
 // 80h-83h; 82h is 80h again and 83h sign-extends its byte.
-template <typename T> inline void i8086::alu_modrm_imm()
+template <typename T> [[gnu::always_inline]] inline void i8086::alu_modrm_imm()
 {
     auto op = static_cast<AluOp>( _reg );
     uint8_t * dst = get_rm_ptr<T>();

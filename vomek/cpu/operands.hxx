@@ -51,7 +51,7 @@ constexpr uint8_t SegmentOverrideCycles = 2;
 
 // Offset of the memory operand (_mod 0..2) in 16 bits; grows _bc by the displacement and
 // reports the default segment. _bc already counts the opcode and ModR/M bytes.
-inline uint16_t i8086::rm_offset( uint8_t & default_segment )
+[[gnu::always_inline]] inline uint16_t i8086::rm_offset( uint8_t & default_segment )
 {
     assert( _mod < 3 && _rm < 8 );
     cycles += address_cycles[ _mod ][ _rm ];
@@ -90,7 +90,7 @@ inline uint16_t i8086::rm_offset( uint8_t & default_segment )
 }
 
 // Pointer to the memory operand, its segment from the override or the default.
-inline uint8_t * i8086::rm_memory_pointer()
+[[gnu::always_inline]] inline uint8_t * i8086::rm_memory_pointer()
 {
     uint8_t segment;
     uint16_t offset = rm_offset( segment );
@@ -116,7 +116,7 @@ template <typename T> inline uint8_t * i8086::get_preg( uint8_t reg )
 
 // Byte form only for byte instructions, word form for word instructions and the segment
 // register moves and LES, which are even opcodes.
-template <typename T> inline uint8_t * i8086::get_rm_ptr()
+template <typename T> [[gnu::always_inline]] inline uint8_t * i8086::get_rm_ptr()
 {
     assert( ( 2 == sizeof( T ) ) == ( isword() || 0x8C == _b0 || 0x8E == _b0 || 0xC4 == _b0 ) );
     _bc = 2;
@@ -125,7 +125,7 @@ template <typename T> inline uint8_t * i8086::get_rm_ptr()
     return rm_memory_pointer();
 }
 
-template <typename T> inline uint8_t * i8086::get_op_args( T & rhs )
+template <typename T> [[gnu::always_inline]] inline uint8_t * i8086::get_op_args( T & rhs )
 {
     uint8_t * rm = get_rm_ptr<T>();
     uint8_t * reg = get_preg<T>( _reg );

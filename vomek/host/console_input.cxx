@@ -5,6 +5,7 @@
 #include "host/console_input.hxx"
 
 #include "host/console_input_queue.hxx"
+#include "host/mox_os.hxx"
 
 #include <cerrno>
 #include <mutex>
@@ -54,7 +55,7 @@ void PumpTerminal( int timeout_ms )
 // Standard input stays what it was at start-up for the whole run; asked on every keyboard poll.
 bool HostStdinIsTerminal()
 {
-    static const bool terminal = isatty( STDIN_FILENO );
+    static const bool terminal = HostStdinIsConsole();
     return terminal;
 }
 

@@ -46,12 +46,11 @@ void ConsoleConfiguration::EstablishConsoleInput( ConsoleControlHandler handler 
     inputEstablished = true;
 }
 
-void ConsoleConfiguration::EstablishConsoleOutput( int width, int height )
+void ConsoleConfiguration::EstablishConsoleOutput( int, int height )
 {
     if ( outputEstablished )
         return;
     InstallTerminalRestoreHandlers();
-    setWidth = (int16_t) width;
     ActiveTerminalDisplay().Open( height );
     outputEstablished = true;
 }
@@ -72,7 +71,6 @@ void ConsoleConfiguration::RestoreConsoleOutput( bool clearScreen )
     if ( !outputEstablished )
         return;
     ActiveTerminalDisplay().Close( clearScreen, false );
-    setWidth = 0;
     outputEstablished = false;
 }
 
@@ -84,7 +82,6 @@ void ConsoleConfiguration::RestoreConsole( bool clearScreen )
     // Leaving the alternate screen would take the program's last screen with it; without
     // clearing (-d, fatal errors) it is shown again on the normal screen.
     ActiveTerminalDisplay().Close( clearScreen, !clearScreen );
-    setWidth = 0;
     outputEstablished = false;
 }
 
@@ -98,7 +95,7 @@ bool ConsoleConfiguration::throttled_kbhit()
     started = true;
     last = now;
     if ( HostStdinIsTerminal() )
-        return 0 != aReady[ 0 ] || HostConsoleInputWaiting();
+        return HostConsoleInputWaiting();
     return HostRedirectedInputAvailable();
 }
 

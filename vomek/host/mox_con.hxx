@@ -20,7 +20,8 @@ public:
     // Raw keyboard input on a terminal. With a handler the interrupt key (Ctrl-C) goes to it;
     // without one it arrives as an ordinary key.
     void EstablishConsoleInput( ConsoleControlHandler handler );
-    // The full-screen text area of width x height (the alternate screen of the terminal).
+    // The full-screen text area of width x height (the alternate screen of the terminal; the
+    // width is always the 80 columns of the text modes).
     void EstablishConsoleOutput( int width, int height );
     void RestoreConsoleInput();
     void RestoreConsoleOutput( bool clearScreen );
@@ -35,8 +36,6 @@ public:
 
 private:
     std::unique_ptr<termios> oldInputConsoleMode;
-    int16_t setWidth = 0;
-    char aReady[ 10 ] = {};   // keys read ahead and not delivered; nothing fills it on this host
     bool inputEstablished = false;
     bool outputEstablished = false;
 };

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -38,6 +39,10 @@ bool WriteAll( const std::string & bytes )
     return true;
 }
 
+volatile sig_atomic_t s_resized = 0;
+
+extern "C" void NoteResize( int ) { s_resized = 1; }
+
 class VtTerminalDisplay final : public TerminalDisplay
 {
 public:
@@ -52,6 +57,11 @@ public:
         if ( !active )
             return;
         depth = ColourDepthFromEnvironment( getenv( "COLORTERM" ) );
+        struct sigaction action {};
+        action.sa_handler = NoteResize;
+        sigemptyset( &action.sa_mask );
+        action.sa_flags = SA_RESTART;
+        sigaction( SIGWINCH, &action, nullptr );
         RememberOutputRestoreBytes( LeaveFullScreenSequence );
         WriteAll( std::string( EnterFullScreenSequence ) + ClearScreenSequence );
     }
@@ -87,6 +97,15 @@ public:
     {
         if ( active )
             WriteAll( visible ? ShowCursorSequence : HideCursorSequence );
+    }
+
+    bool TakeRedrawRequest() override
+    {
+        if ( !active || !s_resized )
+            return false;
+        s_resized = 0;
+        WriteAll( ClearScreenSequence );   // a resized terminal may keep stray parts of old rows
+        return true;
     }
 
 private:

@@ -26,6 +26,9 @@ public:
     virtual void WriteRow( int row, const DisplayCell ( &cells )[ DisplayColumns ], int cursorRow, int cursorColumn ) = 0;
     virtual void MoveCursor( int row, int column ) = 0;
     virtual void ShowCursor( bool visible ) = 0;
+    // True once after the terminal lost what it showed (a window resize): every row must be
+    // written again.
+    virtual bool TakeRedrawRequest() { return false; }
 };
 
 // The display in use: the terminal on standard output unless a test installed its own.

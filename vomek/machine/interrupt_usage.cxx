@@ -31,7 +31,8 @@ void TraceInterruptUsage()
     tracer.Trace( "  int     ah       calls    name\n" );
     for ( const IntCalled & e : g_InterruptsCalled )
     {
-        const IntInfo * row = FindInterruptWithAH( e.i, (uint8_t) e.c );
+        // An entry counted without AH (FFFFh) must not pick up a function named for AH = FFh.
+        const IntInfo * row = 0xffff == e.c ? nullptr : FindInterruptWithAH( e.i, (uint8_t) e.c );
         if ( row )
             tracer.Trace( "   %02x     %02x  %10u    %s\n", e.i, e.c, e.calls, row->name );
         else

@@ -9,6 +9,8 @@
 #include <optional>
 #include <string>
 
+#include <ostream>
+
 namespace
 {
 constexpr uint16_t Shift = ShiftPressed, Ctrl = LeftCtrlPressed, Alt = LeftAltPressed;
@@ -42,6 +44,8 @@ struct TranslationCase
     HostKeyEvent event;
     std::optional<uint16_t> key;   // (scan << 8) | character
 };
+
+void PrintTo( const TranslationCase & c, std::ostream * os ) { *os << c.name; }
 
 class KeyTranslation : public Keyboard, public ::testing::WithParamInterface<TranslationCase>
 {
@@ -88,6 +92,8 @@ struct TypedCase
     std::string bytes;
     uint16_t key;
 };
+
+void PrintTo( const TypedCase & c, std::ostream * os ) { *os << c.name; }
 
 class TypedOnTheTerminal : public Keyboard, public ::testing::WithParamInterface<TypedCase>
 {

@@ -73,8 +73,7 @@ protected:
     void SetUp() override
     {
         ResetMachine();
-        dir = fs::temp_directory_path() / ( "vomek_loader_" + std::to_string( ::testing::UnitTest::GetInstance()->random_seed() ) +
-                                           "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name() );
+        dir = fs::temp_directory_path() / UniqueTempName( "vomek_loader" );
         fs::create_directories( dir );
         snprintf( g_acRoot, sizeof g_acRoot, "%s/", dir.c_str() );
     }

@@ -1,6 +1,7 @@
 #include "machine_test_state.hxx"
 
 #include "host/mox_os.hxx"
+#include "host/moxtrace.hxx"
 #include "machine/builtin_routines.hxx"
 #include "machine/interrupt_dispatch.hxx"
 #include "machine/interrupt_usage.hxx"
@@ -9,6 +10,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
 
 namespace
 {
@@ -130,4 +135,30 @@ TEST( InterruptUsage, CountsPerFunctionOrPerInterrupt )
     EXPECT_EQ( g_InterruptsCalled[ 0 ].i, 0x11 );
     EXPECT_EQ( g_InterruptsCalled[ 1 ].c, 0x09 );
     g_InterruptsCalled.clear();
+}
+
+TEST( InterruptUsage, ReportNamesEachEntry )
+{
+    std::string path = ( std::filesystem::temp_directory_path() /
+                         ( UniqueTempName( "vomek_usage" ) + ".log" ) )
+                           .string();
+    ASSERT_TRUE( tracer.Enable( path.c_str() ) );
+    tracer.SetQuiet( true );   // no process-id prefix, as in a run
+    g_InterruptsCalled.clear();
+    TrackInterruptsCalled( 0x21, 0x09, true );
+    TrackInterruptsCalled( 0x10, 0x04, false );   // no name for AH 04h: counted for int 10h alone
+    TrackInterruptsCalled( 0x07, 0x00, false );
+    TraceInterruptUsage();
+    tracer.Shutdown();
+    g_InterruptsCalled.clear();
+    std::ifstream in( path );
+    std::string log( ( std::istreambuf_iterator<char>( in ) ), std::istreambuf_iterator<char>() );
+    std::filesystem::remove( path );
+    EXPECT_NE( log.find( "Interrupt usage by the app:\n"
+                         "  int     ah       calls    name\n"
+                         "   07                  1    unknown\n"
+                         "   10                  1    bios video\n"
+                         "   21     09           1    print string $-terminated\n" ),
+               std::string::npos )
+        << log;
 }

@@ -1,6 +1,8 @@
 // The built-in routines' byte tables are generated from machine/routines/*.asm at build time;
 // this assembles the sources afresh and compares, so a table can't silently go stale.
 
+#include "machine_test_state.hxx"
+
 #include "machine/builtin_routines.hxx"
 
 #include <gtest/gtest.h>
@@ -34,7 +36,7 @@ TEST( BuiltinRoutines, TablesAreTheAssembledSource )
 {
     if ( 0 != std::system( "nasm -v > /dev/null 2>&1" ) || !fs::exists( RoutineSources ) )
         GTEST_SKIP() << "nasm or the routine sources are not available";
-    fs::path outDir = fs::temp_directory_path() / ( "vomek_routines_" + std::to_string( ::testing::UnitTest::GetInstance()->random_seed() ) );
+    fs::path outDir = fs::temp_directory_path() / UniqueTempName( "vomek_routines" );
     fs::create_directories( outDir );
     struct Routine { const char * name; const uint8_t * code; size_t size; };
     const Routine routines[] = {

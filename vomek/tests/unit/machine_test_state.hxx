@@ -8,6 +8,8 @@
 #include "machine/machine_layout.hxx"
 
 #include <cstring>
+#include <random>
+#include <string>
 
 inline void ResetMachine( bool layout = true )
 {
@@ -25,3 +27,9 @@ inline void ResetMachine( bool layout = true )
 }
 
 inline uint16_t Word( uint32_t linear ) { return load16( memory + linear ); }
+
+// A name for a test's scratch file or folder that no other test process uses at the same time.
+inline std::string UniqueTempName( const std::string & stem )
+{
+    return stem + "_" + std::to_string( std::random_device()() );
+}

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <string>
 
 namespace
@@ -18,6 +20,8 @@ struct DecodeCase
     uint8_t scancode, character;
     uint16_t state;
 };
+
+void PrintTo( const DecodeCase & c, std::ostream * os ) { *os << c.name; }
 
 DecodeCase K( const char * name, std::string bytes, uint8_t scan, uint8_t ch, uint16_t state = 0 )
 {
@@ -83,6 +87,8 @@ struct IncompleteCase
     const char * name;
     std::string bytes;
 };
+
+void PrintTo( const IncompleteCase & c, std::ostream * os ) { *os << c.name; }
 
 class IncompleteSequence : public ::testing::TestWithParam<IncompleteCase>
 {

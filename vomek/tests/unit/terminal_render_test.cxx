@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 namespace
 {
 struct AttributeCase
@@ -10,6 +12,8 @@ struct AttributeCase
     ColourDepth depth;
     const char * escape;
 };
+
+void PrintTo( const AttributeCase & c, std::ostream * os ) { *os << "attribute " << (int) c.attribute; }
 
 class AttributeColours : public ::testing::TestWithParam<AttributeCase>
 {

@@ -4,6 +4,8 @@
 
 #include <cstring>
 
+#include <ostream>
+
 namespace
 {
 class VideoBios : public EmulatedPcTest
@@ -70,6 +72,8 @@ struct TeletypeCase
     const char * text;
     uint8_t endRow, endColumn;
 };
+
+void PrintTo( const TeletypeCase & c, std::ostream * os ) { *os << c.name; }
 
 class Teletype : public EmulatedPcTest, public ::testing::WithParamInterface<TeletypeCase>
 {

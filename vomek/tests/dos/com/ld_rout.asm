@@ -59,6 +59,14 @@ start:
         expect byte [buffer], 0x0a, 33
         expect [key_index], bx, 34              ; no key was read for it
 
+        ; 3Fh asking for 10 bytes: a BS b Enter edits the line to "b", CR and LF
+        mov byte [buffer], 0
+        mov cx, 10
+        call 0x0060:0x0000
+        expect ax, 3, 35
+        expect word [buffer], 0x0d62, 36
+        expect byte [buffer+2], 0x0a, 37
+
         ; everything that was echoed
         mov si, echo
         mov di, expected_echo
@@ -102,10 +110,11 @@ keys:       dw 0x1e61, 0x3062, 0x2e63, 0x2064           ; a b c d
             dw 0x0e08, 0x1579, 0x1c0d                   ; BS y Enter
             dw 0x1265, 0x2166                           ; e f
             dw 0x1c0d                                   ; Enter
+            dw 0x1e61, 0x0e08, 0x3062, 0x1c0d           ; a BS b Enter
 key_index:  dw 0
 echo_index: dw 0
 echo:       times 32 db 0
-expected_echo: db "abc", "d", 8, "y", "ef", 10
+expected_echo: db "abc", "d", 8, "y", "ef", 10, "a", 8, "b", 10
 expected_echo_len equ $ - expected_echo
 abc:        db "abc"
 line3:      db 3, 0

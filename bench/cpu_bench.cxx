@@ -1,0 +1,96 @@
+// CPU benchmark: runs CPU-bound DOS programs (loaded like a .COM at 1000:0100, ended by HLT)
+// in the main loop's batches of 2000 cycles and prints emulated instructions and clock cycles
+// per second of host time.
+
+#include "cpu/i8086.hxx"
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace
+{
+bool s_halted = false;
+constexpr uint16_t ProgramSegment = 0x1000;
+constexpr uint64_t BatchCycles = 2000;
+
+bool IsPrefix( size_t opcode )
+{
+    return 0x26 == opcode || 0x2E == opcode || 0x36 == opcode || 0x3E == opcode || 0xF2 == opcode || 0xF3 == opcode;
+}
+
+uint64_t InstructionsExecuted()
+{
+    uint64_t n = 0;
+    for ( size_t i = 0; i < 256; i++ )
+        if ( !IsPrefix( i ) )
+            n += opcode_usage[ i ];
+    return n;
+}
+
+bool RunProgram( const std::filesystem::path & path )
+{
+    std::ifstream in( path, std::ios::binary );
+    std::vector<uint8_t> image( ( std::istreambuf_iterator<char>( in ) ), std::istreambuf_iterator<char>() );
+    if ( image.empty() || image.size() > 0xFF00 )
+    {
+        std::fprintf( stderr, "cpu_bench: cannot load %s\n", path.string().c_str() );
+        return false;
+    }
+    std::fill( memory, memory + MemorySize, 0 );
+    std::copy( image.begin(), image.end(), i8086::flat_address( ProgramSegment, 0x100 ) );
+    cpu.cs = cpu.ds = cpu.es = cpu.ss = ProgramSegment;
+    cpu.ip = 0x100;
+    cpu.sp = 0xFFFE;
+    cpu.set_flags( 0 );
+    std::fill( opcode_usage, opcode_usage + 256, 0 );
+    s_halted = false;
+
+    uint64_t cycles = 0;
+    auto start = std::chrono::steady_clock::now();
+    while ( !s_halted )
+        cycles += cpu.emulate( BatchCycles );
+    double seconds = std::chrono::duration<double>( std::chrono::steady_clock::now() - start ).count();
+    uint64_t instructions = InstructionsExecuted();
+    std::printf( "%-10s %12llu instructions %13llu cycles %7.3f s %9.1f MIPS %9.1f MHz emulated\n",
+                 path.stem().string().c_str(), static_cast<unsigned long long>( instructions ),
+                 static_cast<unsigned long long>( cycles ), seconds, instructions / seconds / 1e6, cycles / seconds / 1e6 );
+    return true;
+}
+} // namespace
+
+void i8086_invoke_syscall( uint8_t ) {}
+uint8_t i8086_invoke_in_byte( uint16_t ) { return 0xFF; }
+uint16_t i8086_invoke_in_word( uint16_t ) { return 0xFFFF; }
+void i8086_invoke_out_byte( uint16_t, uint8_t ) {}
+void i8086_invoke_out_word( uint16_t, uint16_t ) {}
+void i8086_invoke_halt() { s_halted = true; }
+void i8086_hard_exit( const char * message )
+{
+    std::fprintf( stderr, "cpu_bench: %s", message );
+    std::exit( 1 );
+}
+
+int main( int argc, char * argv[] )
+{
+    std::vector<std::filesystem::path> programs;
+    for ( int i = 1; i < argc; i++ )
+        programs.emplace_back( argv[ i ] );
+    if ( programs.empty() )
+    {
+        for ( const auto & entry : std::filesystem::directory_iterator( BENCH_PROGRAM_DIR ) )
+            if ( ".COM" == entry.path().extension() )
+                programs.push_back( entry.path() );
+        std::sort( programs.begin(), programs.end() );
+    }
+    bool ok = true;
+    for ( const auto & p : programs )
+        ok = RunProgram( p ) && ok;
+    return ok ? 0 : 1;
+}

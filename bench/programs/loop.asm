@@ -1,0 +1,12 @@
+; Register arithmetic and a counted loop: the plainest instruction mix.
+        org 100h
+        mov si, 400             ; outer passes
+outer:  mov cx, 50000
+inner:  add ax, bx
+        xor dx, ax
+        inc bx
+        dec cx
+        jnz inner
+        dec si
+        jnz outer
+        hlt

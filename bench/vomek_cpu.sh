@@ -1,0 +1,6 @@
+#!/usr/bin/env bash
+# Emulated instructions and clock cycles per second of host time on a tight-loop workload.
+set -euo pipefail
+bin_dir=${1:?usage: vomek_cpu.sh BIN_DIR}
+echo "== vomek CPU: emulated instructions and clock cycles per second of host time"
+"$bin_dir/cpu_bench"

@@ -8,14 +8,21 @@
 #include "host/mox_os.hxx"
 
 #include <cerrno>
+#include <chrono>
 #include <mutex>
 #include <poll.h>
+#include <thread>
 #include <unistd.h>
 
 namespace
 {
-ConsoleInputQueue s_queue;
-std::mutex s_readMutex;
+// Never destroyed: the peek thread and the exit-time restore may still use them while static
+// objects are being destroyed.
+ConsoleInputQueue & s_queue = *new ConsoleInputQueue;
+std::mutex & s_readMutex = *new std::mutex;
+
+// The terminal hung up: poll would report it at once forever, so waits just sleep.
+bool s_terminalGone = false;
 
 // Pending redirected byte read ahead to answer "is input available", and end of file seen.
 int s_lookahead = -1;
@@ -41,12 +48,19 @@ void PumpTerminal( int timeout_ms )
     // arrives, so such a wait is cut short.
     if ( s_queue.HasIncompleteSequence() && timeout_ms > (int) ConsoleInputQueue::EscapeWait.count() / 2 )
         timeout_ms = (int) ConsoleInputQueue::EscapeWait.count() / 2;
+    if ( s_terminalGone )
+    {
+        std::this_thread::sleep_for( std::chrono::milliseconds( timeout_ms ) );
+        return;
+    }
     if ( PollStdin( timeout_ms ) )
     {
         uint8_t buffer[ 256 ];
         ssize_t got = read( STDIN_FILENO, buffer, sizeof buffer );
         if ( got > 0 )
             s_queue.Feed( buffer, (size_t) got, ConsoleInputQueue::Clock::now() );
+        else if ( 0 == got || ( EINTR != errno && EAGAIN != errno ) )
+            s_terminalGone = true;
     }
     s_queue.Expire( ConsoleInputQueue::Clock::now() );
 }

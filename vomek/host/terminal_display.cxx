@@ -130,10 +130,17 @@ private:
     ColourDepth depth = ColourDepth::Sixteen;
 };
 
-VtTerminalDisplay s_terminal;
 TerminalDisplay * s_installed = nullptr;
+
+// Never destroyed: the console configuration restores through it from its own destructor at
+// process exit, whatever the order in which static objects go.
+VtTerminalDisplay & Terminal()
+{
+    static VtTerminalDisplay & terminal = *new VtTerminalDisplay;
+    return terminal;
+}
 } // namespace
 
-TerminalDisplay & ActiveTerminalDisplay() { return s_installed ? *s_installed : s_terminal; }
+TerminalDisplay & ActiveTerminalDisplay() { return s_installed ? *s_installed : Terminal(); }
 
 void InstallTerminalDisplay( TerminalDisplay * display ) { s_installed = display; }

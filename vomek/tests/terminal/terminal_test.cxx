@@ -144,6 +144,17 @@ TEST( TerminalTtyMode, ShowsCodePage437BytesAsTheirGlyphs )
     EXPECT_NE( std::string::npos, text.find( "Hello\n\xe2\x95\x94\xe2\x95\x90\xe2\x95\x97\nx" ) ) << text;
 }
 
+TEST( TerminalUsageError, LeavesTheTerminalAsItWas )
+{
+    if ( TmuxSession::FindTmux().empty() )
+        GTEST_SKIP() << "tmux is not installed";
+    TempDir dir;
+    TmuxSession session( WrappedCommand( "-Z", DOS_FIXTURE_DIR "/KBD_SCREEN.COM" ), dir.path(), {} );
+    ASSERT_TRUE( session.Started() );
+    ASSERT_TRUE( session.WaitFor( "EXIT:1 STTY:same" ) ) << session.Capture();
+    EXPECT_EQ( "1", session.Display( "cursor_flag" ) );
+}
+
 class TerminalSignal : public Terminal, public ::testing::WithParamInterface<int>
 {
 };

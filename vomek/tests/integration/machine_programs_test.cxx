@@ -77,3 +77,10 @@ TEST( MachinePrograms, ValidatorStopsCodeOutsideTheProgram )
     EXPECT_NE( r.out.find( "vomekCodeLo 0600, vomekCodeHi 0fff, curCode d0000\n  cs d000, ip 0000\n" ), std::string::npos ) << r.out;
     EXPECT_NE( r.out.find( "ERROR: instruction pointer isn't in the OS or the app's memory\n" ), std::string::npos );
 }
+
+TEST( MachinePrograms, DosMemoryFunctionsAndTheMCBChain )
+{
+    ProgramResult r = RunFixture( "MEM_ARENA.COM", {} );
+    EXPECT_EQ( r.exitCode, 0 ) << r.out;
+    EXPECT_EQ( RunFixture( "MEM_ARENA.COM", { "-f" } ).exitCode, 0 ) << "fill patterns change no result";
+}

@@ -22,21 +22,7 @@ bool WriteAll( const std::string & bytes )
 {
     // Anything the C library still holds for standard output belongs before this.
     fflush( stdout );
-    const char * p = bytes.data();
-    size_t length = bytes.size();
-    while ( length > 0 )
-    {
-        ssize_t written = write( STDOUT_FILENO, p, length );
-        if ( written < 0 )
-        {
-            if ( EINTR == errno )
-                continue;
-            return false;
-        }
-        p += written;
-        length -= (size_t) written;
-    }
-    return true;
+    return WriteFully( STDOUT_FILENO, bytes.data(), bytes.size() );
 }
 
 volatile sig_atomic_t s_resized = 0;

@@ -128,6 +128,16 @@ TEST_F( Terminal, FatalErrorRestoresTheTerminalAndShowsTheScreenAndTheMessage )
     EXPECT_NE( std::string::npos, text.find( "unhandled int3; exiting" ) ) << text;
 }
 
+TEST_F( Terminal, RowsBeyondASmallerTerminalAreLeftOut )
+{
+    Start( "", "-C:50" );   // 50 rows in a 30-row pane
+    std::string text = session->Capture();
+    std::string lastLine = text.substr( text.rfind( '\n', text.size() - 2 ) + 1 );
+    EXPECT_EQ( 0u, lastLine.find( "LA" ) ) << text;
+    session->SendKeys( { "Escape" } );
+    ExpectRestored( "EXIT:0 STTY:same" );
+}
+
 TEST_F( Terminal, CtrlCEndsTheProgramAndRestoresTheTerminal )
 {
     Start();

@@ -30,12 +30,12 @@ const char * const GlyphRow = "\xe2\x95\x94\xce\xb2\xe2\x86\x90";
 class Terminal : public ::testing::Test
 {
 protected:
-    void Start( const std::string & colorterm = "", const std::string & options = "" )
+    void Start( const std::string & colorterm = "", const std::string & options = "", const std::string & os = "" )
     {
         if ( TmuxSession::FindTmux().empty() )
             GTEST_SKIP() << "tmux is not installed";
         session = std::make_unique<TmuxSession>( WrappedCommand( options, DOS_FIXTURE_DIR "/KBD_SCREEN.COM" ), dir.path(),
-                                                 std::vector<std::string> { "COLORTERM=" + colorterm } );
+                                                 std::vector<std::string> { "COLORTERM=" + colorterm, "OS=" + os } );
         ASSERT_TRUE( session->Started() ) << "tmux did not start";
         // The glyph row is written straight into video memory last, so once it shows, the whole
         // first screen does and the program waits for keys.
@@ -136,6 +136,15 @@ TEST_F( Terminal, RowsBeyondASmallerTerminalAreLeftOut )
     EXPECT_EQ( 0u, lastLine.find( "LA" ) ) << text;
     session->SendKeys( { "Escape" } );
     ExpectRestored( "EXIT:0 STTY:same" );
+}
+
+TEST_F( Terminal, OneThreadModeTakesKeysToo )
+{
+    Start( "", "", "TEPLA" );   // this OS value selects one-thread mode: no keyboard thread
+    session->SendKeys( { "F3" } );
+    EXPECT_TRUE( session->WaitFor( "key 3D00", 5000 ) ) << session->Capture();
+    session->SendKeys( { "C-c" } );
+    ExpectRestored( "STTY:same" );
 }
 
 TEST_F( Terminal, CtrlCEndsTheProgramAndRestoresTheTerminal )

@@ -8,8 +8,8 @@
 #include "host/moxtrace.hxx"
 #include "host/tty_output.hxx"
 
+#include <cctype>
 #include <cstring>
-#include <strings.h>
 
 bool ignorableFirstCall = true;
 
@@ -201,11 +201,18 @@ void CharacterGenerator()
     }
 }
 
+// The program's path ends in `suffix` (lower case), compared without regard to case.
 bool AppNameEndsWith( const char * suffix )
 {
     size_t length = strlen( g_acApp );
     size_t suffixLength = strlen( suffix );
-    return length > 5 && length >= suffixLength && 0 == strcasecmp( g_acApp + length - suffixLength, suffix );
+    if ( length <= 5 || length < suffixLength )
+        return false;
+    const char * tail = g_acApp + length - suffixLength;
+    for ( size_t i = 0; i < suffixLength; i++ )
+        if ( std::tolower( (unsigned char) tail[ i ] ) != suffix[ i ] )
+            return false;
+    return true;
 }
 
 void AlternateSelect()

@@ -2,13 +2,13 @@
 // continue in built-in 8086 routines that poll int 16h, so timer and keyboard interrupts are
 // served while the program waits.
 
+#include "bios/kbd_buffer.hxx"
 #include "bios/keyboard.hxx"
 #include "bios/ports_timer.hxx"
 #include "bios/video.hxx"
 #include "cpu/i8086.hxx"
 #include "dos/console_output.hxx"
 #include "dos/int21_services.hxx"
-#include "dos/keyboard_buffer.hxx"
 #include "frontend/globals.hxx"
 #include "host/dos_names.hxx"
 #include "host/mox_con.hxx"
@@ -22,6 +22,19 @@
 namespace
 {
 bool s_midScancodeRead = false;   // mid_scancode_read: the next 06h returns the scan code
+
+void RemoveHeadKey( CKbdBuffer & keys )
+{
+    keys.Consume();
+    keys.Consume();
+}
+
+void ClearKeyboardBuffer()
+{
+    CKbdBuffer keys;
+    while ( !keys.IsEmpty() )
+        RemoveHeadKey( keys );
+}
 
 void PrepareKeyboardRead()
 {
@@ -64,7 +77,8 @@ void DosDirectConsoleIO()
         return;
     }
     InjectKeystrokes();
-    if ( KeyboardBufferEmpty() )
+    CKbdBuffer keys;
+    if ( keys.IsEmpty() )
     {
         cpu.set_zero( true );
         cpu.set_al( 0 );
@@ -74,18 +88,17 @@ void DosDirectConsoleIO()
     }
     cpu.set_zero( false );
     tracer.Trace( "  direct console io 6. mid_scancode_read: %d\n", s_midScancodeRead );
-    uint16_t key = KeyboardBufferHeadKey();
     if ( s_midScancodeRead )
     {
         s_midScancodeRead = false;
-        cpu.set_al( (uint8_t) ( key >> 8 ) );
-        RemoveHeadKey();
+        cpu.set_al( keys.CurScancode() );
+        RemoveHeadKey( keys );
     }
     else
     {
-        cpu.set_al( (uint8_t) key );
+        cpu.set_al( keys.CurAsciiChar() );
         if ( 0 != cpu.al() )
-            RemoveHeadKey();
+            RemoveHeadKey( keys );
         else
             s_midScancodeRead = true;
     }
@@ -115,7 +128,7 @@ void DosBufferedInput() { invoke_assembler_routine( g_int21_a_seg ); }
 void DosInputStatus()
 {
     InjectKeystrokes();
-    cpu.set_al( KeyboardBufferEmpty() ? 0 : 0xff );
+    cpu.set_al( CKbdBuffer().IsEmpty() ? 0 : 0xff );
 }
 
 // Type-ahead is discarded from the BIOS buffer too, and the loop is bounded, so that a host

@@ -1,6 +1,8 @@
 #include "dos/console_output.hxx"
 
+#include "bios/bios_data.hxx"
 #include "bios/video.hxx"
+#include "bios/video_scroll.hxx"
 #include "cpu/i8086.hxx"
 #include "frontend/globals.hxx"
 #include "host/mox_con.hxx"
@@ -8,78 +10,50 @@
 #include "machine/memory_map.hxx"
 
 #include <cstdio>
-#include <cstring>
 
 namespace
 {
-constexpr uint16_t BiosOffsetCursorPositions = 0x50;
-constexpr uint16_t BytesPerRow = ScreenColumns * 2;
-constexpr uint16_t PageBytes = 0x1000;
-constexpr uint8_t LastColumn = ScreenColumns - 1;
-
-uint8_t ActivePage()
-{
-    uint8_t page = i8086::mbyte( BiosDataSegment, BiosOffsetActivePage );
-    return page > 3 ? 0 : page;
-}
-
-uint8_t * PageCell( uint8_t page, uint8_t row, uint8_t column )
-{
-    // Rows and columns come from the BIOS data area, which the program may have set to
-    // anything; 255 rows of a page at B800h still end inside `memory`.
-    return i8086::flat_address( ScreenBufferSegment, (uint16_t) ( page * PageBytes + row * BytesPerRow + column * 2 ) );
-}
-
-void ScrollPageUp( uint8_t page, uint8_t lastRow )
-{
-    for ( uint8_t row = 0; row < lastRow; row++ )
-        memcpy( PageCell( page, row, 0 ), PageCell( page, (uint8_t) ( row + 1 ), 0 ), BytesPerRow );
-    memcpy( PageCell( page, lastRow, 0 ), blankLine, BytesPerRow );
-}
-
-// Handle writes in 80xN mode go straight into video memory, with DOS's own line rules.
+// Handle writes in 80xN mode go straight into video memory, with DOS's own line rules: a line
+// feed returns to column 0, a carriage return moves down a row (scrolling on the last one).
 void WriteToVideoMemory( const uint8_t * data, uint16_t length )
 {
-    uint8_t page = ActivePage();
-    uint16_t cursorSlot = (uint16_t) ( BiosOffsetCursorPositions + 2 * page );
-    uint8_t column = i8086::mbyte( BiosDataSegment, cursorSlot );
-    uint8_t row = i8086::mbyte( BiosDataSegment, (uint16_t) ( cursorSlot + 1 ) );
-    uint8_t lastRow = i8086::mbyte( BiosDataSegment, BiosOffsetScreenRowsMinusOne );
-    tracer.Trace( "  starting to write %u chars at row %u col %u, page %d\n", length, row, column, page );
+    uint8_t page = GetActiveDisplayPage();
+    CursorPosition cursor = GetCursorPosition( page );
+    uint8_t lastRow = GetScreenRowsM1();
+    tracer.Trace( "  starting to write %u chars at row %u col %u, page %d\n", length, cursor.row, cursor.column, page );
     for ( uint16_t i = 0; i < length; i++ )
     {
         uint8_t ch = data[ i ];
         if ( 0x0a == ch )
         {
-            column = 0;
+            cursor.column = 0;
             tracer.Trace( "  linefeed, setting column to 0\n" );
         }
         else if ( 0x0d == ch )
         {
-            if ( row < lastRow )
+            if ( cursor.row < lastRow )
             {
-                row++;
+                cursor.row++;
                 tracer.Trace( "  carriage return, moving to next row\n" );
             }
             else
             {
                 tracer.Trace( "  carriage scrolling up a line\n" );
-                ScrollPageUp( page, lastRow );
+                ScrollPageUpOneRow( page );
             }
         }
         else
         {
-            uint8_t * cell = PageCell( page, row, column );
-            tracer.Trace( "  writing %02x '%c' to display offset %u at row %u col %u, existing attr %02x\n", ch,
-                          ( ch >= 0x20 && ch <= 0x7e ) ? ch : ' ', (unsigned) ( cell - PageCell( page, 0, 0 ) ), row,
-                          column, cell[ 1 ] );
-            cell[ 0 ] = ( ch >= 0x20 && ch <= 0x7e ) ? ch : ' ';
+            uint8_t * cell = GetVideoCell( page, cursor.row, cursor.column );
+            uint8_t shown = ( ch >= 0x20 && ch <= 0x7e ) ? ch : ' ';
+            tracer.Trace( "  writing %02x '%c' to display offset %u at row %u col %u, existing attr %02x\n", ch, shown,
+                          (unsigned) ( cell - GetVideoMem( page ) ), cursor.row, cursor.column, cell[ 1 ] );
+            cell[ 0 ] = shown;
             if ( 0 == cell[ 1 ] )
-                cell[ 1 ] = 0x07;
-            column = column > LastColumn - 1 ? 0 : (uint8_t) ( column + 1 );
+                cell[ 1 ] = DefaultVideoAttribute;
+            cursor.column = cursor.column >= ScreenColumnsM1 ? 0 : (uint8_t) ( cursor.column + 1 );
         }
-        i8086::setmbyte( BiosDataSegment, cursorSlot, column );
-        i8086::setmbyte( BiosDataSegment, (uint16_t) ( cursorSlot + 1 ), row );
+        SetCursorPosition( page, cursor );
     }
 }
 } // namespace

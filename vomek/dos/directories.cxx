@@ -90,7 +90,14 @@ void DosRenameFile()
     DosResolvedPath to = TranslateDOSPath( toDos.c_str() );
     tracer.Trace( "  renaming file '%s' to '%s', pointers are %p to %p\n", from.hostPath.c_str(), to.hostPath.c_str(),
                   (void *) i8086::flat_address( cpu.get_ds(), cpu.get_dx() ), (void *) i8086::flat_address( cpu.get_es(), cpu.get_di() ) );
-    int error = ( UsableNewName( from ) && UsableNewName( to ) ) ? g_dosFileSystem.RenameEntry( from.hostPath, to.hostPath ) : ENOENT;
+    std::string target = to.hostPath;
+    if ( target == from.hostPath )
+    {
+        // The new name differs from the old one only in case: the host name takes the new case.
+        size_t cut = toDos.find_last_of( ":\\/" );
+        target = target.substr( 0, target.rfind( '/' ) + 1 ) + toDos.substr( std::string::npos == cut ? 0 : cut + 1 );
+    }
+    int error = ( UsableNewName( from ) && UsableNewName( to ) ) ? g_dosFileSystem.RenameEntry( from.hostPath, target ) : ENOENT;
     if ( 0 != error )
     {
         SetDosError( DosError::FileNotFound );
@@ -100,6 +107,6 @@ void DosRenameFile()
     }
     for ( FileEntry & entry : g_fileEntries )
         if ( entry.path == from.hostPath )
-            entry.path = to.hostPath;
+            entry.path = target;
     SetDosSuccess();
 }

@@ -105,9 +105,10 @@ void CloseFindFirst() { s_search = DirectorySearch {}; }
 void DosFindFirst()
 {
     cpu.set_carry( true );
+    // The pattern is read first: it may lie in the DTA itself (the command tail at PSP:0080).
+    std::string pattern = ReadDosString( cpu.get_ds(), cpu.get_dx() );
     uint8_t * record = FindRecordAddress();
     record[ FindRecord::SearchAttributes ] = cpu.get_cx() & 0x1e;
-    std::string pattern = ReadDosString( cpu.get_ds(), cpu.get_dx() );
     tracer.Trace( "  Find First Asciiz for pattern '%s' host '%s' attributes %#x\n", pattern.c_str(),
                   g_dosFileSystem.Resolve( pattern ).hostPath.c_str(), cpu.get_cx() );
     uint16_t error = StartDirectorySearch( pattern );

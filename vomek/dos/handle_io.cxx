@@ -2,13 +2,13 @@
 // duplicate, date and time, temporary and new files. Every transfer between a file and
 // DS:DX stays inside the emulated memory.
 
+#include "bios/kbd_buffer.hxx"
 #include "bios/video.hxx"
 #include "cpu/i8086.hxx"
 #include "dos/console_output.hxx"
 #include "dos/dos_errors.hxx"
 #include "dos/file_tables.hxx"
 #include "dos/int21_services.hxx"
-#include "dos/keyboard_buffer.hxx"
 #include "dos/paths.hxx"
 #include "frontend/globals.hxx"
 #include "host/dos_names.hxx"
@@ -25,8 +25,6 @@
 namespace
 {
 constexpr int TemporaryNameCount = 10000;
-
-std::string DosPathAt( uint16_t segment, uint16_t offset ) { return ReadDosString( segment, offset ); }
 
 // How many of `count` bytes from DS:DX lie inside the emulated memory.
 uint16_t ClampToMemory( uint16_t segment, uint16_t offset, uint16_t count )
@@ -134,10 +132,10 @@ void ReadFromStandardInput()
         uint16_t count = ClampToMemory( cpu.get_ds(), cpu.get_dx(), cpu.get_cx() );
         uint8_t * buffer = i8086::flat_address( cpu.get_ds(), cpu.get_dx() );
         size_t got = 0;
-        while ( got < count && !KeyboardBufferEmpty() )
+        for ( CKbdBuffer keys; got < count && !keys.IsEmpty(); )
         {
-            uint8_t ch = (uint8_t) KeyboardBufferHeadKey();
-            RemoveHeadKey();
+            uint8_t ch = keys.Consume();
+            keys.Consume();
             buffer[ got++ ] = ( s_convert_redirected_LF_to_CR && 0x0d == ch ) ? 0x0a : ch;
         }
         if ( 0 == got && count > 0 )
@@ -164,12 +162,11 @@ void WriteToStandardError( const uint8_t * data, uint16_t length )
     fflush( stderr );
 }
 
-std::shared_ptr<FILE> DuplicateOf( int index ) { return g_fileEntries[ index ].fp; }
 } // namespace
 
 void DosCreateFile()
 {
-    std::string dosPath = DosPathAt( cpu.get_ds(), cpu.get_dx() );
+    std::string dosPath = ReadDosString( cpu.get_ds(), cpu.get_dx() );
     DosResolvedPath path = TranslateDOSPath( dosPath.c_str() );
     tracer.Trace( "  create file '%s'\n", path.hostPath.c_str() );
     create_or_reset_file( path );
@@ -177,7 +174,7 @@ void DosCreateFile()
 
 void DosCreateNewFile()
 {
-    std::string dosPath = DosPathAt( cpu.get_ds(), cpu.get_dx() );
+    std::string dosPath = ReadDosString( cpu.get_ds(), cpu.get_dx() );
     DosResolvedPath path = TranslateDOSPath( dosPath.c_str() );
     DosFileInfo info = g_dosFileSystem.Inspect( path.hostPath );
     if ( DosDevice::None == path.device && info.exists && !info.isFolder )
@@ -191,7 +188,7 @@ void DosCreateNewFile()
 
 void DosCreateTemporaryFile()
 {
-    std::string dosFolder = DosPathAt( cpu.get_ds(), cpu.get_dx() );
+    std::string dosFolder = ReadDosString( cpu.get_ds(), cpu.get_dx() );
     DosResolvedPath folder = TranslateDOSPath( dosFolder.empty() ? "." : dosFolder.c_str() );
     tracer.Trace( "  asked to create a temporary file in folder '%s'\n", folder.hostPath.c_str() );
     if ( !g_dosFileSystem.Inspect( folder.hostPath ).isFolder )
@@ -228,7 +225,7 @@ void DosCreateTemporaryFile()
 
 void DosOpenFile()
 {
-    std::string dosPath = DosPathAt( cpu.get_ds(), cpu.get_dx() );
+    std::string dosPath = ReadDosString( cpu.get_ds(), cpu.get_dx() );
     uint8_t mode = cpu.al() & 3;
     cpu.set_ax( 2 );
     if ( IsConsoleName( dosPath ) )
@@ -419,7 +416,7 @@ void DosSeekFile()
 
 void DosDeleteFile()
 {
-    std::string dosPath = DosPathAt( cpu.get_ds(), cpu.get_dx() );
+    std::string dosPath = ReadDosString( cpu.get_ds(), cpu.get_dx() );
     DosResolvedPath path = TranslateDOSPath( dosPath.c_str() );
     tracer.Trace( "  deleting file '%s'\n", path.hostPath.c_str() );
     trace_all_open_files();
@@ -446,7 +443,7 @@ void DosDeleteFile()
 
 void DosFileAttributes()
 {
-    std::string dosPath = DosPathAt( cpu.get_ds(), cpu.get_dx() );
+    std::string dosPath = ReadDosString( cpu.get_ds(), cpu.get_dx() );
     tracer.Trace( "  get/put file attributes on file '%s'\n", dosPath.c_str() );
     cpu.set_carry( true );
     if ( 0 != cpu.al() )
@@ -487,7 +484,7 @@ void DosDuplicateHandle()
     int index = FindFileEntryIndex( source );
     if ( index >= 0 )
     {
-        uint16_t handle = AddHandle( g_fileEntries[ index ].path, DuplicateOf( index ), g_fileEntries[ index ].mode );
+        uint16_t handle = AddHandle( g_fileEntries[ index ].path, g_fileEntries[ index ].fp, g_fileEntries[ index ].mode );
         cpu.set_ax( handle );
         SetDosSuccess();
         tracer.Trace( "  successfully created duplicate handle of %04x as %04x\n", source, handle );
@@ -532,7 +529,7 @@ void DosForceDuplicateHandle()
         SetDosSuccess();
         return;
     }
-    std::shared_ptr<FILE> shared = index >= 0 ? DuplicateOf( index ) : nullptr;
+    std::shared_ptr<FILE> shared = index >= 0 ? g_fileEntries[ index ].fp : nullptr;
     std::string sharedPath = index >= 0 ? g_fileEntries[ index ].path : std::string();
     uint8_t sharedMode = index >= 0 ? g_fileEntries[ index ].mode : 2;
     if ( FindFileEntryIndex( target ) >= 0 )

@@ -69,8 +69,12 @@ void SetDosSuccess() { cpu.set_carry( false ); }
 
 void handle_int_21( uint8_t ah )
 {
-    if ( g_dosFileSystem.Root() != g_acRoot )
+    static bool s_fileSystemReady = false;
+    if ( !s_fileSystemReady || g_dosFileSystem.Root() != g_acRoot )
+    {
         InitializeDosFileSystem();
+        s_fileSystemReady = true;
+    }
     if ( Int21Handler handler = s_int21Table[ ah ] )
         handler();
     else

@@ -170,14 +170,15 @@ void DosCountryInformation()
     }
     SetDosSuccess();
     cpu.set_bx( 1 );
-    uint8_t * info = i8086::flat_address( cpu.get_ds(), cpu.get_dx() );
-    memset( info, 0, 32 );
-    info[ 2 ] = '$';
-    info[ 7 ] = ',';
-    info[ 9 ] = '.';
-    info[ 11 ] = '/';
-    info[ 13 ] = ':';
-    info[ 22 ] = ':';
+    // Written byte by byte within DS, so a buffer at the very end of memory stays inside it.
+    constexpr uint16_t CountryInfoBytes = 32;
+    static const struct { uint16_t offset; char ch; } separators[] = {
+        { 2, '$' }, { 7, ',' }, { 9, '.' }, { 11, '/' }, { 13, ':' }, { 22, ':' },
+    };
+    for ( uint16_t i = 0; i < CountryInfoBytes; i++ )
+        i8086::setmbyte( cpu.get_ds(), (uint16_t) ( cpu.get_dx() + i ), 0 );
+    for ( const auto & s : separators )
+        i8086::setmbyte( cpu.get_ds(), (uint16_t) ( cpu.get_dx() + s.offset ), (uint8_t) s.ch );
 }
 
 void DosIoctl()

@@ -277,7 +277,7 @@ DosResolvedPath CDosFileSystem::Resolve( const std::string & dosPath )
             host = Lookup( folder, part );
         if ( host.empty() )
         {
-            host = last ? part : WithoutTrailingDots( part );
+            host = ( last && HasWildcards( part ) ) ? part : WithoutTrailingDots( part );
             if ( !last )
                 folderExists = false;
         }

@@ -29,12 +29,13 @@ public:
         WriteFile( root.file( "Makefile" ), "all:\n" );
     }
 
-    ProgramResult Run( const std::vector<std::string> & programAndArgs, const std::string & input = "" )
+    ProgramResult Run( const std::vector<std::string> & programAndArgs, const std::string & input = "",
+                       const std::string & below = "" )
     {
         ProgramRun run;
         run.args = { VOMEK_BINARY, "-r:" + root.path() };
         run.args.insert( run.args.end(), programAndArgs.begin(), programAndArgs.end() );
-        run.workingDir = root.path();
+        run.workingDir = root.path() + below;
         run.input = input;
         run.timeoutSeconds = 30;
         return RunProgram( run );
@@ -142,4 +143,14 @@ TEST( DosPrograms, SettingTheHostTrapVectorEndsTheRun )
     ProgramResult r = root.Run( { "DOS_VECTOR69.COM" } );
     EXPECT_EQ( 1, r.exitCode );
     EXPECT_NE( std::string::npos, r.out.find( "vector 69h" ) ) << r.out;
+}
+
+TEST( DosPrograms, TheCurrentDirectoryIsTheHostOneBelowTheRoot )
+{
+    DosRoot root;
+    ProgramResult r = root.Run( { root.Host( "DOS_FIND.COM" ), "*.*" }, "", "/Sub" );
+    EXPECT_EQ( 3, r.exitCode );
+    EXPECT_EQ( ".\r\n..\r\nINNER.C\r\n", r.out );
+    r = root.Run( { root.Host( "DOS_FIND.COM" ), "..\\..\\..\\sub\\*.c" }, "", "/Sub" );
+    EXPECT_EQ( "INNER.C\r\n", r.out );
 }

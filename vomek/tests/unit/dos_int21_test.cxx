@@ -168,6 +168,16 @@ TEST_F( Int21, TransfersNeverLeaveTheEmulatedMemory )
     cpu.set_cx( 0xffff );
     Call( 0x40 );   // a read-only stream: nothing written, no crash
     EXPECT_FALSE( cpu.get_carry() );
+    Call( 0x38, 0 );                           // country information at the very end
+    cpu.set_si( 0xfffe );
+    Call( 0x47 );                              // current directory at the very end
+    g_diskTransferSegment = 0xffff;            // a find record at the very end
+    g_diskTransferOffset = 0xfff8;
+    SetString( "*.*" );
+    cpu.set_ds( DataSegment );
+    cpu.set_cx( 0x16 );
+    Call( 0x4e );
+    EXPECT_FALSE( cpu.get_carry() );
 }
 
 TEST_F( Int21, ConsoleNamesAndBuiltInHandles )
@@ -297,12 +307,12 @@ TEST_F( Int21, FindFirstHonoursAttributesAndEndsWithNoMoreFiles )
 
 TEST_F( Int21, CharacterOutputStopsAtTheDollar )
 {
-    struct Case { const char * text; const char * shown; } cases[] = {
-        { "hello$", "hello" }, { "he\0llo$", "" }, { "$", "" },
+    struct Case { std::string text; const char * shown; } cases[] = {
+        { "hello$", "hello" }, { std::string( "he\0llo$", 7 ), "" }, { "$", "" },
     };
     for ( const Case & c : cases )
     {
-        memcpy( i8086::flat_address( DataSegment, 0 ), c.text, 8 );
+        memcpy( i8086::flat_address( DataSegment, 0 ), c.text.data(), c.text.size() );
         cpu.set_dx( 0 );
         testing::internal::CaptureStdout();
         Call( 0x09 );
@@ -395,4 +405,45 @@ TEST( DosFcbNames, NameAndExtensionFromTheFcbFields )
     char field[] = "AB*CDEFG";
     star_to_question( field, 8 );
     EXPECT_STREQ( "AB??????", field );
+}
+
+TEST_F( Int21, RenameNeverReplacesButMayChangeTheCase )
+{
+    Close( Create( "first.txt" ) );
+    Close( Create( "second.txt" ) );
+    SetString( "FIRST.TXT" );
+    strcpy( (char *) i8086::flat_address( DataSegment, 0x100 ), "SECOND.TXT" );
+    cpu.set_di( 0x100 );
+    Call( 0x56 );
+    EXPECT_TRUE( cpu.get_carry() );
+    EXPECT_TRUE( fs::exists( root / "second.txt" ) );
+    strcpy( (char *) i8086::flat_address( DataSegment, 0x100 ), "First.Txt" );
+    Call( 0x56 );
+    EXPECT_FALSE( cpu.get_carry() );
+    EXPECT_TRUE( fs::exists( root / "First.Txt" ) );
+    EXPECT_FALSE( fs::exists( root / "first.txt" ) );
+    strcpy( (char *) i8086::flat_address( DataSegment, 0x100 ), "SUB\\MOVED.TXT" );
+    Call( 0x56 );
+    EXPECT_FALSE( cpu.get_carry() );
+    EXPECT_TRUE( fs::exists( root / "Sub" / "MOVED.TXT" ) );
+}
+
+TEST_F( Int21, HandleWritesInTheMirroredScreenFollowDosLineRules )
+{
+    g_use80xRowsMode = true;
+    i8086::setmbyte( BiosDataSegment, BiosOffsetScreenRowsMinusOne, 24 );
+    i8086::setmword( BiosDataSegment, 0x50, 0x024e );   // row 2, column 78
+    SetString( "AB\r\nC\x01" );
+    cpu.set_bx( 1 );
+    cpu.set_cx( 6 );
+    EXPECT_EQ( 6, Call( 0x40 ) );
+    g_use80xRowsMode = false;
+    const uint8_t * row2 = i8086::flat_address( ScreenBufferSegment, 2 * 160 );
+    const uint8_t * row3 = i8086::flat_address( ScreenBufferSegment, 3 * 160 );
+    EXPECT_EQ( 'A', row2[ 78 * 2 ] );
+    EXPECT_EQ( 0x07, row2[ 78 * 2 + 1 ] );
+    EXPECT_EQ( 'B', row2[ 79 * 2 ] );       // the column wraps to 0 on the same row
+    EXPECT_EQ( 'C', row3[ 0 ] );            // CR: next row; LF: column 0
+    EXPECT_EQ( ' ', row3[ 2 ] );            // control characters show as spaces
+    EXPECT_EQ( 0x0302, i8086::mword( BiosDataSegment, 0x50 ) );
 }

@@ -70,7 +70,8 @@ TEST_F( HostFs, DosPathsTranslateBelowTheRoot )
         { "VERYLO~1.TXT", Host( "verylongname.txt" ) },
         { "verylongname.TXT", Host( "verylongname.txt" ) },
         { "LONGFO~1\\X.DAT", Host( "long folder name/x.dat" ) },
-        { "FOO.", Host( "FOO." ) },
+        { "FOO.", Host( "FOO" ) },
+        { "*.", Host( "*." ) },
         { "README.TXT.", Host( "readme.TXT" ) },
     };
     for ( const Case & c : cases )

@@ -280,6 +280,10 @@ TEST_F( VideoBios, EgaInformationForWordPerfect )
     Int10( 0x1200, 0x0010, 0x1234 );
     EXPECT_EQ( 0x000a, cpu.get_bx() );
     EXPECT_EQ( 0x1234, cpu.get_cx() );
+    strcpy( g_acApp, "/dos/Qc.Exe" );
+    Int10( 0x1200, 0x0010, 0x1234 );
+    EXPECT_EQ( 0x0010, cpu.get_bx() );
+    EXPECT_EQ( 3, cpu.get_cx() );
     strcpy( g_acApp, "/dos/OTHER.EXE" );
     Int10( 0x1200, 0x0010, 0x1234 );
     EXPECT_EQ( 0, cpu.get_bx() );

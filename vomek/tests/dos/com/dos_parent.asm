@@ -1,6 +1,7 @@
 ; Starts DOS_CHILD.COM, which leaks a file and memory, closes standard output and ends with
 ; code 5: afterwards 4Dh gives 5, the leaked memory is back, and standard output works.
-; Then a missing program fails with 2 and a TSR child's code comes back through 4Dh.
+; Then a missing program fails with 2, a TSR child's code comes back through 4Dh, and a child
+; ending through int 20h returns once.
         org     100h
 %include "dos_check.inc"
 
@@ -40,6 +41,11 @@ start:
         expect_nc 8
         dos     4dh
         expect_ax 7, 9
+        mov     dx, retchild            ; a child that ends through int 20h
+        call    run
+        expect_nc 10
+        dos     4dh
+        expect_ax 0, 11
         exit_with 0
 
 run:                                    ; exec DS:DX with the parameter block
@@ -49,6 +55,8 @@ run:                                    ; exec DS:DX with the parameter block
         pop     es
         mov     ax, 4b00h
         int     21h
+        push    cs                      ; a resident child leaves its own DS behind
+        pop     ds
         pop     es
         ret
 
@@ -57,6 +65,7 @@ check_failed:
 
 child   db      "DOS_CHILD.COM", 0
 tsr     db      "dos_tsr", 0
+retchild db     "DOS_RET.COM", 0
 nosuch  db      "NOSUCH.COM", 0
 ok      db      "ok", 13, 10
 tail    db      0, 13

@@ -165,7 +165,9 @@ void ExecuteProgram( uint8_t mode, const char * path, const CallerRegisters & ca
     tracer.Trace( "  command tail: len %u, '%.*s'\n", tailLength, (int) tailLength, tail );
     trace_all_open_files();
 
-    uint16_t environment = AllocateEnvironment( segEnvironment, path, nullptr );
+    // An environment segment of 0 means the child gets a copy of its parent's environment.
+    uint16_t sourceEnvironment = segEnvironment ? segEnvironment : PspWord( g_currentPSP, PspOffset::SegEnvironment );
+    uint16_t environment = AllocateEnvironment( sourceEnvironment, path, nullptr );
     if ( 0 == environment )
     {
         SetDosError( DosError::InvalidFunction );

@@ -126,6 +126,9 @@ TEST( DosPrograms, ExecFindsABareNameAlongThePath )
     EXPECT_EQ( "hello\r\n", r.out );
     r = root.Run( { "DOS_RUNPATH.COM" } );
     EXPECT_EQ( 102, r.exitCode );
+    r = root.Run( { "-e:path=c:\\sub", "DOS_EXECENV.COM" } );   // the child inherits the PATH
+    EXPECT_EQ( 0, r.exitCode );
+    EXPECT_EQ( "hello\r\n", r.out );
 }
 
 TEST( DosPrograms, CRuntimeFilesAndRedirectedInput )

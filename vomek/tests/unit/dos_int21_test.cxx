@@ -447,3 +447,32 @@ TEST_F( Int21, HandleWritesInTheMirroredScreenFollowDosLineRules )
     EXPECT_EQ( ' ', row3[ 2 ] );            // control characters show as spaces
     EXPECT_EQ( 0x0302, i8086::mword( BiosDataSegment, 0x50 ) );
 }
+
+TEST_F( Int21, SearchesInDifferentDtasGoOnIndependently )
+{
+    Close( Create( "one.txt" ) );
+    Close( Create( "two.txt" ) );
+    Close( Create( "Sub\\inner.txt" ) );
+    const uint8_t * outer = i8086::flat_address( DataSegment, 0x400 );
+    const uint8_t * inner = i8086::flat_address( DataSegment, 0x500 );
+    auto setDta = []( uint16_t offset ) {
+        cpu.set_ds( DataSegment );
+        cpu.set_dx( offset );
+        handle_int_21( 0x1a );
+    };
+    setDta( 0x400 );
+    SetString( "*.TXT" );
+    cpu.set_cx( 0 );
+    Call( 0x4e );
+    EXPECT_STREQ( "ONE.TXT", (const char *) outer + 30 );
+    setDta( 0x500 );                           // a search one level down, in its own DTA
+    SetString( "SUB\\*.TXT" );
+    Call( 0x4e );
+    EXPECT_STREQ( "INNER.TXT", (const char *) inner + 30 );
+    Call( 0x4f );
+    EXPECT_EQ( 18, cpu.get_ax() );
+    setDta( 0x400 );                           // the outer search goes on where it was
+    Call( 0x4f );
+    EXPECT_FALSE( cpu.get_carry() );
+    EXPECT_STREQ( "TWO.TXT", (const char *) outer + 30 );
+}

@@ -14,6 +14,8 @@ struct FileEntry
     // Duplicated handles share the stream and so the file position, as DOS handles from one
     // open do; the stream closes when the last handle on it goes.
     std::shared_ptr<FILE> fp;
+    // A duplicate of a built-in handle has no stream: it stands for that standard device.
+    uint16_t device = 0xffff;
     uint16_t handle = 0;       // 0 in the FCB table
     uint8_t mode = 2;          // 0 read-only, 1 write-only, 2 read/write
     uint16_t seg_process = 0;  // PSP of the program that opened it

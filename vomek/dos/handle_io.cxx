@@ -36,17 +36,25 @@ uint16_t ClampToMemory( uint16_t segment, uint16_t offset, uint16_t count )
 bool IsAccessError( int error ) { return EACCES == error || EPERM == error || EISDIR == error || EROFS == error; }
 
 // Opens a new handle table entry for the current program; returns the handle.
-uint16_t AddHandle( const std::string & hostPath, std::shared_ptr<FILE> fp, uint8_t mode )
+uint16_t AddHandle( const std::string & hostPath, std::shared_ptr<FILE> fp, uint8_t mode,
+                    uint16_t handle = FindFirstFreeFileHandle(), uint16_t device = DOS_HANDLE_INVALID )
 {
     FileEntry entry;
     entry.path = hostPath;
     entry.fp = std::move( fp );
-    entry.handle = FindFirstFreeFileHandle();
+    entry.device = device;
+    entry.handle = handle;
     entry.mode = mode;
     entry.seg_process = g_currentPSP;
-    uint16_t handle = entry.handle;
     AddFileEntry( std::move( entry ) );
     return handle;
+}
+
+// The standard device that a handle without a stream stands for: a built-in handle's slot, or
+// what a duplicate of one was made from; DOS_HANDLE_INVALID for a closed built-in handle.
+uint16_t DeviceOfHandle( int index, uint16_t handle )
+{
+    return index >= 0 ? g_fileEntries[ index ].device : g_builtInHandles[ handle ];
 }
 
 // Files can be made only where a DOS program could name one.
@@ -318,17 +326,17 @@ void DosReadFile()
             tracer.Trace( "  ERROR: failed to read fp %p, error %d = %s\n", (void *) fp, errno, strerror( errno ) );
         return;
     }
-    if ( 0 == handle && DOS_HANDLE_INVALID != g_builtInHandles[ 0 ] )
-        ReadFromStandardInput();
-    else if ( handle < BuiltInHandleCount )
-    {
-        cpu.set_carry( true );
-        tracer.Trace( "  attempt to read from output handle %04x\n", handle );
-    }
-    else
+    if ( index < 0 && handle >= BuiltInHandleCount )
     {
         SetDosError( DosError::InvalidHandle );
         tracer.Trace( "  ERROR: read from file handle couldn't find handle %04x\n", handle );
+    }
+    else if ( 0 == DeviceOfHandle( index, handle ) )
+        ReadFromStandardInput();
+    else
+    {
+        cpu.set_carry( true );
+        tracer.Trace( "  attempt to read from output handle %04x\n", handle );
     }
 }
 
@@ -355,20 +363,21 @@ void DosWriteFile()
             tracer.Trace( "  ERROR: attempt to write to file failed, error %d = %s\n", errno, strerror( errno ) );
         return;
     }
-    if ( handle >= BuiltInHandleCount )
+    if ( index < 0 && handle >= BuiltInHandleCount )
     {
         SetDosError( DosError::InvalidHandle );
         tracer.Trace( "  ERROR: write to file handle couldn't find handle %04x\n", handle );
         return;
     }
     cpu.set_ax( count );
-    if ( DOS_HANDLE_INVALID == g_builtInHandles[ handle ] )
+    uint16_t device = DeviceOfHandle( index, handle );
+    if ( DOS_HANDLE_INVALID == device )
         tracer.Trace( "attempt to write to closed handle %04x\n", handle );
-    else if ( 0 == handle )
+    else if ( 0 == device )
         tracer.Trace( "  write to stdin seems odd -- was the real file closed previously?\n" );
-    else if ( 1 == handle )
+    else if ( 1 == device )
         WriteConsoleBytes( data, count );
-    else if ( 2 == handle )
+    else if ( 2 == device )
         WriteToStandardError( data, count );
 }
 
@@ -378,9 +387,9 @@ void DosSeekFile()
     int32_t offset = (int32_t) ( ( (uint32_t) cpu.get_cx() << 16 ) | cpu.get_dx() );
     tracer.Trace( "  move file pointer; original handle %04x, mapped handle %04x, offset %d\n", cpu.get_bx(), handle, offset );
     int index = FindFileEntryIndex( handle );
-    if ( index < 0 && handle < BuiltInHandleCount )
+    if ( ( index < 0 && handle < BuiltInHandleCount ) || ( index >= 0 && DOS_HANDLE_INVALID != g_fileEntries[ index ].device ) )
     {
-        SetDosSuccess();
+        SetDosSuccess();   // devices have no position
         return;
     }
     if ( index < 0 || !g_fileEntries[ index ].fp )
@@ -484,33 +493,36 @@ void DosDuplicateHandle()
     int index = FindFileEntryIndex( source );
     if ( index >= 0 )
     {
-        uint16_t handle = AddHandle( g_fileEntries[ index ].path, g_fileEntries[ index ].fp, g_fileEntries[ index ].mode );
+        const FileEntry & original = g_fileEntries[ index ];
+        uint16_t handle = AddHandle( original.path, original.fp, original.mode, FindFirstFreeFileHandle(), original.device );
         cpu.set_ax( handle );
         SetDosSuccess();
         tracer.Trace( "  successfully created duplicate handle of %04x as %04x\n", source, handle );
         UpdateHandleMap();
     }
-    else if ( source >= BuiltInHandleCount )
+    else if ( source >= BuiltInHandleCount || DOS_HANDLE_INVALID == g_builtInHandles[ source ] )
     {
         cpu.set_ax( (uint16_t) DosError::FileNotFound );
         tracer.Trace( "  ERROR: attempt to duplicate non-existent handle %04x\n", source );
     }
     else
     {
+        // A free built-in number takes the device; otherwise a new handle from 5 on stands for
+        // it, so that closing the duplicate never closes the original.
+        uint16_t device = g_builtInHandles[ source ];
         uint16_t h = FindFirstFreeFileHandle();
         if ( h < BuiltInHandleCount )
-        {
-            g_builtInHandles[ h ] = source;
-            cpu.set_ax( h );
-        }
+            g_builtInHandles[ h ] = device;
         else
-            cpu.set_ax( source );
+            AddHandle( std::string(), nullptr, 2, h, device );
+        cpu.set_ax( h );
         SetDosSuccess();
+        UpdateHandleMap();
     }
 }
 
-// The target handle comes to mean the source's file, so a program can point its standard
-// output at a file (and a child it starts inherits that).
+// The target handle comes to mean what the source means, so a program can point its standard
+// output at a file (a child it starts inherits that) and back again.
 void DosForceDuplicateHandle()
 {
     uint16_t source = MapFileHandleCobolHack( cpu.get_bx() );
@@ -518,7 +530,8 @@ void DosForceDuplicateHandle()
     cpu.set_carry( true );
     tracer.Trace( "  if CX %02x is open, close it. Duplicate BX %02x and put new handle in CX\n", target, source );
     int index = FindFileEntryIndex( source );
-    if ( index < 0 && source >= BuiltInHandleCount )
+    bool builtIn = index < 0 && source < BuiltInHandleCount && DOS_HANDLE_INVALID != g_builtInHandles[ source ];
+    if ( index < 0 && !builtIn )
     {
         cpu.set_ax( (uint16_t) DosError::FileNotFound );
         tracer.Trace( "  ERROR: attempt to duplicate non-existent handle %04x\n", source );
@@ -529,9 +542,11 @@ void DosForceDuplicateHandle()
         SetDosSuccess();
         return;
     }
-    std::shared_ptr<FILE> shared = index >= 0 ? g_fileEntries[ index ].fp : nullptr;
-    std::string sharedPath = index >= 0 ? g_fileEntries[ index ].path : std::string();
-    uint8_t sharedMode = index >= 0 ? g_fileEntries[ index ].mode : 2;
+    FileEntry copy;
+    if ( builtIn )
+        copy.device = g_builtInHandles[ source ];
+    else
+        copy = g_fileEntries[ index ];
     if ( FindFileEntryIndex( target ) >= 0 )
     {
         std::shared_ptr<FILE> fp = RemoveFileEntry( target );
@@ -539,23 +554,10 @@ void DosForceDuplicateHandle()
     }
     else
         tracer.Trace( "  can't find CX handle to close\n" );
-    if ( shared )
-    {
-        FileEntry entry;
-        entry.path = sharedPath;
-        entry.fp = shared;
-        entry.handle = target;
-        entry.mode = sharedMode;
-        entry.seg_process = g_currentPSP;
-        AddFileEntry( std::move( entry ) );
-    }
-    else if ( target < BuiltInHandleCount )
-        g_builtInHandles[ target ] = source;
+    if ( builtIn && target < BuiltInHandleCount )
+        g_builtInHandles[ target ] = copy.device;
     else
-    {
-        cpu.set_cx( source );
-        tracer.Trace( "  fake duplicate of built-in handle\n" );
-    }
+        AddHandle( copy.path, copy.fp, copy.mode, target, copy.device );
     SetDosSuccess();
     UpdateHandleMap();
 }

@@ -476,3 +476,35 @@ TEST_F( Int21, SearchesInDifferentDtasGoOnIndependently )
     EXPECT_FALSE( cpu.get_carry() );
     EXPECT_STREQ( "TWO.TXT", (const char *) outer + 30 );
 }
+
+TEST_F( Int21, StandardOutputCanBeSavedRedirectedAndRestored )
+{
+    cpu.set_bx( 1 );
+    uint16_t saved = Call( 0x45 );             // no built-in number free: a new handle for the console
+    EXPECT_FALSE( cpu.get_carry() );
+    EXPECT_EQ( 5, saved );
+    uint16_t file = Create( "out.txt" );
+    cpu.set_bx( file );
+    cpu.set_cx( 1 );
+    Call( 0x46 );
+    SetString( "to file" );
+    cpu.set_bx( 1 );
+    cpu.set_cx( 7 );
+    Call( 0x40 );
+    cpu.set_bx( saved );                       // back to the console
+    cpu.set_cx( 1 );
+    Call( 0x46 );
+    Close( saved );
+    Close( file );
+    SetString( "x" );
+    cpu.set_bx( 1 );
+    cpu.set_cx( 1 );
+    testing::internal::CaptureStdout();
+    EXPECT_EQ( 1, Call( 0x40 ) );
+    EXPECT_EQ( "x", testing::internal::GetCapturedStdout() );
+    EXPECT_EQ( "to file", Slurp( "out.txt" ) );
+    cpu.set_bx( saved );
+    Call( 0x40 );
+    EXPECT_TRUE( cpu.get_carry() );            // the saved handle is closed now
+    EXPECT_EQ( 6, cpu.get_ax() );
+}

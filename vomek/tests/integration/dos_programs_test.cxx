@@ -18,7 +18,7 @@ public:
     DosRoot()
     {
         for ( const auto & entry : fs::directory_iterator( DOS_FIXTURE_DIR ) )
-            if ( entry.path().extension() == ".COM" )
+            if ( entry.path().extension() == ".COM" || entry.path().extension() == ".EXE" )
                 fs::copy_file( entry.path(), fs::path( root.path() ) / entry.path().filename() );
         fs::create_directory( root.file( "Sub" ) );
         fs::create_directory( root.file( "long folder name" ) );
@@ -57,6 +57,7 @@ TEST( DosPrograms, SelfCheckingProgramsPass )
         { { "DOS_PARENT.COM" }, 0, "ok\r\n" },       // leaks reclaimed, stdout reopened, TSR, missing program
         { { "DOS_REDIRECT.COM" }, 0, "" },           // stdout forced into a file, inherited by a child
         { { "DOS_LOADONLY.COM" }, 0, "" },           // exec modes 1, 3 and an invalid one
+        { { "DOS_RUNEXE.COM" }, 0, "" },             // exec of an MZ program
     };
     for ( const Case & c : cases )
     {

@@ -1,6 +1,5 @@
-// Int 21h handle file I/O: create, open, close, read, write, seek, delete, attributes,
-// duplicate, date and time, temporary and new files. Every transfer between a file and
-// DS:DX stays inside the emulated memory.
+// Int 21h handle file I/O: create (also new and temporary files), open, close, read, write and
+// seek. Every transfer between a file and DS:DX stays inside the emulated memory.
 
 #include "bios/kbd_buffer.hxx"
 #include "bios/video.hxx"
@@ -11,16 +10,15 @@
 #include "dos/int21_services.hxx"
 #include "dos/paths.hxx"
 #include "frontend/globals.hxx"
+#include "host/console_input.hxx"
 #include "host/dos_names.hxx"
 #include "host/mox_con.hxx"
 #include "host/mox_os.hxx"
 #include "host/moxtrace.hxx"
-#include "host/console_input.hxx"
 #include "machine/builtin_routines.hxx"
 
 #include <cerrno>
 #include <cstring>
-#include <ctime>
 
 namespace
 {
@@ -34,28 +32,6 @@ uint16_t ClampToMemory( uint16_t segment, uint16_t offset, uint16_t count )
 }
 
 bool IsAccessError( int error ) { return EACCES == error || EPERM == error || EISDIR == error || EROFS == error; }
-
-// Opens a new handle table entry for the current program; returns the handle.
-uint16_t AddHandle( const std::string & hostPath, std::shared_ptr<FILE> fp, uint8_t mode,
-                    uint16_t handle = FindFirstFreeFileHandle(), uint16_t device = DOS_HANDLE_INVALID )
-{
-    FileEntry entry;
-    entry.path = hostPath;
-    entry.fp = std::move( fp );
-    entry.device = device;
-    entry.handle = handle;
-    entry.mode = mode;
-    entry.seg_process = g_currentPSP;
-    AddFileEntry( std::move( entry ) );
-    return handle;
-}
-
-// The standard device that a handle without a stream stands for: a built-in handle's slot, or
-// what a duplicate of one was made from; DOS_HANDLE_INVALID for a closed built-in handle.
-uint16_t DeviceOfHandle( int index, uint16_t handle )
-{
-    return index >= 0 ? g_fileEntries[ index ].device : g_builtInHandles[ handle ];
-}
 
 // Files can be made only where a DOS program could name one.
 bool CreatableName( const DosResolvedPath & path )
@@ -91,12 +67,6 @@ void create_or_reset_file( const DosResolvedPath & path )
     tracer.Trace( "  successfully created file and using new handle %04x\n", handle );
     trace_all_open_files();
     UpdateHandleMap();
-}
-
-bool IsConsoleName( const std::string & dosPath )
-{
-    return EqualsIgnoringCase( dosPath, "CON" ) || EqualsIgnoringCase( dosPath, "\\DEV\\CON" ) ||
-           EqualsIgnoringCase( dosPath, "/dev/con" ) || DosDevice::Console == g_dosFileSystem.Resolve( dosPath ).device;
 }
 
 int64_t StreamLength( FILE * fp )
@@ -421,190 +391,4 @@ void DosSeekFile()
     cpu.set_ax( (uint16_t) position );
     SetDosSuccess();
     tracer.Trace( "  updated file offset is %u\n", position );
-}
-
-void DosDeleteFile()
-{
-    std::string dosPath = ReadDosString( cpu.get_ds(), cpu.get_dx() );
-    DosResolvedPath path = TranslateDOSPath( dosPath.c_str() );
-    tracer.Trace( "  deleting file '%s'\n", path.hostPath.c_str() );
-    trace_all_open_files();
-    if ( DosDevice::None != path.device || path.hostPath.empty() )
-    {
-        SetDosError( DosError::FileNotFound );
-        return;
-    }
-    for ( int i = FindFileEntryFromPath( path.hostPath ); i >= 0; i = FindFileEntryFromPath( path.hostPath ) )
-    {
-        uint16_t handle = g_fileEntries[ i ].handle;
-        tracer.Trace( "  closing file handle %04x prior to delete\n", handle );
-        RemoveFileEntry( handle );
-    }
-    int error = g_dosFileSystem.DeleteFile( path.hostPath );
-    if ( 0 == error )
-        SetDosSuccess();
-    else
-    {
-        SetDosError( DosError::FileNotFound );
-        tracer.Trace( "  ERROR: can't delete file '%s' error %d = %s\n", path.hostPath.c_str(), error, strerror( error ) );
-    }
-}
-
-void DosFileAttributes()
-{
-    std::string dosPath = ReadDosString( cpu.get_ds(), cpu.get_dx() );
-    tracer.Trace( "  get/put file attributes on file '%s'\n", dosPath.c_str() );
-    cpu.set_carry( true );
-    if ( 0 != cpu.al() )
-    {
-        DosResolvedPath path = TranslateDOSPath( dosPath.c_str() );
-        tracer.Trace( "  put file attributes on '%s' to %04x\n", path.hostPath.c_str(), cpu.get_cx() );
-        if ( DosDevice::None == path.device && 0 == g_dosFileSystem.SetAttributes( path.hostPath, cpu.cl() ) )
-            SetDosSuccess();
-        else
-            cpu.set_ax( (uint16_t) DosError::FileNotFound );
-    }
-    else if ( IsConsoleName( dosPath ) )
-    {
-        cpu.set_cx( 0 );
-        SetDosSuccess();
-        tracer.Trace( "  get file attributes on 'con': cx %04x\n", cpu.get_cx() );
-    }
-    else
-    {
-        DosResolvedPath path = TranslateDOSPath( dosPath.c_str() );
-        DosFileInfo info = g_dosFileSystem.Inspect( path.hostPath );
-        if ( !info.exists || DosDevice::None != path.device )
-            cpu.set_ax( (uint16_t) ( path.folderExists ? DosError::FileNotFound : DosError::PathNotFound ) );
-        else
-        {
-            cpu.set_cx( info.attributes & 0x37 );
-            SetDosSuccess();
-            tracer.Trace( "  read get file attributes: cx %04x\n", cpu.get_cx() );
-        }
-    }
-    tracer.Trace( "  result of get/put file attributes: carry %d\n", cpu.get_carry() );
-}
-
-void DosDuplicateHandle()
-{
-    cpu.set_carry( true );
-    uint16_t source = cpu.get_bx();
-    int index = FindFileEntryIndex( source );
-    if ( index >= 0 )
-    {
-        const FileEntry & original = g_fileEntries[ index ];
-        uint16_t handle = AddHandle( original.path, original.fp, original.mode, FindFirstFreeFileHandle(), original.device );
-        cpu.set_ax( handle );
-        SetDosSuccess();
-        tracer.Trace( "  successfully created duplicate handle of %04x as %04x\n", source, handle );
-        UpdateHandleMap();
-    }
-    else if ( source >= BuiltInHandleCount || DOS_HANDLE_INVALID == g_builtInHandles[ source ] )
-    {
-        cpu.set_ax( (uint16_t) DosError::FileNotFound );
-        tracer.Trace( "  ERROR: attempt to duplicate non-existent handle %04x\n", source );
-    }
-    else
-    {
-        // A free built-in number takes the device; otherwise a new handle from 5 on stands for
-        // it, so that closing the duplicate never closes the original.
-        uint16_t device = g_builtInHandles[ source ];
-        uint16_t h = FindFirstFreeFileHandle();
-        if ( h < BuiltInHandleCount )
-            g_builtInHandles[ h ] = device;
-        else
-            AddHandle( std::string(), nullptr, 2, h, device );
-        cpu.set_ax( h );
-        SetDosSuccess();
-        UpdateHandleMap();
-    }
-}
-
-// The target handle comes to mean what the source means, so a program can point its standard
-// output at a file (a child it starts inherits that) and back again.
-void DosForceDuplicateHandle()
-{
-    uint16_t source = MapFileHandleCobolHack( cpu.get_bx() );
-    uint16_t target = MapFileHandleCobolHack( cpu.get_cx() );
-    cpu.set_carry( true );
-    tracer.Trace( "  if CX %02x is open, close it. Duplicate BX %02x and put new handle in CX\n", target, source );
-    int index = FindFileEntryIndex( source );
-    bool builtIn = index < 0 && source < BuiltInHandleCount && DOS_HANDLE_INVALID != g_builtInHandles[ source ];
-    if ( index < 0 && !builtIn )
-    {
-        cpu.set_ax( (uint16_t) DosError::FileNotFound );
-        tracer.Trace( "  ERROR: attempt to duplicate non-existent handle %04x\n", source );
-        return;
-    }
-    if ( source == target )
-    {
-        SetDosSuccess();
-        return;
-    }
-    FileEntry copy;
-    if ( builtIn )
-        copy.device = g_builtInHandles[ source ];
-    else
-        copy = g_fileEntries[ index ];
-    if ( FindFileEntryIndex( target ) >= 0 )
-    {
-        std::shared_ptr<FILE> fp = RemoveFileEntry( target );
-        tracer.Trace( "  closed CX file handle %04x, fp %p\n", target, (void *) fp.get() );
-    }
-    else
-        tracer.Trace( "  can't find CX handle to close\n" );
-    if ( builtIn && target < BuiltInHandleCount )
-        g_builtInHandles[ target ] = copy.device;
-    else
-        AddHandle( copy.path, copy.fp, copy.mode, target, copy.device );
-    SetDosSuccess();
-    UpdateHandleMap();
-}
-
-void DosFileDateTime()
-{
-    cpu.set_carry( true );
-    uint16_t handle = cpu.get_bx();
-    int index = FindFileEntryIndex( handle );
-    if ( index >= 0 )
-    {
-        if ( 0 == cpu.al() )
-        {
-            fflush( g_fileEntries[ index ].fp.get() );
-            DosFileInfo info = g_dosFileSystem.Inspect( g_fileEntries[ index ].path );
-            if ( info.exists )
-            {
-                cpu.set_cx( info.dosTime );
-                cpu.set_dx( info.dosDate );
-                cpu.set_ax( 0 );
-                SetDosSuccess();
-            }
-            else
-            {
-                cpu.set_ax( 1 );
-                tracer.Trace( "  ERROR: can't get/set file date and time; getfileattributesex failed %d\n", ENOENT );
-            }
-        }
-        else if ( 1 == cpu.al() )
-            SetDosSuccess();
-        else
-        {
-            cpu.set_ax( 1 );
-            tracer.Trace( "  ERROR: can't get/set file date and time; command in al not valid: %d\n", cpu.al() );
-        }
-        return;
-    }
-    if ( 0 == handle && 0 == cpu.al() )
-    {
-        uint16_t date = 0, time = 0;
-        HostTimeToDos( (int64_t) ::time( nullptr ), date, time );
-        cpu.set_cx( time );
-        cpu.set_dx( date );
-        cpu.set_ax( 0 );
-        SetDosSuccess();
-        return;
-    }
-    cpu.set_ax( (uint16_t) DosError::InvalidHandle );
-    tracer.Trace( "  ERROR: can't get/set file date and time; file handle %04x not valid\n", handle );
 }

@@ -158,3 +158,11 @@ TEST( DosPrograms, TheCurrentDirectoryIsTheHostOneBelowTheRoot )
     r = root.Run( { root.Host( "DOS_FIND.COM" ), "..\\..\\..\\sub\\*.c" }, "", "/Sub" );
     EXPECT_EQ( "INNER.C\r\n", r.out );
 }
+
+TEST( DosPrograms, AFolderWalkGoesOnAcrossExecCalls )
+{
+    DosRoot root;
+    ProgramResult r = root.Run( { "DOS_FINDEXEC.COM" } );
+    EXPECT_EQ( 3, r.exitCode );
+    EXPECT_EQ( "hello\r\nhello\r\nhello\r\n", r.out );
+}

@@ -7,6 +7,7 @@
 #include "host/console_input_queue.hxx"
 #include "host/mox_os.hxx"
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <mutex>
@@ -22,7 +23,7 @@ ConsoleInputQueue & s_queue = *new ConsoleInputQueue;
 std::mutex & s_readMutex = *new std::mutex;
 
 // The terminal hung up: poll would report it at once forever, so waits just sleep.
-bool s_terminalGone = false;
+std::atomic<bool> s_terminalGone { false };
 
 // Pending redirected byte read ahead to answer "is input available", and end of file seen.
 int s_lookahead = -1;
@@ -38,29 +39,35 @@ bool PollStdin( int timeout_ms )
     return result > 0 && ( fd.revents & ( POLLIN | POLLHUP ) );
 }
 
+// Waits up to timeout_ms for terminal bytes (without holding the reader's lock, so the other
+// thread can take what has arrived meanwhile), then reads and decodes whatever is there.
 void PumpTerminal( int timeout_ms )
 {
     // Redirected input is read byte by byte through redirected_getch, never decoded as keys.
     if ( !HostStdinIsTerminal() )
         return;
-    std::lock_guard<std::mutex> lock( s_readMutex );
     // An incomplete escape sequence must be finished by the escape wait even when nothing else
     // arrives, so such a wait is cut short.
-    if ( s_queue.HasIncompleteSequence() && timeout_ms > (int) ConsoleInputQueue::EscapeWait.count() / 2 )
-        timeout_ms = (int) ConsoleInputQueue::EscapeWait.count() / 2;
+    int escapeCheck_ms = (int) ConsoleInputQueue::EscapeWait.count() / 2;
+    if ( s_queue.HasIncompleteSequence() && timeout_ms > escapeCheck_ms )
+        timeout_ms = escapeCheck_ms;
     if ( s_terminalGone )
     {
         std::this_thread::sleep_for( std::chrono::milliseconds( timeout_ms ) );
         return;
     }
-    if ( PollStdin( timeout_ms ) )
+    if ( timeout_ms > 0 )
+        PollStdin( timeout_ms );
+
+    std::lock_guard<std::mutex> lock( s_readMutex );
+    if ( PollStdin( 0 ) )
     {
         uint8_t buffer[ 256 ];
         ssize_t got = read( STDIN_FILENO, buffer, sizeof buffer );
         if ( got > 0 )
             s_queue.Feed( buffer, (size_t) got, ConsoleInputQueue::Clock::now() );
         else if ( 0 == got || ( EINTR != errno && EAGAIN != errno ) )
-            s_terminalGone = true;
+            s_terminalGone = true;   // readable yet nothing to read: the terminal is gone
     }
     s_queue.Expire( ConsoleInputQueue::Clock::now() );
 }

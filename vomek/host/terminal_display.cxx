@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 namespace
@@ -22,21 +23,7 @@ bool WriteAll( const std::string & bytes )
 {
     // Anything the C library still holds for standard output belongs before this.
     fflush( stdout );
-    const char * p = bytes.data();
-    size_t length = bytes.size();
-    while ( length > 0 )
-    {
-        ssize_t written = write( STDOUT_FILENO, p, length );
-        if ( written < 0 )
-        {
-            if ( EINTR == errno )
-                continue;
-            return false;
-        }
-        p += written;
-        length -= (size_t) written;
-    }
-    return true;
+    return WriteFully( STDOUT_FILENO, bytes.data(), bytes.size() );
 }
 
 volatile sig_atomic_t s_resized = 0;
@@ -57,6 +44,7 @@ public:
         if ( !active )
             return;
         depth = ColourDepthFromEnvironment( getenv( "COLORTERM" ) );
+        MeasureTerminal();
         struct sigaction action {};
         action.sa_handler = NoteResize;
         sigemptyset( &action.sa_mask );
@@ -83,14 +71,21 @@ public:
         if ( !active || row < 0 || row >= MaxRows )
             return;
         std::copy( std::begin( cells ), std::end( cells ), shown[ row ] );
-        if ( !WriteAll( RenderRow( row, cells, cursorRow, cursorColumn, depth ) ) )
+        // Rows and columns beyond a smaller terminal are left out rather than piled onto its
+        // last row or column.
+        if ( row >= terminalRows )
+            return;
+        ClipToTerminal( cursorRow, cursorColumn );
+        if ( !WriteAll( RenderRow( row, cells, cursorRow, cursorColumn, depth, terminalColumns ) ) )
             tracer.Trace( "writeconsole failed row %u with error %d\n", (unsigned) row, errno );
     }
 
     void MoveCursor( int row, int column ) override
     {
-        if ( active )
-            WriteAll( CursorEscape( row, column ) );
+        if ( !active )
+            return;
+        ClipToTerminal( row, column );
+        WriteAll( CursorEscape( row, column ) );
     }
 
     void ShowCursor( bool visible ) override
@@ -104,12 +99,28 @@ public:
         if ( !active || !s_resized )
             return false;
         s_resized = 0;
+        MeasureTerminal();
         WriteAll( ClearScreenSequence );   // a resized terminal may keep stray parts of old rows
         return true;
     }
 
 private:
     static constexpr int MaxRows = 50;
+
+    // The terminal's size; a terminal that cannot tell counts as large enough.
+    void MeasureTerminal()
+    {
+        winsize size {};
+        bool known = 0 == ioctl( STDOUT_FILENO, TIOCGWINSZ, &size ) && size.ws_row > 0 && size.ws_col > 0;
+        terminalRows = known ? size.ws_row : MaxRows;
+        terminalColumns = known ? std::min<int>( size.ws_col, DisplayColumns ) : DisplayColumns;
+    }
+
+    void ClipToTerminal( int & row, int & column ) const
+    {
+        row = std::min( row, terminalRows - 1 );
+        column = std::min( column, terminalColumns - 1 );
+    }
 
     // The rows down to the last one that shows anything, as lines of the normal screen.
     std::string RenderLastContent() const
@@ -126,6 +137,8 @@ private:
 
     DisplayCell shown[ MaxRows ][ DisplayColumns ] {};
     int shownRows = 0;
+    int terminalRows = MaxRows;
+    int terminalColumns = DisplayColumns;
     bool active = false;
     ColourDepth depth = ColourDepth::Sixteen;
 };

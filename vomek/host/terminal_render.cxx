@@ -2,6 +2,7 @@
 
 #include "host/cp437.hxx"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -61,13 +62,14 @@ std::string CursorEscape( int row, int column )
     return buffer;
 }
 
-std::string RenderCells( const DisplayCell ( &cells )[ DisplayColumns ], ColourDepth depth )
+std::string RenderCells( const DisplayCell ( &cells )[ DisplayColumns ], ColourDepth depth, int columns )
 {
     std::string out;
     out.reserve( DisplayColumns * 4 + 64 );
     int current = -1;
-    for ( const DisplayCell & cell : cells )
+    for ( int i = 0; i < std::clamp( columns, 0, DisplayColumns ); i++ )
     {
+        const DisplayCell & cell = cells[ i ];
         if ( cell.attribute != current )
         {
             current = cell.attribute;
@@ -83,7 +85,7 @@ std::string RenderCells( const DisplayCell ( &cells )[ DisplayColumns ], ColourD
 }
 
 std::string RenderRow( int row, const DisplayCell ( &cells )[ DisplayColumns ], int cursorRow, int cursorColumn,
-                       ColourDepth depth )
+                       ColourDepth depth, int columns )
 {
-    return CursorEscape( row, 0 ) + RenderCells( cells, depth ) + CursorEscape( cursorRow, cursorColumn );
+    return CursorEscape( row, 0 ) + RenderCells( cells, depth, columns ) + CursorEscape( cursorRow, cursorColumn );
 }

@@ -29,12 +29,14 @@ std::string AttributeEscape( uint8_t attribute, ColourDepth depth );
 // Cursor to 0-based (row, column).
 std::string CursorEscape( int row, int column );
 
-// The cells with colour changes only where the attribute changes, then colours reset.
-std::string RenderCells( const DisplayCell ( &cells )[ DisplayColumns ], ColourDepth depth );
+// The first `columns` cells with colour changes only where the attribute changes, then colours
+// reset.
+std::string RenderCells( const DisplayCell ( &cells )[ DisplayColumns ], ColourDepth depth, int columns = DisplayColumns );
 
-// One row: cursor to its start, its cells, then the cursor to (cursorRow, cursorColumn).
+// One row: cursor to its start, its first `columns` cells, then the cursor to (cursorRow,
+// cursorColumn).
 std::string RenderRow( int row, const DisplayCell ( &cells )[ DisplayColumns ], int cursorRow, int cursorColumn,
-                       ColourDepth depth );
+                       ColourDepth depth, int columns = DisplayColumns );
 
 // Erase display, cursor to column 1, cursor to row 1.
 constexpr const char * ClearScreenSequence = "\x1b[2J\x1b[1G\x1b[1d";

@@ -16,22 +16,6 @@ char s_outputBytes[ 128 ];
 volatile sig_atomic_t s_outputLength = 0;
 std::atomic<bool> s_handlersInstalled { false };
 
-void WriteAllSignalSafe( int fd, const char * p, size_t length )
-{
-    while ( length > 0 )
-    {
-        ssize_t written = write( fd, p, length );
-        if ( written < 0 )
-        {
-            if ( EINTR == errno )
-                continue;
-            return;
-        }
-        p += written;
-        length -= (size_t) written;
-    }
-}
-
 extern "C" void RestoreAndResignal( int signal_number )
 {
     int saved_errno = errno;
@@ -42,6 +26,23 @@ extern "C" void RestoreAndResignal( int signal_number )
     raise( signal_number );
 }
 } // namespace
+
+bool WriteFully( int fd, const char * bytes, size_t length )
+{
+    while ( length > 0 )
+    {
+        ssize_t written = write( fd, bytes, length );
+        if ( written < 0 )
+        {
+            if ( EINTR == errno )
+                continue;
+            return false;
+        }
+        bytes += written;
+        length -= (size_t) written;
+    }
+    return true;
+}
 
 void RememberInputModeForRestore( const termios & saved )
 {
@@ -69,7 +70,7 @@ void RestoreTerminalNow()
     sig_atomic_t length = s_outputLength;
     s_outputLength = 0;
     if ( length > 0 )
-        WriteAllSignalSafe( STDOUT_FILENO, s_outputBytes, (size_t) length );
+        WriteFully( STDOUT_FILENO, s_outputBytes, (size_t) length );
     if ( s_inputValid )
     {
         s_inputValid = 0;

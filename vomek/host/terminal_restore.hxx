@@ -3,7 +3,11 @@
 // mode of standard input and the bytes that put standard output back. Restoring is
 // async-signal-safe (tcsetattr and write only) and happens at most once per registration.
 
+#include <cstddef>
 #include <termios.h>
+
+// Writes all of `bytes` to fd, going on after interruptions; false on an error. Async-signal-safe.
+bool WriteFully( int fd, const char * bytes, size_t length );
 
 // Remembers the input mode to put back on standard input.
 void RememberInputModeForRestore( const termios & saved );

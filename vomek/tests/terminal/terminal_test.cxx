@@ -24,17 +24,22 @@ std::string WrappedCommand( const std::string & options, const std::string & pro
            "printf '\\nEXIT:%d STTY:%s\\n' $rc $s; exec sleep 60";
 }
 
+// The bytes C9h E1h 1Bh of the program's row 3: a box corner, beta and the glyph of ESC.
+const char * const GlyphRow = "\xe2\x95\x94\xce\xb2\xe2\x86\x90";
+
 class Terminal : public ::testing::Test
 {
 protected:
-    void Start( const std::string & colorterm = "", const std::string & options = "" )
+    void Start( const std::string & colorterm = "", const std::string & options = "", const std::string & os = "" )
     {
         if ( TmuxSession::FindTmux().empty() )
             GTEST_SKIP() << "tmux is not installed";
         session = std::make_unique<TmuxSession>( WrappedCommand( options, DOS_FIXTURE_DIR "/KBD_SCREEN.COM" ), dir.path(),
-                                                 std::vector<std::string> { "COLORTERM=" + colorterm } );
+                                                 std::vector<std::string> { "COLORTERM=" + colorterm, "OS=" + os } );
         ASSERT_TRUE( session->Started() ) << "tmux did not start";
-        ASSERT_TRUE( session->WaitFor( "VOMEK KEYS" ) ) << session->Capture();
+        // The glyph row is written straight into video memory last, so once it shows, the whole
+        // first screen does and the program waits for keys.
+        ASSERT_TRUE( session->WaitFor( GlyphRow ) ) << session->Capture();
     }
 
     void ExpectRestored( const std::string & exitLine )
@@ -63,8 +68,6 @@ TEST_F( Terminal, ProgramScreenShowsInTheAlternateScreenWithColoursAndGlyphs )
     Start();
     EXPECT_EQ( "1", session->Display( "alternate_on" ) );
     EXPECT_EQ( "0", session->Display( "cursor_flag" ) );   // the program hid it
-    std::string text = session->Capture();
-    EXPECT_NE( std::string::npos, text.find( "\xe2\x95\x94\xce\xb2\xe2\x86\x90" ) ) << text;   // C9h E1h 1Bh
     std::string coloured = session->Capture( true );
     EXPECT_NE( std::string::npos, coloured.find( "\x1b[93m\x1b[44m  VOMEK KEYS" ) ) << coloured;
     session->SendKeys( { "Escape" } );
@@ -123,6 +126,25 @@ TEST_F( Terminal, FatalErrorRestoresTheTerminalAndShowsTheScreenAndTheMessage )
     std::string text = session->Capture();
     EXPECT_NE( std::string::npos, text.find( "VOMEK KEYS" ) ) << text;
     EXPECT_NE( std::string::npos, text.find( "unhandled int3; exiting" ) ) << text;
+}
+
+TEST_F( Terminal, RowsBeyondASmallerTerminalAreLeftOut )
+{
+    Start( "", "-C:50" );   // 50 rows in a 30-row pane
+    std::string text = session->Capture();
+    std::string lastLine = text.substr( text.rfind( '\n', text.size() - 2 ) + 1 );
+    EXPECT_EQ( 0u, lastLine.find( "LA" ) ) << text;
+    session->SendKeys( { "Escape" } );
+    ExpectRestored( "EXIT:0 STTY:same" );
+}
+
+TEST_F( Terminal, OneThreadModeTakesKeysToo )
+{
+    Start( "", "", "TEPLA" );   // this OS value selects one-thread mode: no keyboard thread
+    session->SendKeys( { "F3" } );
+    EXPECT_TRUE( session->WaitFor( "key 3D00", 5000 ) ) << session->Capture();
+    session->SendKeys( { "C-c" } );
+    ExpectRestored( "STTY:same" );
 }
 
 TEST_F( Terminal, CtrlCEndsTheProgramAndRestoresTheTerminal )

@@ -57,6 +57,14 @@ TEST( RenderRow, PositionsColoursOnChangeAndPutsTheCursorBack )
     EXPECT_EQ( expected, out );
 }
 
+TEST( RenderRow, CutsTheRowForANarrowerTerminal )
+{
+    DisplayCell cells[ DisplayColumns ];
+    for ( DisplayCell & cell : cells )
+        cell = { u'x', 0x07 };
+    EXPECT_EQ( "\x1b[1;1H\x1b[37;40mxxx\x1b[0m\x1b[1;3H", RenderRow( 0, cells, 0, 2, ColourDepth::Sixteen, 3 ) );
+}
+
 TEST( RenderRow, NeverSendsControlCodes )
 {
     DisplayCell cells[ DisplayColumns ];

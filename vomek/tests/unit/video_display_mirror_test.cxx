@@ -38,6 +38,14 @@ TEST_F( DisplayMirror, OnlyChangedRowsAreWrittenAndASecondUpdateWritesNothing )
     EXPECT_EQ( 2u, display.writes.size() );
 }
 
+TEST_F( DisplayMirror, ATerminalThatLostItsContentGetsEveryRowAgain )
+{
+    EXPECT_FALSE( UpdateDisplay() );
+    display.redrawRequested = true;
+    EXPECT_TRUE( UpdateDisplay() );
+    EXPECT_EQ( 25u, display.writes.size() );
+}
+
 TEST_F( DisplayMirror, RowsShowCodePage437Glyphs )
 {
     Cell( 0, 0 )[ 0 ] = 0x00;

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 class InMemoryDisplay final : public TerminalDisplay
@@ -40,11 +41,13 @@ public:
         cursorColumn = column;
     }
     void ShowCursor( bool visible ) override { cursorVisible = visible; }
+    bool TakeRedrawRequest() override { return std::exchange( redrawRequested, false ); }
 
     std::vector<RowWrite> writes;
     int openRows = 0, opens = 0, closes = 0;
     int cursorRow = -1, cursorColumn = -1;
     bool cursorVisible = true;
+    bool redrawRequested = false;
 };
 
 // A machine as start-up leaves it, in tty mode, before the first switch.

@@ -28,6 +28,9 @@
         mov     word [es:3 * 160], 4ec9h
         mov     word [es:3 * 160 + 2], 4ee1h
         mov     word [es:3 * 160 + 4], 4e1bh    ; ESC byte: must show as a glyph
+        mov     word [es:29 * 160], 074ch       ; "LA" on row 29, seen when run with 50 rows
+        mov     word [es:29 * 160 + 2], 0741h
+        mov     word [es:45 * 160], 075ah       ; "Z" on row 45, beyond a 30-row terminal
 .next:  mov     ah, 02h             ; cursor to row 5, column 0
         mov     bh, 0
         mov     dx, 0500h

@@ -1,7 +1,18 @@
 #include <cstdio>
+#include <new>
+#include <string>
+#include <vector>
 
-int main()
+#include "run.hxx"
+
+int main( int argc, char ** argv )
 {
-    std::puts( "paglon: not yet" );
-    return 1;
+    try {
+        const paglon::ExitCode code = paglon::runPaglon( std::vector<std::string>( argv + 1, argv + argc ) );
+        std::fflush( stdout );
+        return static_cast<int>( code );
+    } catch( const std::bad_alloc & ) {
+        std::fputs( "Fehler: zu wenig Speicher\n", stdout );
+        return static_cast<int>( paglon::ExitCode::FileFailure );
+    }
 }

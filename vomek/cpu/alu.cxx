@@ -1,11 +1,7 @@
 // Multiply, divide and the decimal adjustments: the slower members of the arithmetic group.
 
 #include "cpu/alu.hxx"
-
-namespace
-{
-constexpr uint8_t RepeatNone = 0xFF;
-} // namespace
+#include "cpu/operands.hxx"
 
 uint8_t i8086::lahf_value() const
 {
@@ -93,7 +89,7 @@ template <typename T> bool i8086::op_idiv( T v )
     int64_t remainder = dividend % divisor;
     if ( quotient < -limit || quotient > limit )
         return false;
-    if ( RepeatNone != prefix_repeat_opcode )
+    if ( NoPrefix != prefix_repeat_opcode )
         quotient = -quotient;
     if constexpr ( 1 == sizeof( T ) )
         ax = static_cast<uint16_t>( ( ( remainder & 0xFF ) << 8 ) | ( quotient & 0xFF ) );

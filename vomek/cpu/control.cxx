@@ -1,6 +1,5 @@
 // Run-state handling, interrupts, the host trap, single-stepping and the fatal stops.
 
-#include "cpu/mox8086d.hxx"
 #include "cpu/operands.hxx"
 #include "host/moxtrace.hxx"
 

@@ -4,6 +4,8 @@
 
 #include "cpu/instructions.hxx"
 
+#include <utility>
+
 namespace
 {
 constexpr uint8_t JumpTakenCycles = 12;

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <bit>
 #include <cstdint>
+#include <cstddef>
 #include <cstring>
 
 static_assert( std::endian::native == std::endian::little,
@@ -263,7 +264,6 @@ private:
     // Flags and arithmetic (alu.hxx, alu.cxx).
     template <typename T> void set_PSZ( T v );
     void set_PSZ8( uint8_t v ) { set_PSZ<uint8_t>( v ); }
-    void set_PSZ16( uint16_t v ) { set_PSZ<uint16_t>( v ); }
     void reset_carry_overflow() { fCarry = false; fOverflow = false; }
     uint8_t lahf_value() const;
     template <typename T> T op_add( T d, T s, bool carry_in );

@@ -1,0 +1,24 @@
+#pragma once
+// Messages on standard output and answers from standard input. Messages are code page 437 and
+// are converted to UTF-8 when the reader of standard output expects it.
+
+#include <string>
+#include <string_view>
+
+namespace paglon {
+
+class Console
+{
+public:
+    explicit Console( bool utf8Output ) : utf8( utf8Output ) {}
+
+    void line( std::string_view cp437 = {} );
+    void text( std::string_view cp437 );   // no line end: prompts
+    // One line of standard input without its line end; empty at the end of the input.
+    std::string readAnswer();
+
+private:
+    bool utf8;
+};
+
+}

@@ -1,0 +1,49 @@
+#pragma once
+// The host file system as paglon needs it (the only place with POSIX calls besides the console).
+
+#include <string>
+
+namespace paglon {
+
+// The input check: the name exists and is a file, not a folder.
+bool isExistingFile( const std::string & path );
+
+// The output check: a usable name (no '*' or '?'), not a folder, not write-protected, and a file
+// can be created in its folder (the output is written beside it first and then renamed).
+bool isUsableOutputName( const std::string & path );
+
+// Removes a file if it exists; false only if it exists and cannot be removed.
+bool removeFileIfPresent( const std::string & path );
+
+// Temporary files named here are removed if the run is interrupted by a signal; broken pipes
+// and file size limits turn into write errors instead of ending the program.
+void watchTemporaryFile( const std::string & path );
+void forgetTemporaryFile( const std::string & path );
+void installInterruptCleanup();
+
+// The output file is written under a temporary name in its own folder and renamed over the
+// old file only when complete, so a failed run never leaves a half-written file in its place.
+class SafeOutputFile
+{
+public:
+    explicit SafeOutputFile( std::string finalPath );
+    ~SafeOutputFile();   // removes the temporary file unless committed
+    SafeOutputFile( const SafeOutputFile & ) = delete;
+    SafeOutputFile & operator=( const SafeOutputFile & ) = delete;
+
+    bool created() const { return !tempPath.empty(); }
+    const std::string & temporaryPath() const { return tempPath; }
+    // Gives the file its final name; false if that fails (the temporary file is then removed).
+    bool commit();
+
+private:
+    std::string finalPath;
+    std::string tempPath;
+};
+
+// Whether text shown on this standard output should be UTF-8: a terminal with a UTF-8 locale.
+bool standardOutputWantsUtf8();
+// The decision itself, from the locale variables (the first one set counts).
+bool localeUsesUtf8( const char * lcAll, const char * lcCtype, const char * lang );
+
+}

@@ -1,0 +1,186 @@
+// Runs paglon on every folder in cases/ and compares what it prints and writes with the
+// expected files; a mismatch shows the differing lines.
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+
+#include <gtest/gtest.h>
+
+#include "cp437.hxx"
+#include "run_program.hxx"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::vector<std::string> splitLines( const std::string & text )
+{
+    std::vector<std::string> lines;
+    std::istringstream stream( text );
+    std::string line;
+    while( std::getline( stream, line ) ) lines.push_back( line );
+    return lines;
+}
+
+std::set<std::string> listed( const fs::path & file )
+{
+    std::set<std::string> names;
+    if( !fs::exists( file ) ) return names;
+    for( const std::string & line : splitLines( ReadFile( file.string() ) ) ) {
+        if( !line.empty() ) names.insert( line );
+    }
+    return names;
+}
+
+// Readable case text to paglon's bytes: code page 437, and CR LF line ends unless `keepLf`.
+std::string toProgramBytes( const std::string & readable, bool keepLf )
+{
+    const paglon::Utf8Decoding decoded = paglon::utf8ToCp437( readable );
+    EXPECT_TRUE( decoded.ok ) << "case file is not code page 437 text";
+    if( keepLf ) return decoded.cp437;
+    std::string bytes;
+    for( const char c : decoded.cp437 ) {
+        if( c == '\n' ) bytes += '\r';
+        bytes += c;
+    }
+    return bytes;
+}
+
+std::string visible( const std::string & line )
+{
+    std::string shown;
+    for( const char c : line ) {
+        const auto b = static_cast<unsigned char>( c );
+        if( b == '\r' ) shown += "\\r";
+        else if( b == '\f' ) shown += "\\f";
+        else if( b < 0x20 || b >= 0x80 ) {
+            char hex[8];
+            std::snprintf( hex, sizeof hex, "\\x%02X", b );
+            shown += hex;
+        } else shown += c;
+    }
+    return shown;
+}
+
+// A line-by-line difference, "-" for expected and "+" for actual, with a little context.
+std::string difference( const std::string & expected, const std::string & actual )
+{
+    const std::vector<std::string> want = splitLines( expected );
+    const std::vector<std::string> got = splitLines( actual );
+    std::ostringstream out;
+    int shown = 0;
+    for( size_t i = 0; i < std::max( want.size(), got.size() ) && shown < 12; ++i ) {
+        const std::string * w = i < want.size() ? &want[i] : nullptr;
+        const std::string * g = i < got.size() ? &got[i] : nullptr;
+        if( w && g && *w == *g ) continue;
+        out << "line " << i + 1 << ":\n";
+        if( w ) out << "  - " << visible( *w ) << "\n";
+        if( g ) out << "  + " << visible( *g ) << "\n";
+        ++shown;
+    }
+    if( shown == 0 ) out << "(the files differ only in their last line end)\n";
+    return out.str();
+}
+
+std::vector<std::string> caseNames()
+{
+    std::vector<std::string> names;
+    for( const auto & entry : fs::directory_iterator( PAGLON_CASES_DIR ) ) {
+        if( entry.is_directory() ) names.push_back( entry.path().filename().string() );
+    }
+    std::sort( names.begin(), names.end() );
+    return names;
+}
+
+class PaglonCase : public testing::TestWithParam<std::string>
+{
+};
+
+TEST_P( PaglonCase, GivesTheExpectedOutput )
+{
+    const fs::path folder = fs::path( PAGLON_CASES_DIR ) / GetParam();
+    const std::set<std::string> raw = listed( folder / "raw" );
+    const std::set<std::string> control = { "args", "stdin", "shell", "absent", "raw", "expected.stdout", "expected.exit" };
+    const auto caseFile = [&]( const std::string & name ) {
+        const std::string text = ReadFile( ( folder / name ).string() );
+        return raw.count( name ) ? text : toProgramBytes( text, false );
+    };
+
+    TempDir work;
+    for( const auto & entry : fs::directory_iterator( folder ) ) {
+        const std::string name = entry.path().filename().string();
+        if( control.count( name ) || name.rfind( "expected.", 0 ) == 0 ) continue;
+        WriteFile( work.file( name ), caseFile( name ) );
+    }
+
+    ProgramRun run;
+    const std::vector<std::string> parameters = splitLines( ReadFile( ( folder / "args" ).string() ) );
+    if( fs::exists( folder / "shell" ) ) {
+        run.args = { "/bin/sh", "-c", ReadFile( ( folder / "shell" ).string() ) + "\nexec \"$0\" \"$@\"", PAGLON_BINARY };
+    } else {
+        run.args = { PAGLON_BINARY };
+    }
+    run.args.insert( run.args.end(), parameters.begin(), parameters.end() );
+    if( fs::exists( folder / "stdin" ) ) run.input = ReadFile( ( folder / "stdin" ).string() );
+    run.workingDir = work.path();
+    run.env = { "LC_ALL=C" };
+    const ProgramResult result = RunProgram( run );
+
+    int expectedExit = 0;
+    if( fs::exists( folder / "expected.exit" ) ) expectedExit = std::stoi( ReadFile( ( folder / "expected.exit" ).string() ) );
+    EXPECT_EQ( result.exitCode, expectedExit ) << result.out;
+
+    if( fs::exists( folder / "expected.stdout" ) ) {
+        const std::string text = ReadFile( ( folder / "expected.stdout" ).string() );
+        const std::string expected = raw.count( "expected.stdout" ) ? text : toProgramBytes( text, true );
+        EXPECT_TRUE( result.out == expected ) << "standard output differs:\n" << difference( expected, result.out );
+    }
+    for( const auto & entry : fs::directory_iterator( folder ) ) {
+        const std::string name = entry.path().filename().string();
+        if( name.rfind( "expected.", 0 ) != 0 || control.count( name ) ) continue;
+        const std::string produced = name.substr( 9 );
+        ASSERT_TRUE( FileExists( work.file( produced ) ) ) << produced << " was not written";
+        const std::string expected = caseFile( name );
+        const std::string actual = ReadFile( work.file( produced ) );
+        EXPECT_TRUE( actual == expected ) << produced << " differs:\n" << difference( expected, actual );
+    }
+    for( const std::string & name : listed( folder / "absent" ) ) {
+        EXPECT_FALSE( FileExists( work.file( name ) ) ) << name << " should not exist";
+    }
+    // No temporary output file may survive a run, whatever its end.
+    for( const auto & entry : fs::directory_iterator( work.path() ) ) {
+        EXPECT_EQ( entry.path().filename().string().find( ".paglon-" ), std::string::npos ) << entry.path();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P( Cases, PaglonCase, testing::ValuesIn( caseNames() ),
+                          []( const testing::TestParamInfo<std::string> & param ) {
+                              std::string name = param.param;
+                              std::replace( name.begin(), name.end(), '-', '_' );
+                              return name;
+                          } );
+
+}
+
+namespace {
+
+// Messages follow the terminal: UTF-8 when the locale says so, code page 437 otherwise.
+TEST( Terminal, MessagesFollowTheLocaleOfTheTerminal )
+{
+    const std::string script = "/usr/bin/script";
+    if( !FileExists( script ) ) GTEST_SKIP() << "script (util-linux) is needed to give paglon a terminal";
+    const auto bannerOn = [&]( const std::string & locale ) {
+        ProgramRun run;
+        run.args = { script, "-qec", std::string( PAGLON_BINARY ) + " ?", "/dev/null" };
+        run.env = { "LC_ALL=" + locale };
+        const ProgramResult result = RunProgram( run );
+        return result.out.substr( 0, result.out.find( '\n' ) );
+    };
+    EXPECT_NE( bannerOn( "C.UTF-8" ).find( "f\xC3\xBCr Linux" ), std::string::npos );
+    EXPECT_NE( bannerOn( "C" ).find( "f\x81r Linux" ), std::string::npos );
+}
+
+}

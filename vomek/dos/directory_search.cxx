@@ -6,20 +6,37 @@
 #include "dos/paths.hxx"
 #include "host/moxtrace.hxx"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
 namespace
 {
-// The search of g_hFindFirst: a snapshot of the folder's matching entries and the next one.
+// One search: a snapshot of the folder's matching entries and the next one to hand out.
 struct DirectorySearch
 {
-    bool active = false;
+    uint32_t dta = 0;
     std::vector<DosDirectoryEntry> entries;
     size_t next = 0;
 };
 
-DirectorySearch s_search;
+// Oldest first; a program that never finishes its searches loses the oldest ones.
+constexpr size_t MaxSearches = 32;
+std::vector<DirectorySearch> s_searches;
+
+std::vector<DirectorySearch>::iterator FindSearch( uint32_t dta )
+{
+    return std::find_if( s_searches.begin(), s_searches.end(), [ dta ]( const DirectorySearch & s ) { return s.dta == dta; } );
+}
+
+void CloseSearch( uint32_t dta )
+{
+    auto search = FindSearch( dta );
+    if ( search != s_searches.end() )
+        s_searches.erase( search );
+}
+
+uint32_t CurrentDta() { return i8086::flat_linear( g_diskTransferSegment, g_diskTransferOffset ); }
 
 // The find record at the disk transfer area.
 namespace FindRecord
@@ -66,7 +83,7 @@ bool ProcessFoundFile( const DosDirectoryEntry & entry, uint8_t * record )
 bool FindNextMatch( uint8_t * record )
 {
     DosDirectoryEntry entry;
-    while ( NextDirectoryEntry( entry ) )
+    while ( NextDirectoryEntry( CurrentDta(), entry ) )
         if ( ProcessFoundFile( entry, record ) )
             return true;
     memset( record, 0, FindRecord::Size );
@@ -74,33 +91,37 @@ bool FindNextMatch( uint8_t * record )
 }
 } // namespace
 
-uint16_t StartDirectorySearch( const std::string & dosPattern )
+uint16_t StartDirectorySearch( uint32_t dta, const std::string & dosPattern )
 {
-    CloseFindFirst();
-    std::vector<DosDirectoryEntry> entries;
-    uint16_t error = g_dosFileSystem.Search( dosPattern, entries );
+    CloseSearch( dta );
+    DirectorySearch search;
+    uint16_t error = g_dosFileSystem.Search( dosPattern, search.entries );
     if ( 0 != error )
         return error;
-    s_search.active = true;
-    s_search.entries = std::move( entries );
-    s_search.next = 0;
+    if ( s_searches.size() >= MaxSearches )
+        s_searches.erase( s_searches.begin() );
+    search.dta = dta;
+    s_searches.push_back( std::move( search ) );
     return 0;
 }
 
-bool NextDirectoryEntry( DosDirectoryEntry & entry )
+bool NextDirectoryEntry( uint32_t dta, DosDirectoryEntry & entry )
 {
-    if ( !s_search.active || s_search.next >= s_search.entries.size() )
+    auto search = FindSearch( dta );
+    if ( search == s_searches.end() )
+        return false;
+    if ( search->next >= search->entries.size() )
     {
-        CloseFindFirst();
+        s_searches.erase( search );
         return false;
     }
-    entry = s_search.entries[ s_search.next++ ];
+    entry = search->entries[ search->next++ ];
     return true;
 }
 
-bool DirectorySearchActive() { return s_search.active; }
+bool DirectorySearchActive( uint32_t dta ) { return FindSearch( dta ) != s_searches.end(); }
 
-void CloseFindFirst() { s_search = DirectorySearch {}; }
+void CloseFindFirst() { s_searches.clear(); }
 
 void DosFindFirst()
 {
@@ -111,7 +132,7 @@ void DosFindFirst()
     record[ FindRecord::SearchAttributes ] = cpu.get_cx() & 0x1e;
     tracer.Trace( "  Find First Asciiz for pattern '%s' host '%s' attributes %#x\n", pattern.c_str(),
                   g_dosFileSystem.Resolve( pattern ).hostPath.c_str(), cpu.get_cx() );
-    uint16_t error = StartDirectorySearch( pattern );
+    uint16_t error = StartDirectorySearch( CurrentDta(), pattern );
     if ( 0 != error )
     {
         cpu.set_ax( error );
@@ -131,7 +152,7 @@ void DosFindFirst()
 void DosFindNext()
 {
     cpu.set_carry( true );
-    if ( !DirectorySearchActive() )
+    if ( !DirectorySearchActive( CurrentDta() ) )
     {
         cpu.set_ax( (uint16_t) DosError::NoMoreFiles );
         tracer.Trace( "  ERROR: search for next without a prior successful search for first\n" );

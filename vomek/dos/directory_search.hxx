@@ -1,14 +1,18 @@
 #pragma once
-// The one directory search of the DOS services, shared by find first/next (4Eh, 4Fh) and the
-// FCB searches: a new search ends the previous one.
+// The directory searches of the DOS services, shared by find first/next (4Eh, 4Fh) and the FCB
+// searches. DOS keeps a search's state in the disk transfer area, so searches are kept per DTA
+// (its linear address): a program that walks folders recursively with one DTA per level goes
+// on with each level's search, and a new search in the same DTA ends the one before.
 
 #include "host/dos_filesystem.hxx"
 
+#include <cstdint>
 #include <string>
 
 // Starts a search; returns 0 or the DOS error of a search that cannot start (3).
-uint16_t StartDirectorySearch( const std::string & dosPattern );
-// The next entry of the active search; false (and the search closed) when there is none.
-bool NextDirectoryEntry( DosDirectoryEntry & entry );
-bool DirectorySearchActive();
+uint16_t StartDirectorySearch( uint32_t dta, const std::string & dosPattern );
+// The next entry of the search in that DTA; false (and the search closed) when there is none.
+bool NextDirectoryEntry( uint32_t dta, DosDirectoryEntry & entry );
+bool DirectorySearchActive( uint32_t dta );
+// Ends every search.
 void CloseFindFirst();

@@ -79,6 +79,24 @@ void AddFileEntry( FileEntry entry )
     SortFileHandles();
 }
 
+uint16_t AddHandle( const std::string & hostPath, std::shared_ptr<FILE> fp, uint8_t mode, uint16_t handle, uint16_t device )
+{
+    FileEntry entry;
+    entry.path = hostPath;
+    entry.fp = std::move( fp );
+    entry.device = device;
+    entry.handle = handle;
+    entry.mode = mode;
+    entry.seg_process = g_currentPSP;
+    AddFileEntry( std::move( entry ) );
+    return handle;
+}
+
+uint16_t DeviceOfHandle( int index, uint16_t handle )
+{
+    return index >= 0 ? g_fileEntries[ index ].device : g_builtInHandles[ handle ];
+}
+
 int FindFileEntryIndex( uint16_t h )
 {
     for ( size_t i = 0; i < g_fileEntries.size(); i++ )

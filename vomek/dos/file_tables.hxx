@@ -14,6 +14,8 @@ struct FileEntry
     // Duplicated handles share the stream and so the file position, as DOS handles from one
     // open do; the stream closes when the last handle on it goes.
     std::shared_ptr<FILE> fp;
+    // A duplicate of a built-in handle has no stream: it stands for that standard device.
+    uint16_t device = 0xffff;
     uint16_t handle = 0;       // 0 in the FCB table
     uint8_t mode = 2;          // 0 read-only, 1 write-only, 2 read/write
     uint16_t seg_process = 0;  // PSP of the program that opened it
@@ -32,6 +34,13 @@ void MarkBuiltInBusy( uint16_t h );
 void MarkBuiltInFree( uint16_t h );
 // Inserts a handle table entry (marking a reused built-in number busy) and sorts the table.
 void AddFileEntry( FileEntry entry );
+// A new handle table entry of the current program; returns its handle.
+uint16_t AddHandle( const std::string & hostPath, std::shared_ptr<FILE> fp, uint8_t mode,
+                    uint16_t handle = FindFirstFreeFileHandle(), uint16_t device = DOS_HANDLE_INVALID );
+// The standard device that a handle without a stream stands for: a built-in handle's slot, or
+// what a duplicate of one was made from; DOS_HANDLE_INVALID for a closed built-in handle.
+// `index` is the handle's table entry or -1.
+uint16_t DeviceOfHandle( int index, uint16_t handle );
 
 FILE * FindFileEntry( uint16_t h );
 int FindFileEntryIndex( uint16_t h );

@@ -1,6 +1,5 @@
-// Int 21h handle file I/O: create, open, close, read, write, seek, delete, attributes,
-// duplicate, date and time, temporary and new files. Every transfer between a file and
-// DS:DX stays inside the emulated memory.
+// Int 21h handle file I/O: create (also new and temporary files), open, close, read, write and
+// seek. Every transfer between a file and DS:DX stays inside the emulated memory.
 
 #include "bios/kbd_buffer.hxx"
 #include "bios/video.hxx"
@@ -11,16 +10,15 @@
 #include "dos/int21_services.hxx"
 #include "dos/paths.hxx"
 #include "frontend/globals.hxx"
+#include "host/console_input.hxx"
 #include "host/dos_names.hxx"
 #include "host/mox_con.hxx"
 #include "host/mox_os.hxx"
 #include "host/moxtrace.hxx"
-#include "host/console_input.hxx"
 #include "machine/builtin_routines.hxx"
 
 #include <cerrno>
 #include <cstring>
-#include <ctime>
 
 namespace
 {
@@ -34,20 +32,6 @@ uint16_t ClampToMemory( uint16_t segment, uint16_t offset, uint16_t count )
 }
 
 bool IsAccessError( int error ) { return EACCES == error || EPERM == error || EISDIR == error || EROFS == error; }
-
-// Opens a new handle table entry for the current program; returns the handle.
-uint16_t AddHandle( const std::string & hostPath, std::shared_ptr<FILE> fp, uint8_t mode )
-{
-    FileEntry entry;
-    entry.path = hostPath;
-    entry.fp = std::move( fp );
-    entry.handle = FindFirstFreeFileHandle();
-    entry.mode = mode;
-    entry.seg_process = g_currentPSP;
-    uint16_t handle = entry.handle;
-    AddFileEntry( std::move( entry ) );
-    return handle;
-}
 
 // Files can be made only where a DOS program could name one.
 bool CreatableName( const DosResolvedPath & path )
@@ -83,12 +67,6 @@ void create_or_reset_file( const DosResolvedPath & path )
     tracer.Trace( "  successfully created file and using new handle %04x\n", handle );
     trace_all_open_files();
     UpdateHandleMap();
-}
-
-bool IsConsoleName( const std::string & dosPath )
-{
-    return EqualsIgnoringCase( dosPath, "CON" ) || EqualsIgnoringCase( dosPath, "\\DEV\\CON" ) ||
-           EqualsIgnoringCase( dosPath, "/dev/con" ) || DosDevice::Console == g_dosFileSystem.Resolve( dosPath ).device;
 }
 
 int64_t StreamLength( FILE * fp )
@@ -318,17 +296,17 @@ void DosReadFile()
             tracer.Trace( "  ERROR: failed to read fp %p, error %d = %s\n", (void *) fp, errno, strerror( errno ) );
         return;
     }
-    if ( 0 == handle && DOS_HANDLE_INVALID != g_builtInHandles[ 0 ] )
-        ReadFromStandardInput();
-    else if ( handle < BuiltInHandleCount )
-    {
-        cpu.set_carry( true );
-        tracer.Trace( "  attempt to read from output handle %04x\n", handle );
-    }
-    else
+    if ( index < 0 && handle >= BuiltInHandleCount )
     {
         SetDosError( DosError::InvalidHandle );
         tracer.Trace( "  ERROR: read from file handle couldn't find handle %04x\n", handle );
+    }
+    else if ( 0 == DeviceOfHandle( index, handle ) )
+        ReadFromStandardInput();
+    else
+    {
+        cpu.set_carry( true );
+        tracer.Trace( "  attempt to read from output handle %04x\n", handle );
     }
 }
 
@@ -355,20 +333,21 @@ void DosWriteFile()
             tracer.Trace( "  ERROR: attempt to write to file failed, error %d = %s\n", errno, strerror( errno ) );
         return;
     }
-    if ( handle >= BuiltInHandleCount )
+    if ( index < 0 && handle >= BuiltInHandleCount )
     {
         SetDosError( DosError::InvalidHandle );
         tracer.Trace( "  ERROR: write to file handle couldn't find handle %04x\n", handle );
         return;
     }
     cpu.set_ax( count );
-    if ( DOS_HANDLE_INVALID == g_builtInHandles[ handle ] )
+    uint16_t device = DeviceOfHandle( index, handle );
+    if ( DOS_HANDLE_INVALID == device )
         tracer.Trace( "attempt to write to closed handle %04x\n", handle );
-    else if ( 0 == handle )
+    else if ( 0 == device )
         tracer.Trace( "  write to stdin seems odd -- was the real file closed previously?\n" );
-    else if ( 1 == handle )
+    else if ( 1 == device )
         WriteConsoleBytes( data, count );
-    else if ( 2 == handle )
+    else if ( 2 == device )
         WriteToStandardError( data, count );
 }
 
@@ -378,9 +357,9 @@ void DosSeekFile()
     int32_t offset = (int32_t) ( ( (uint32_t) cpu.get_cx() << 16 ) | cpu.get_dx() );
     tracer.Trace( "  move file pointer; original handle %04x, mapped handle %04x, offset %d\n", cpu.get_bx(), handle, offset );
     int index = FindFileEntryIndex( handle );
-    if ( index < 0 && handle < BuiltInHandleCount )
+    if ( ( index < 0 && handle < BuiltInHandleCount ) || ( index >= 0 && DOS_HANDLE_INVALID != g_fileEntries[ index ].device ) )
     {
-        SetDosSuccess();
+        SetDosSuccess();   // devices have no position
         return;
     }
     if ( index < 0 || !g_fileEntries[ index ].fp )
@@ -412,197 +391,4 @@ void DosSeekFile()
     cpu.set_ax( (uint16_t) position );
     SetDosSuccess();
     tracer.Trace( "  updated file offset is %u\n", position );
-}
-
-void DosDeleteFile()
-{
-    std::string dosPath = ReadDosString( cpu.get_ds(), cpu.get_dx() );
-    DosResolvedPath path = TranslateDOSPath( dosPath.c_str() );
-    tracer.Trace( "  deleting file '%s'\n", path.hostPath.c_str() );
-    trace_all_open_files();
-    if ( DosDevice::None != path.device || path.hostPath.empty() )
-    {
-        SetDosError( DosError::FileNotFound );
-        return;
-    }
-    for ( int i = FindFileEntryFromPath( path.hostPath ); i >= 0; i = FindFileEntryFromPath( path.hostPath ) )
-    {
-        uint16_t handle = g_fileEntries[ i ].handle;
-        tracer.Trace( "  closing file handle %04x prior to delete\n", handle );
-        RemoveFileEntry( handle );
-    }
-    int error = g_dosFileSystem.DeleteFile( path.hostPath );
-    if ( 0 == error )
-        SetDosSuccess();
-    else
-    {
-        SetDosError( DosError::FileNotFound );
-        tracer.Trace( "  ERROR: can't delete file '%s' error %d = %s\n", path.hostPath.c_str(), error, strerror( error ) );
-    }
-}
-
-void DosFileAttributes()
-{
-    std::string dosPath = ReadDosString( cpu.get_ds(), cpu.get_dx() );
-    tracer.Trace( "  get/put file attributes on file '%s'\n", dosPath.c_str() );
-    cpu.set_carry( true );
-    if ( 0 != cpu.al() )
-    {
-        DosResolvedPath path = TranslateDOSPath( dosPath.c_str() );
-        tracer.Trace( "  put file attributes on '%s' to %04x\n", path.hostPath.c_str(), cpu.get_cx() );
-        if ( DosDevice::None == path.device && 0 == g_dosFileSystem.SetAttributes( path.hostPath, cpu.cl() ) )
-            SetDosSuccess();
-        else
-            cpu.set_ax( (uint16_t) DosError::FileNotFound );
-    }
-    else if ( IsConsoleName( dosPath ) )
-    {
-        cpu.set_cx( 0 );
-        SetDosSuccess();
-        tracer.Trace( "  get file attributes on 'con': cx %04x\n", cpu.get_cx() );
-    }
-    else
-    {
-        DosResolvedPath path = TranslateDOSPath( dosPath.c_str() );
-        DosFileInfo info = g_dosFileSystem.Inspect( path.hostPath );
-        if ( !info.exists || DosDevice::None != path.device )
-            cpu.set_ax( (uint16_t) ( path.folderExists ? DosError::FileNotFound : DosError::PathNotFound ) );
-        else
-        {
-            cpu.set_cx( info.attributes & 0x37 );
-            SetDosSuccess();
-            tracer.Trace( "  read get file attributes: cx %04x\n", cpu.get_cx() );
-        }
-    }
-    tracer.Trace( "  result of get/put file attributes: carry %d\n", cpu.get_carry() );
-}
-
-void DosDuplicateHandle()
-{
-    cpu.set_carry( true );
-    uint16_t source = cpu.get_bx();
-    int index = FindFileEntryIndex( source );
-    if ( index >= 0 )
-    {
-        uint16_t handle = AddHandle( g_fileEntries[ index ].path, g_fileEntries[ index ].fp, g_fileEntries[ index ].mode );
-        cpu.set_ax( handle );
-        SetDosSuccess();
-        tracer.Trace( "  successfully created duplicate handle of %04x as %04x\n", source, handle );
-        UpdateHandleMap();
-    }
-    else if ( source >= BuiltInHandleCount )
-    {
-        cpu.set_ax( (uint16_t) DosError::FileNotFound );
-        tracer.Trace( "  ERROR: attempt to duplicate non-existent handle %04x\n", source );
-    }
-    else
-    {
-        uint16_t h = FindFirstFreeFileHandle();
-        if ( h < BuiltInHandleCount )
-        {
-            g_builtInHandles[ h ] = source;
-            cpu.set_ax( h );
-        }
-        else
-            cpu.set_ax( source );
-        SetDosSuccess();
-    }
-}
-
-// The target handle comes to mean the source's file, so a program can point its standard
-// output at a file (and a child it starts inherits that).
-void DosForceDuplicateHandle()
-{
-    uint16_t source = MapFileHandleCobolHack( cpu.get_bx() );
-    uint16_t target = MapFileHandleCobolHack( cpu.get_cx() );
-    cpu.set_carry( true );
-    tracer.Trace( "  if CX %02x is open, close it. Duplicate BX %02x and put new handle in CX\n", target, source );
-    int index = FindFileEntryIndex( source );
-    if ( index < 0 && source >= BuiltInHandleCount )
-    {
-        cpu.set_ax( (uint16_t) DosError::FileNotFound );
-        tracer.Trace( "  ERROR: attempt to duplicate non-existent handle %04x\n", source );
-        return;
-    }
-    if ( source == target )
-    {
-        SetDosSuccess();
-        return;
-    }
-    std::shared_ptr<FILE> shared = index >= 0 ? g_fileEntries[ index ].fp : nullptr;
-    std::string sharedPath = index >= 0 ? g_fileEntries[ index ].path : std::string();
-    uint8_t sharedMode = index >= 0 ? g_fileEntries[ index ].mode : 2;
-    if ( FindFileEntryIndex( target ) >= 0 )
-    {
-        std::shared_ptr<FILE> fp = RemoveFileEntry( target );
-        tracer.Trace( "  closed CX file handle %04x, fp %p\n", target, (void *) fp.get() );
-    }
-    else
-        tracer.Trace( "  can't find CX handle to close\n" );
-    if ( shared )
-    {
-        FileEntry entry;
-        entry.path = sharedPath;
-        entry.fp = shared;
-        entry.handle = target;
-        entry.mode = sharedMode;
-        entry.seg_process = g_currentPSP;
-        AddFileEntry( std::move( entry ) );
-    }
-    else if ( target < BuiltInHandleCount )
-        g_builtInHandles[ target ] = source;
-    else
-    {
-        cpu.set_cx( source );
-        tracer.Trace( "  fake duplicate of built-in handle\n" );
-    }
-    SetDosSuccess();
-    UpdateHandleMap();
-}
-
-void DosFileDateTime()
-{
-    cpu.set_carry( true );
-    uint16_t handle = cpu.get_bx();
-    int index = FindFileEntryIndex( handle );
-    if ( index >= 0 )
-    {
-        if ( 0 == cpu.al() )
-        {
-            fflush( g_fileEntries[ index ].fp.get() );
-            DosFileInfo info = g_dosFileSystem.Inspect( g_fileEntries[ index ].path );
-            if ( info.exists )
-            {
-                cpu.set_cx( info.dosTime );
-                cpu.set_dx( info.dosDate );
-                cpu.set_ax( 0 );
-                SetDosSuccess();
-            }
-            else
-            {
-                cpu.set_ax( 1 );
-                tracer.Trace( "  ERROR: can't get/set file date and time; getfileattributesex failed %d\n", ENOENT );
-            }
-        }
-        else if ( 1 == cpu.al() )
-            SetDosSuccess();
-        else
-        {
-            cpu.set_ax( 1 );
-            tracer.Trace( "  ERROR: can't get/set file date and time; command in al not valid: %d\n", cpu.al() );
-        }
-        return;
-    }
-    if ( 0 == handle && 0 == cpu.al() )
-    {
-        uint16_t date = 0, time = 0;
-        HostTimeToDos( (int64_t) ::time( nullptr ), date, time );
-        cpu.set_cx( time );
-        cpu.set_dx( date );
-        cpu.set_ax( 0 );
-        SetDosSuccess();
-        return;
-    }
-    cpu.set_ax( (uint16_t) DosError::InvalidHandle );
-    tracer.Trace( "  ERROR: can't get/set file date and time; file handle %04x not valid\n", handle );
 }

@@ -40,7 +40,7 @@ void DosFailWithCarry();            // 63h, 65h
 void DosSetHandleCount();           // 67h
 void DosNothing();                  // DDh
 
-// Handle file I/O (handle_io.cxx).
+// Handle file I/O (handle_io.cxx, file_properties.cxx, handle_duplicates.cxx).
 void DosCreateFile();               // 3Ch
 void DosOpenFile();                 // 3Dh
 void DosCloseFile();                // 3Eh

@@ -3,6 +3,7 @@
 #include "cpu/i8086.hxx"
 #include "dos/psp_fields.hxx"
 #include "frontend/globals.hxx"
+#include "host/dos_names.hxx"
 #include "host/moxtrace.hxx"
 
 #include <cstring>
@@ -62,6 +63,12 @@ const char * GetCurrentAppPath()
     for ( a += 3; a < MemorySize && 0 != memory[ a ] && s_appPath.size() < 260; a++ )
         s_appPath += (char) memory[ a ];
     return s_appPath.c_str();
+}
+
+bool IsConsoleName( const std::string & dosPath )
+{
+    return EqualsIgnoringCase( dosPath, "CON" ) || EqualsIgnoringCase( dosPath, "\\DEV\\CON" ) ||
+           EqualsIgnoringCase( dosPath, "/dev/con" ) || DosDevice::Console == g_dosFileSystem.Resolve( dosPath ).device;
 }
 
 bool isFilenameChar( char c )

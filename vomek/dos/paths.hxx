@@ -16,6 +16,9 @@ uint8_t get_current_drive();        // 0 = A:; always C: (2) here
 uint8_t HighestDrivePresent();      // 0 = A:
 const char * GetCurrentAppPath();   // path of the running program, from its environment
 
+// CON, \DEV\CON, /dev/con, or CON in any folder and with any extension.
+bool IsConsoleName( const std::string & dosPath );
+
 bool isFilenameChar( char c );
 void star_to_question( char * s, int len );
 // NAME.EXT from the 8-byte name and 3-byte extension at `fcbName`; false when empty or

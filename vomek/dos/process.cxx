@@ -7,6 +7,7 @@
 #include "cpu/i8086.hxx"
 #include "dos/dos_errors.hxx"
 #include "dos/file_tables.hxx"
+#include "dos/int21.hxx"
 #include "dos/int21_services.hxx"
 #include "dos/memory_arena.hxx"
 #include "dos/paths.hxx"
@@ -67,6 +68,14 @@ void ResumeAtTerminateAddress( uint16_t psp )
         ip = (uint16_t) ( ip + 3 );
     cpu.set_cs( cs );
     cpu.set_ip( ip );
+}
+
+// As DOS does when a child ends: the parent's default disk transfer area, not the freed one of
+// the child that exec pointed it at.
+void RestoreParentDta( uint16_t parent )
+{
+    g_diskTransferSegment = parent;
+    g_diskTransferOffset = PSPOffsetCommandTail;
 }
 
 void RestoreVectorsFromPsp( uint16_t psp )
@@ -165,7 +174,9 @@ void ExecuteProgram( uint8_t mode, const char * path, const CallerRegisters & ca
     tracer.Trace( "  command tail: len %u, '%.*s'\n", tailLength, (int) tailLength, tail );
     trace_all_open_files();
 
-    uint16_t environment = AllocateEnvironment( segEnvironment, path, nullptr );
+    // An environment segment of 0 means the child gets a copy of its parent's environment.
+    uint16_t sourceEnvironment = segEnvironment ? segEnvironment : PspWord( g_currentPSP, PspOffset::SegEnvironment );
+    uint16_t environment = AllocateEnvironment( sourceEnvironment, path, nullptr );
     if ( 0 == environment )
     {
         SetDosError( DosError::InvalidFunction );
@@ -275,6 +286,7 @@ void HandleAppExit()
     {
         RestoreVectorsFromPsp( psp );
         g_currentPSP = PspWord( psp, PspOffset::SegParent );
+        RestoreParentDta( g_currentPSP );
         cpu.set_ax( PspWord( psp, PspOffset::ParentAX ) );
         cpu.set_bx( PspWord( psp, PspOffset::ParentBX ) );
         cpu.set_cx( PspWord( psp, PspOffset::ParentCX ) );
@@ -333,6 +345,7 @@ void DosTerminateAndStayResident()
     tracer.Trace( "  tsr's environment block: %04x\n", PspWord( psp, PspOffset::SegEnvironment ) );
     cpu.set_carry( false );
     g_currentPSP = PspWord( psp, PspOffset::SegParent );
+    RestoreParentDta( g_currentPSP );
     ResumeAtTerminateAddress( psp );
     cpu.set_ss( PspWord( psp, PspOffset::ParentSS ) );
     cpu.set_sp( PspWord( psp, PspOffset::ParentSP ) );

@@ -191,14 +191,15 @@ void DosIoctl()
     case 0:
     {
         int i = FindFileEntryIndex( handle );
-        if ( i >= 0 )
+        if ( i >= 0 && g_fileEntries[ i ].fp )
         {
             FILE * fp = g_fileEntries[ i ].fp.get();
-            cpu.set_dx( ( fp && 0 == ftell( fp ) ) ? 0x40 : 0 );
+            cpu.set_dx( 0 == ftell( fp ) ? 0x40 : 0 );
         }
-        else if ( handle < BuiltInHandleCount )
+        else if ( i >= 0 || handle < BuiltInHandleCount )
         {
-            uint16_t info = 0 == handle ? 1 : ( 1 == handle ? 2 : 0 );
+            uint16_t device = i >= 0 ? g_fileEntries[ i ].device : handle;
+            uint16_t info = 0 == device ? 1 : ( 1 == device ? 2 : 0 );
             if ( g_use80xRowsMode )
                 info |= 0x80;
             cpu.set_dx( info );

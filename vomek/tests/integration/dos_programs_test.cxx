@@ -18,7 +18,7 @@ public:
     DosRoot()
     {
         for ( const auto & entry : fs::directory_iterator( DOS_FIXTURE_DIR ) )
-            if ( entry.path().extension() == ".COM" )
+            if ( entry.path().extension() == ".COM" || entry.path().extension() == ".EXE" )
                 fs::copy_file( entry.path(), fs::path( root.path() ) / entry.path().filename() );
         fs::create_directory( root.file( "Sub" ) );
         fs::create_directory( root.file( "long folder name" ) );
@@ -57,6 +57,7 @@ TEST( DosPrograms, SelfCheckingProgramsPass )
         { { "DOS_PARENT.COM" }, 0, "ok\r\n" },       // leaks reclaimed, stdout reopened, TSR, missing program
         { { "DOS_REDIRECT.COM" }, 0, "" },           // stdout forced into a file, inherited by a child
         { { "DOS_LOADONLY.COM" }, 0, "" },           // exec modes 1, 3 and an invalid one
+        { { "DOS_RUNEXE.COM" }, 0, "" },             // exec of an MZ program
     };
     for ( const Case & c : cases )
     {
@@ -126,6 +127,9 @@ TEST( DosPrograms, ExecFindsABareNameAlongThePath )
     EXPECT_EQ( "hello\r\n", r.out );
     r = root.Run( { "DOS_RUNPATH.COM" } );
     EXPECT_EQ( 102, r.exitCode );
+    r = root.Run( { "-e:path=c:\\sub", "DOS_EXECENV.COM" } );   // the child inherits the PATH
+    EXPECT_EQ( 0, r.exitCode );
+    EXPECT_EQ( "hello\r\n", r.out );
 }
 
 TEST( DosPrograms, CRuntimeFilesAndRedirectedInput )
@@ -153,4 +157,12 @@ TEST( DosPrograms, TheCurrentDirectoryIsTheHostOneBelowTheRoot )
     EXPECT_EQ( ".\r\n..\r\nINNER.C\r\n", r.out );
     r = root.Run( { root.Host( "DOS_FIND.COM" ), "..\\..\\..\\sub\\*.c" }, "", "/Sub" );
     EXPECT_EQ( "INNER.C\r\n", r.out );
+}
+
+TEST( DosPrograms, AFolderWalkGoesOnAcrossExecCalls )
+{
+    DosRoot root;
+    ProgramResult r = root.Run( { "DOS_FINDEXEC.COM" } );
+    EXPECT_EQ( 3, r.exitCode );
+    EXPECT_EQ( "hello\r\nhello\r\nhello\r\n", r.out );
 }

@@ -447,3 +447,64 @@ TEST_F( Int21, HandleWritesInTheMirroredScreenFollowDosLineRules )
     EXPECT_EQ( ' ', row3[ 2 ] );            // control characters show as spaces
     EXPECT_EQ( 0x0302, i8086::mword( BiosDataSegment, 0x50 ) );
 }
+
+TEST_F( Int21, SearchesInDifferentDtasGoOnIndependently )
+{
+    Close( Create( "one.txt" ) );
+    Close( Create( "two.txt" ) );
+    Close( Create( "Sub\\inner.txt" ) );
+    const uint8_t * outer = i8086::flat_address( DataSegment, 0x400 );
+    const uint8_t * inner = i8086::flat_address( DataSegment, 0x500 );
+    auto setDta = []( uint16_t offset ) {
+        cpu.set_ds( DataSegment );
+        cpu.set_dx( offset );
+        handle_int_21( 0x1a );
+    };
+    setDta( 0x400 );
+    SetString( "*.TXT" );
+    cpu.set_cx( 0 );
+    Call( 0x4e );
+    EXPECT_STREQ( "ONE.TXT", (const char *) outer + 30 );
+    setDta( 0x500 );                           // a search one level down, in its own DTA
+    SetString( "SUB\\*.TXT" );
+    Call( 0x4e );
+    EXPECT_STREQ( "INNER.TXT", (const char *) inner + 30 );
+    Call( 0x4f );
+    EXPECT_EQ( 18, cpu.get_ax() );
+    setDta( 0x400 );                           // the outer search goes on where it was
+    Call( 0x4f );
+    EXPECT_FALSE( cpu.get_carry() );
+    EXPECT_STREQ( "TWO.TXT", (const char *) outer + 30 );
+}
+
+TEST_F( Int21, StandardOutputCanBeSavedRedirectedAndRestored )
+{
+    cpu.set_bx( 1 );
+    uint16_t saved = Call( 0x45 );             // no built-in number free: a new handle for the console
+    EXPECT_FALSE( cpu.get_carry() );
+    EXPECT_EQ( 5, saved );
+    uint16_t file = Create( "out.txt" );
+    cpu.set_bx( file );
+    cpu.set_cx( 1 );
+    Call( 0x46 );
+    SetString( "to file" );
+    cpu.set_bx( 1 );
+    cpu.set_cx( 7 );
+    Call( 0x40 );
+    cpu.set_bx( saved );                       // back to the console
+    cpu.set_cx( 1 );
+    Call( 0x46 );
+    Close( saved );
+    Close( file );
+    SetString( "x" );
+    cpu.set_bx( 1 );
+    cpu.set_cx( 1 );
+    testing::internal::CaptureStdout();
+    EXPECT_EQ( 1, Call( 0x40 ) );
+    EXPECT_EQ( "x", testing::internal::GetCapturedStdout() );
+    EXPECT_EQ( "to file", Slurp( "out.txt" ) );
+    cpu.set_bx( saved );
+    Call( 0x40 );
+    EXPECT_TRUE( cpu.get_carry() );            // the saved handle is closed now
+    EXPECT_EQ( 6, cpu.get_ax() );
+}

@@ -1,5 +1,6 @@
 #include "frontend/main_loop.hxx"
 
+#include "bios/ports_timer.hxx"
 #include "cpu/i8086.hxx"
 #include "frontend/globals.hxx"
 #include "host/mox_con.hxx"
@@ -15,7 +16,6 @@ namespace
 {
 constexpr uint64_t BatchCycles = 2000;
 constexpr int64_t DisplayRefreshNs = 199'999'999;
-constexpr int64_t NanosecondsPerTick = 54'925'100;
 
 uint8_t * TickCountAddress() { return i8086::flat_address( BiosDataSegment, BiosOffsetTickCount ); }
 
@@ -27,8 +27,7 @@ uint32_t ReadTickCount()
 
 void StoreTickCount()
 {
-    auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>( std::chrono::steady_clock::now() - g_tAppStart ).count();
-    uint32_t ticks = (uint32_t) ( ns / NanosecondsPerTick );
+    uint32_t ticks = GetBiosDailyTimer();
     uint8_t * p = TickCountAddress();
     for ( int i = 0; i < 4; i++ )
         p[ i ] = (uint8_t) ( ticks >> ( 8 * i ) );

@@ -216,6 +216,8 @@ void DosOpenFile()
     }
     DosResolvedPath path = TranslateDOSPath( dosPath.c_str() );
     tracer.Trace( "  open file '%s'\n", path.hostPath.c_str() );
+    if ( tracer.IsEnabled() )
+        tracer.ShowBinaryData( (const uint8_t *) path.hostPath.c_str(), (int64_t) path.hostPath.size(), 4 );
     FlushAllFiles();
     DosFileInfo info = g_dosFileSystem.Inspect( path.hostPath );
     bool openable = DosDevice::Null == path.device ? path.folderExists : info.isFile;

@@ -2,6 +2,7 @@
 
 #include "cpu/i8086.hxx"
 #include "dos/dos_errors.hxx"
+#include "dos/file_tables.hxx"
 #include "dos/int21_services.hxx"
 #include "dos/paths.hxx"
 #include "host/moxtrace.hxx"
@@ -132,6 +133,7 @@ void DosFindFirst()
     record[ FindRecord::SearchAttributes ] = cpu.get_cx() & 0x1e;
     tracer.Trace( "  Find First Asciiz for pattern '%s' host '%s' attributes %#x\n", pattern.c_str(),
                   g_dosFileSystem.Resolve( pattern ).hostPath.c_str(), cpu.get_cx() );
+    FlushAllFiles();
     uint16_t error = StartDirectorySearch( CurrentDta(), pattern );
     if ( 0 != error )
     {

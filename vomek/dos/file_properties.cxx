@@ -43,6 +43,7 @@ void DosFileAttributes()
 {
     std::string dosPath = ReadDosString( cpu.get_ds(), cpu.get_dx() );
     tracer.Trace( "  get/put file attributes on file '%s'\n", dosPath.c_str() );
+    FlushAllFiles();
     cpu.set_carry( true );
     if ( 0 != cpu.al() )
     {

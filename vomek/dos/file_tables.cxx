@@ -242,6 +242,8 @@ void trace_all_open_files_fcb()
                       "    fcb file entry %d, fp %p, handle %u, mode %s, process %u, path %s\n" );
 }
 
+void FlushAllFiles() { fflush( nullptr ); }
+
 std::shared_ptr<FILE> OwnStream( FILE * fp )
 {
     return std::shared_ptr<FILE>( fp, []( FILE * f ) { if ( f ) fclose( f ); } );

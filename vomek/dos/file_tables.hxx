@@ -59,6 +59,11 @@ uint16_t MapFileHandleCobolHack( uint16_t h );
 void trace_all_open_files();
 void trace_all_open_files_fcb();
 
+// Writes out what every open stream still buffers, so that another open of the same file, a
+// child program and the directory functions see the data written so far (as DOS's shared
+// buffers would).
+void FlushAllFiles();
+
 // Takes ownership of an open host stream.
 std::shared_ptr<FILE> OwnStream( FILE * fp );
 

@@ -147,6 +147,7 @@ void DosCreateFile()
     std::string dosPath = ReadDosString( cpu.get_ds(), cpu.get_dx() );
     DosResolvedPath path = TranslateDOSPath( dosPath.c_str() );
     tracer.Trace( "  create file '%s'\n", path.hostPath.c_str() );
+    FlushAllFiles();
     create_or_reset_file( path );
 }
 
@@ -215,6 +216,9 @@ void DosOpenFile()
     }
     DosResolvedPath path = TranslateDOSPath( dosPath.c_str() );
     tracer.Trace( "  open file '%s'\n", path.hostPath.c_str() );
+    if ( tracer.IsEnabled() )
+        tracer.ShowBinaryData( (const uint8_t *) path.hostPath.c_str(), (int64_t) path.hostPath.size(), 4 );
+    FlushAllFiles();
     DosFileInfo info = g_dosFileSystem.Inspect( path.hostPath );
     bool openable = DosDevice::Null == path.device ? path.folderExists : info.isFile;
     FILE * fp = openable ? fopen( path.hostPath.c_str(), 0 == mode ? "rb" : "r+b" ) : nullptr;

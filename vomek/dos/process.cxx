@@ -248,6 +248,7 @@ void DosExecute()
         return;
     }
     CallerRegisters caller = SaveCaller();
+    FlushAllFiles();
     std::string dosPath = ReadDosString( cpu.get_ds(), cpu.get_dx() );
     char path[ HostPathLimit ] = {};
     const char * hostPath = DOSToHostPath( dosPath.c_str() );
@@ -269,7 +270,7 @@ void HandleAppExit()
     uint16_t psp = g_currentPSP;
     tracer.Trace( "  HandleAppExit for app psp %#x, '%s'\n", psp, GetCurrentAppPath() );
     trace_all_allocations();
-    fflush( nullptr );
+    FlushAllFiles();
     trace_all_open_files();
     CloseLeakedFiles( psp );
 

@@ -29,7 +29,7 @@ bool DrivePresent( uint8_t drive ) { return drive <= HighestDrivePresent(); }
 
 void DosFlushAllFiles()
 {
-    fflush( nullptr );
+    FlushAllFiles();
     SetDosSuccess();
 }
 

@@ -508,3 +508,21 @@ TEST_F( Int21, StandardOutputCanBeSavedRedirectedAndRestored )
     EXPECT_TRUE( cpu.get_carry() );            // the saved handle is closed now
     EXPECT_EQ( 6, cpu.get_ax() );
 }
+
+TEST_F( Int21, DataWrittenIsSeenByOtherOpensAndBySearches )
+{
+    uint16_t writer = Create( "shared.dat" );
+    SetString( "abc" );
+    cpu.set_bx( writer );
+    cpu.set_cx( 3 );
+    Call( 0x40 );
+    SetString( "*.DAT" );
+    cpu.set_cx( 0 );
+    Call( 0x4e );
+    EXPECT_EQ( 3u, load16( i8086::flat_address( TestPsp, 0x80 + 26 ) ) );
+    uint16_t reader = Open( "SHARED.DAT", 0 );
+    cpu.set_bx( reader );
+    cpu.set_cx( 10 );
+    cpu.set_dx( 0x100 );
+    EXPECT_EQ( 3, Call( 0x3f ) );
+}

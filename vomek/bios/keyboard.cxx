@@ -144,8 +144,10 @@ void InjectKeystrokes()
         int got = redirected_getch();
         if ( got < 0 )
             return;
-        uint8_t ch = ConvertRedirectedLFToCR( (uint8_t) got ) & 0x7f;
-        uint8_t scancode = ascii_to_scancode[ ch ];
+        // The whole byte is the character: code page 437 text above 7Fh must arrive intact.
+        // Such characters have no key of their own, so they come with scan code 0.
+        uint8_t ch = ConvertRedirectedLFToCR( (uint8_t) got );
+        uint8_t scancode = ch < 0x80 ? ascii_to_scancode[ ch ] : 0;
         tracer.Trace( "  adding redirected character %02x to keyboard buffer\n", ch );
         g_keyStrokes.Append( (uint16_t) ( ( scancode << 8 ) | ch ) );
         buffer.Add( ch, scancode );

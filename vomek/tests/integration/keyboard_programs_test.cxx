@@ -30,6 +30,14 @@ TEST( KeyboardPrograms, ControlCharactersTakeTheScanCodeOfTheirKey )
     EXPECT_EQ( "011B 0F09 0E7F ", r.out );
 }
 
+TEST( KeyboardPrograms, RedirectedBytesAbove7FArriveWholeWithScanCodeZero )
+{
+    TempDir dir;
+    ProgramResult r = RunEcho( {}, "\x84\xe1\xff", dir.path() );
+    ASSERT_FALSE( r.timedOut );
+    EXPECT_EQ( "0084 00E1 00FF ", r.out );
+}
+
 TEST( KeyboardPrograms, RecordedKeysReplayWithoutInput )
 {
     TempDir dir;

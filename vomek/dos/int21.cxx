@@ -20,15 +20,20 @@ struct Int21Function
     Int21Handler handler;
 };
 
-// Functions not listed here (the FCB family among them) are traced and leave every register
+// Functions not listed here are traced and leave every register
 // and flag as the program had them.
 constexpr Int21Function int21_functions[] = {
     { 0x00, DosExitWithZero },           { 0x01, DosReadKeyWithEcho },          { 0x02, DosOutputCharacter },
     { 0x06, DosDirectConsoleIO },        { 0x07, DosReadKeyWithoutEcho },       { 0x08, DosReadKeyWithoutEcho },
     { 0x09, DosPrintString },            { 0x0a, DosBufferedInput },            { 0x0b, DosInputStatus },
     { 0x0c, DosFlushInputAndExecute },   { 0x0d, DosFlushAllFiles },            { 0x0e, DosSelectDisk },
+    { 0x0f, DosOpenFileFCB },            { 0x10, DosCloseFileFCB },             { 0x11, DosSearchFirstFCB },
+    { 0x12, DosSearchNextFCB },          { 0x13, DosDeleteFileFCB },            { 0x14, DosSequentialReadFCB },
+    { 0x15, DosSequentialWriteFCB },     { 0x16, DosCreateFileFCB },            { 0x17, DosRenameFileFCB },
     { 0x19, DosGetDefaultDrive },        { 0x1a, DosSetDiskTransferAddress },   { 0x1c, DosGetDriveAllocation },
-    { 0x25, DosSetInterruptVector },     { 0x26, DosCreatePspCopy },            { 0x2a, DosGetDate },
+    { 0x21, DosRandomReadFCB },          { 0x22, DosRandomWriteFCB },           { 0x24, DosSetRandomRecordFCB },
+    { 0x25, DosSetInterruptVector },     { 0x26, DosCreatePspCopy },            { 0x27, DosRandomBlockReadFCB },
+    { 0x28, DosRandomBlockWriteFCB },    { 0x29, DosParseFilename },            { 0x2a, DosGetDate },
     { 0x2c, DosGetTime },                { 0x2f, DosGetDiskTransferAddress },   { 0x30, DosGetVersion },
     { 0x31, DosTerminateAndStayResident }, { 0x33, DosBreakStatus },            { 0x34, DosCriticalFlagAddress },
     { 0x35, DosGetInterruptVector },     { 0x36, DosGetDiskSpace },             { 0x37, DosSwitchCharacter },

@@ -64,6 +64,23 @@ void DosFindFirst();                // 4Eh
 void DosFindNext();                 // 4Fh
 void DosRenameFile();               // 56h
 
+// FCB file access (fcb_files.cxx, fcb_records.cxx, fcb_search.cxx, fcb_parse.cxx).
+void DosOpenFileFCB();              // 0Fh
+void DosCloseFileFCB();             // 10h
+void DosSearchFirstFCB();           // 11h
+void DosSearchNextFCB();            // 12h
+void DosDeleteFileFCB();            // 13h
+void DosSequentialReadFCB();        // 14h
+void DosSequentialWriteFCB();       // 15h
+void DosCreateFileFCB();            // 16h
+void DosRenameFileFCB();            // 17h
+void DosRandomReadFCB();            // 21h
+void DosRandomWriteFCB();           // 22h
+void DosSetRandomRecordFCB();       // 24h
+void DosRandomBlockReadFCB();       // 27h
+void DosRandomBlockWriteFCB();      // 28h
+void DosParseFilename();            // 29h
+
 // Process control (process.cxx).
 void DosExitWithZero();             // 00h
 void DosTerminateAndStayResident(); // 31h

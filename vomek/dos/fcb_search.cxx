@@ -1,0 +1,143 @@
+// Int 21h FCB directory search: search first (11h) and search next (12h), with plain and
+// extended FCBs. The matches come from the same DOS-looking file system as find first/next;
+// each result is an FCB (extended for an extended search) written at the DTA.
+
+#include "cpu/i8086.hxx"
+#include "dos/directory_search.hxx"
+#include "dos/dos_errors.hxx"
+#include "dos/fcb.hxx"
+#include "dos/file_tables.hxx"
+#include "dos/int21.hxx"
+#include "dos/int21_services.hxx"
+#include "dos/paths.hxx"
+#include "host/dos_names.hxx"
+#include "host/moxtrace.hxx"
+
+#include <cstring>
+
+namespace
+{
+constexpr uint8_t FcbFailure = 0xff;
+constexpr uint8_t VolumeLabelAttribute = 0x08;
+constexpr uint8_t ReportedAttributes = 0x37;
+// DOS keeps an FCB search's state in the FCB, so the search is found again by the FCB's
+// address; the tag keeps it apart from a handle search whose DTA lies at the same address.
+constexpr uint32_t FcbSearchKeyTag = 0x80000000u;
+
+struct SearchRequest
+{
+    uint32_t key = 0;
+    const DOSFCB * fcb = nullptr;
+    bool extended = false;
+    uint8_t attributes = 0;
+};
+
+bool ReadSearchRequest( SearchRequest & request )
+{
+    uint32_t start = i8086::flat_linear( cpu.get_ds(), cpu.get_dx() );
+    if ( start >= MemorySize )
+        return false;
+    request.key = start | FcbSearchKeyTag;
+    request.extended = ExtendedFcbFlag == memory[ start ];
+    if ( request.extended && start + sizeof( DOSEXFCB ) > MemorySize )
+        return false;
+    request.attributes = request.extended ? memory[ start + offsetof( DOSEXFCB, attr ) ] : 0;
+    request.fcb = request.extended ? &reinterpret_cast<const DOSEXFCB *>( memory + start )->fcb : FcbAt( cpu.get_ds(), cpu.get_dx() );
+    return nullptr != request.fcb;
+}
+
+bool ProcessFoundFileFCB( const DosDirectoryEntry & entry, uint8_t search )
+{
+    uint8_t a = entry.info.attributes;
+    bool special = ( a & ( DosAttributeDirectory | DosAttributeSystem | DosAttributeHidden ) ) || ( 0 != search && VolumeLabelAttribute != search );
+    bool unshared = 0 == ( search & ~VolumeLabelAttribute ) || 0 == ( ( a >> 1 ) & ( search >> 1 ) & 0x0b );
+    if ( special && unshared )
+    {
+        tracer.Trace( "  file '%s' attr %#x doesn't match the attribute filter %#x\n", entry.shortName.c_str(), a, search );
+        return false;
+    }
+    return true;
+}
+
+// Writes the found entry as an FCB at the DTA, clamped to the emulated memory.
+void StoreResult( const DosDirectoryEntry & entry, const SearchRequest & request )
+{
+    DOSEXFCB result {};
+    memset( &result, 0, sizeof result );
+    result.extendedFlag = ExtendedFcbFlag;
+    result.attr = entry.info.attributes & ReportedAttributes;
+    std::string fields = ToPatternFields( entry.shortName );
+    memcpy( result.fcb.name, fields.data(), sizeof result.fcb.name + sizeof result.fcb.ext );
+    result.fcb.fileSize = entry.info.size;
+    result.fcb.date = entry.info.dosDate;
+    result.fcb.time = entry.info.dosTime;
+
+    uint32_t dta = i8086::flat_linear( g_diskTransferSegment, g_diskTransferOffset );
+    const uint8_t * from = reinterpret_cast<const uint8_t *>( &result );
+    size_t skip = request.extended ? 0 : offsetof( DOSEXFCB, fcb );
+    // The bytes a search does not fill (record fields, reserved) keep what the program had.
+    auto copy = [ & ]( size_t fieldOffset, size_t length ) {
+        size_t at = fieldOffset - skip;
+        for ( size_t i = 0; i < length && dta + at + i < MemorySize; i++ )
+            memory[ dta + at + i ] = from[ fieldOffset + i ];
+    };
+    if ( request.extended )
+        copy( 0, offsetof( DOSEXFCB, fcb ) );
+    size_t fcbStart = offsetof( DOSEXFCB, fcb );
+    copy( fcbStart + offsetof( DOSFCB, drive ), 1 + sizeof result.fcb.name + sizeof result.fcb.ext );
+    copy( fcbStart + offsetof( DOSFCB, fileSize ), sizeof result.fcb.fileSize + sizeof result.fcb.date + sizeof result.fcb.time );
+    tracer.Trace( "  search found '%s', size %u, attributes %#x\n", entry.shortName.c_str(), entry.info.size, entry.info.attributes );
+}
+
+bool NextMatch( const SearchRequest & request )
+{
+    DosDirectoryEntry entry;
+    while ( NextDirectoryEntry( request.key, entry ) )
+        if ( ProcessFoundFileFCB( entry, request.attributes ) )
+        {
+            StoreResult( entry, request );
+            return true;
+        }
+    return false;
+}
+} // namespace
+
+void DosSearchFirstFCB()
+{
+    cpu.set_al( FcbFailure );
+    SearchRequest request;
+    std::string pattern;
+    if ( !ReadSearchRequest( request ) || !FcbFileName( request.fcb->name, pattern ) )
+    {
+        tracer.Trace( "  ERROR: search first using FCB failed to parse the search string\n" );
+        return;
+    }
+    tracer.Trace( "  searching for pattern '%s'\n", pattern.c_str() );
+    FlushAllFiles();
+    uint16_t error = StartDirectorySearch( request.key, pattern );
+    if ( 0 != error )
+    {
+        tracer.Trace( "  WARNING: search first using FCB failed, error %d\n", error );
+        return;
+    }
+    if ( NextMatch( request ) )
+    {
+        cpu.set_al( 0 );
+        return;
+    }
+    tracer.Trace( "  WARNING: search next using FCB (in search first function) found no more, error %d\n", (int) DosError::NoMoreFiles );
+}
+
+void DosSearchNextFCB()
+{
+    cpu.set_al( FcbFailure );
+    SearchRequest request;
+    if ( !ReadSearchRequest( request ) || !DirectorySearchActive( request.key ) )
+        return;
+    if ( NextMatch( request ) )
+    {
+        cpu.set_al( 0 );
+        return;
+    }
+    tracer.Trace( "  WARNING: search next using FCB found no more, error %d\n", (int) DosError::NoMoreFiles );
+}

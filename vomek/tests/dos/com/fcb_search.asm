@@ -1,0 +1,135 @@
+; FCB directory search over a folder it builds (three files, two subdirectories): normal
+; FCBs find plain files only, extended FCBs with attribute 10h the subdirectories (with "."
+; and "..") and no plain files, the result FCB at the DTA, search next without a search, and
+; a search through an 8.3 alias. Exit code 0, else the number of the failed check.
+        org     100h
+%include "dos_check.inc"
+%include "fcb_check.inc"
+
+start:
+        mov     dx, folder
+        dos     39h
+        expect_nc 250
+        dos     3bh
+        expect_nc 251
+        mov     dx, dta
+        dos     1ah
+        mov     si, created             ; X1.DAT, X2.DAT, Y.TXT of one record each
+.create:
+        mov     dx, si
+        mov     ah, 16h
+        int     21h
+        expect_reg al, 0
+        mov     ah, 15h
+        int     21h
+        expect_reg al, 0
+        mov     ah, 10h
+        int     21h
+        add     si, 37
+        cmp     si, created_end
+        jb      .create
+        mov     dx, suba
+        dos     39h
+        mov     dx, subb
+        dos     39h
+
+        mov     di, dta                 ; the bytes a search does not fill stay as they were
+        mov     al, 0cch
+        mov     cx, 64
+        rep     stosb
+        fcb     11h, x_dat, 0           ; X?.DAT: X1.DAT first (host order is by name)
+        expect_byte dta + FCB_DRIVE, 0
+        mov     si, dta + FCB_NAME
+        mov     di, x1_fields
+        mov     cx, 11
+        repe    cmpsb
+        expect_z
+        expect_word dta + FCB_FILESIZE, 128
+        expect_word dta + FCB_FILESIZE + 2, 0
+        expect_word dta + FCB_CURBLOCK, 0cccch
+        expect_byte dta + FCB_CURREC, 0cch
+        fcb     12h, x_dat, 0
+        expect_byte dta + FCB_NAME + 1, '2'
+        fcb     12h, x_dat, 0ffh
+        fcb     12h, x_dat, 0ffh        ; finished: stays finished
+
+        mov     bx, all                 ; ????????.???: the three plain files
+        call    count_matches
+        expect_reg cx, 3
+        mov     bx, xall                ; extended, attribute 0: the same three
+        call    count_matches
+        expect_reg cx, 3
+        mov     byte [xall + XFCB_ATTR], 10h    ; attribute 10h: ., .., SUBA, SUBB
+        mov     bx, xall
+        call    count_matches
+        expect_reg cx, 4
+        fcb     11h, xall, 0            ; the extended result at the DTA
+        expect_byte dta, 0ffh
+        expect_byte dta + XFCB_ATTR, 10h
+        expect_byte dta + XFCB_FCB + FCB_NAME, '.'
+        expect_byte dta + XFCB_FCB + FCB_NAME + 1, ' '
+        fcb     12h, xall, 0
+        expect_word dta + XFCB_FCB + FCB_NAME, '..'
+        fcb     12h, xall, 0
+        expect_word dta + XFCB_FCB + FCB_NAME, 'SU'
+        expect_word dta + XFCB_FCB + FCB_NAME + 2, 'BA'
+        mov     byte [xall + XFCB_ATTR], 08h    ; the volume label bit alone: plain files
+        mov     bx, xall
+        call    count_matches
+        expect_reg cx, 3
+        mov     byte [xall + XFCB_ATTR], 02h    ; hidden only: no hidden entries here
+        fcb     11h, xall, 0ffh
+
+        fcb     12h, unused, 0ffh       ; search next without a search first
+        fcb     11h, nothing, 0ffh      ; no match
+        fcb     11h, noname, 0ffh       ; no pattern
+
+        mov     dx, up                  ; in the root: an alias and a long-named file
+        dos     3bh
+        fcb     11h, alias, 0
+        mov     si, dta + FCB_NAME
+        mov     di, alias + FCB_NAME
+        mov     cx, 11
+        repe    cmpsb
+        expect_z
+        expect_word dta + FCB_FILESIZE, 9
+        exit_with 0
+
+count_matches:                          ; CX := entries found for the FCB at BX
+        xor     cx, cx
+        mov     dx, bx
+        mov     ah, 11h
+.next:
+        push    cx
+        int     21h
+        pop     cx
+        cmp     al, 0
+        jne     .done
+        inc     cx
+        mov     ah, 12h
+        jmp     .next
+.done:
+        ret
+
+check_failed:
+        dos     4ch
+
+folder  db      "FSEARCH", 0
+up      db      "..", 0
+suba    db      "SUBA", 0
+subb    db      "SUBB", 0
+created:
+        fcb_blank "X1      DAT"
+        fcb_blank "X2      DAT"
+        fcb_blank "Y       TXT"
+created_end:
+x_dat:  fcb_blank "X?      DAT"
+x1_fields db    "X1      DAT"
+all:    fcb_blank "???????????"
+xall:   db      0ffh, 0, 0, 0, 0, 0, 0
+        fcb_blank "???????????"
+unused: fcb_blank "???????????"
+nothing: fcb_blank "NOTHERE    "
+noname: fcb_blank "           "
+alias:  fcb_blank "VERYLO~1TXT"
+dta:    times 64 db 0

@@ -1,0 +1,110 @@
+// DOS programs that use FCBs the way DOS 1 and 2 programs do, run by the built vomek in a
+// temporary root folder. Each checks its own results and reports the first failed check as
+// its exit code; these tests add what only the host can see.
+
+#include "run_program.hxx"
+
+#include <filesystem>
+#include <gtest/gtest.h>
+
+namespace fs = std::filesystem;
+
+namespace
+{
+class FcbRoot
+{
+public:
+    FcbRoot()
+    {
+        for ( const auto & entry : fs::directory_iterator( DOS_FIXTURE_DIR ) )
+            if ( 0 == entry.path().filename().string().rfind( "FCB_", 0 ) )
+                fs::copy_file( entry.path(), fs::path( root.path() ) / entry.path().filename() );
+        WriteFile( root.file( "readme.TXT" ), "read me\n" );
+        WriteFile( root.file( "verylongname.txt" ), "long one\n" );
+    }
+
+    ProgramResult Run( const std::vector<std::string> & options, const std::string & program )
+    {
+        ProgramRun run;
+        run.args = { VOMEK_BINARY, "-r:" + root.path() };
+        run.args.insert( run.args.end(), options.begin(), options.end() );
+        run.args.push_back( program );
+        run.workingDir = root.path();
+        run.timeoutSeconds = 30;
+        return RunProgram( run );
+    }
+
+    std::string Host( const std::string & name ) const { return root.file( name ); }
+
+    // Host names in the root that a DOS program could not have meant as one file.
+    bool HasWildcardNames() const
+    {
+        for ( const auto & entry : fs::directory_iterator( root.path() ) )
+            if ( std::string::npos != entry.path().filename().string().find_first_of( "*?" ) )
+                return true;
+        return false;
+    }
+
+private:
+    TempDir root;
+};
+
+void ExpectPasses( const ProgramResult & r, const std::string & program )
+{
+    EXPECT_FALSE( r.timedOut ) << program;
+    EXPECT_EQ( 0, r.exitCode ) << program << "\n" << r.out << r.err;
+}
+} // namespace
+
+TEST( FcbPrograms, RecordsSequentialRandomAndBlockTransfers )
+{
+    FcbRoot root;
+    ExpectPasses( root.Run( {}, "FCB_RECORDS.COM" ), "FCB_RECORDS.COM" );
+    EXPECT_FALSE( FileExists( root.Host( "FCBTEST.DAT" ) ) );   // deleted at its end
+}
+
+TEST( FcbPrograms, RenameAndDeleteRefuseWildcardsAndTouchNothing )
+{
+    FcbRoot root;
+    ExpectPasses( root.Run( {}, "FCB_NAMES.COM" ), "FCB_NAMES.COM" );
+    EXPECT_EQ( "read me\n", ReadFile( root.Host( "readme.TXT" ) ) );
+    EXPECT_EQ( "long one\n", ReadFile( root.Host( "verylongname.txt" ) ) );
+    for ( const char * gone : { "ONE.TMP", "TWO.TMP", "THREE.TMP" } )
+        EXPECT_FALSE( FileExists( root.Host( gone ) ) ) << gone;
+    EXPECT_FALSE( root.HasWildcardNames() );
+}
+
+TEST( FcbPrograms, SearchWithNormalAndExtendedFcbs )
+{
+    FcbRoot root;
+    ExpectPasses( root.Run( {}, "FCB_SEARCH.COM" ), "FCB_SEARCH.COM" );
+    EXPECT_EQ( std::string( 128, '\0' ), ReadFile( root.Host( "FSEARCH/X1.DAT" ) ) );
+    EXPECT_TRUE( fs::is_directory( root.Host( "FSEARCH/SUBA" ) ) );
+}
+
+TEST( FcbPrograms, ParseFilenameOnATableOfTexts )
+{
+    FcbRoot root;
+    ExpectPasses( root.Run( {}, "FCB_PARSE.COM" ), "FCB_PARSE.COM" );
+}
+
+TEST( FcbPrograms, FcbAndHandleFilesSideBySideAndLeakedFcbFilesClosedAtExit )
+{
+    FcbRoot root;
+    ExpectPasses( root.Run( {}, "FCB_MIXED.COM" ), "FCB_MIXED.COM" );
+    EXPECT_EQ( std::string( 128, 'L' ), ReadFile( root.Host( "LEAKED.DAT" ) ) );
+    EXPECT_EQ( std::string( 128, 'A' ) + std::string( 128, 'C' ), ReadFile( root.Host( "MIXF.DAT" ) ) );
+    EXPECT_EQ( std::string( 100, 'B' ) + std::string( 100, 'D' ), ReadFile( root.Host( "mixh.dat" ) ) );
+}
+
+TEST( FcbPrograms, TraceLogShowsTheFcb )
+{
+    FcbRoot root;
+    ExpectPasses( root.Run( { "-t" }, "FCB_RECORDS.COM" ), "FCB_RECORDS.COM -t" );
+    std::string log = ReadFile( root.Host( "vomek.log" ) );
+    for ( const char * line : { "  fcb first 16: ", "    filename     'FCBTEST '", "    ext          'DAT'",
+                                "    recSize      128\n", "  read succeded: 44 bytes. recsize 128 bytes\n",
+                                "  bytesRead: 300, bytesToRead 512, recordsRead 3\n",
+                                "  attempt to write 0 records is ignored\n" } )
+        EXPECT_NE( std::string::npos, log.find( line ) ) << line;
+}

@@ -23,6 +23,9 @@ constexpr uint8_t ReportedAttributes = 0x37;
 // DOS keeps an FCB search's state in the FCB, so the search is found again by the FCB's
 // address; the tag keeps it apart from a handle search whose DTA lies at the same address.
 constexpr uint32_t FcbSearchKeyTag = 0x80000000u;
+// The FCB of the latest search first: search next given a copy of that FCB (DOS would find the
+// search in the copy's reserved bytes) goes on with it.
+uint32_t s_latestFcbSearch = 0;
 
 struct SearchRequest
 {
@@ -114,6 +117,7 @@ void DosSearchFirstFCB()
     }
     tracer.Trace( "  searching for pattern '%s'\n", pattern.c_str() );
     FlushAllFiles();
+    s_latestFcbSearch = request.key;
     uint16_t error = StartDirectorySearch( request.key, pattern );
     if ( 0 != error )
     {
@@ -132,7 +136,11 @@ void DosSearchNextFCB()
 {
     cpu.set_al( FcbFailure );
     SearchRequest request;
-    if ( !ReadSearchRequest( request ) || !DirectorySearchActive( request.key ) )
+    if ( !ReadSearchRequest( request ) )
+        return;
+    if ( !DirectorySearchActive( request.key ) )
+        request.key = s_latestFcbSearch;
+    if ( !DirectorySearchActive( request.key ) )
         return;
     if ( NextMatch( request ) )
     {

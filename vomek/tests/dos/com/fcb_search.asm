@@ -1,7 +1,7 @@
 ; FCB directory search over a folder it builds (three files, two subdirectories): normal
 ; FCBs find plain files only, extended FCBs with attribute 10h the subdirectories (with "."
-; and "..") and no plain files, the result FCB at the DTA, search next without a search, and
-; a search through an 8.3 alias. Exit code 0, else the number of the failed check.
+; and "..") and no plain files, the result FCB at the DTA, search next on a copy of the FCB
+; and without a search, and a search through an 8.3 alias. Exit code 0, else the number of the failed check.
         org     100h
 %include "dos_check.inc"
 %include "fcb_check.inc"
@@ -52,6 +52,14 @@ start:
         expect_byte dta + FCB_NAME + 1, '2'
         fcb     12h, x_dat, 0ffh
         fcb     12h, x_dat, 0ffh        ; finished: stays finished
+
+        fcb     11h, all, 0             ; search next given a copy of the FCB goes on
+        mov     si, all
+        mov     di, copy
+        mov     cx, 37
+        rep     movsb
+        fcb     12h, copy, 0
+        expect_byte dta + FCB_NAME + 1, '2'
 
         mov     bx, all                 ; ????????.???: the three plain files
         call    count_matches
@@ -128,6 +136,7 @@ x1_fields db    "X1      DAT"
 all:    fcb_blank "???????????"
 xall:   db      0ffh, 0, 0, 0, 0, 0, 0
         fcb_blank "???????????"
+copy:   times 37 db 0
 unused: fcb_blank "???????????"
 nothing: fcb_blank "NOTHERE    "
 noname: fcb_blank "           "

@@ -21,6 +21,7 @@ public:
                 fs::copy_file( entry.path(), fs::path( root.path() ) / entry.path().filename() );
         WriteFile( root.file( "readme.TXT" ), "read me\n" );
         WriteFile( root.file( "verylongname.txt" ), "long one\n" );
+        WriteFile( root.file( ".hidden" ), "hidden\n" );   // the host's hidden files
     }
 
     ProgramResult Run( const std::vector<std::string> & options, const std::string & program )

@@ -1,7 +1,8 @@
 ; FCB directory search over a folder it builds (three files, two subdirectories): normal
 ; FCBs find plain files only, extended FCBs with attribute 10h the subdirectories (with "."
 ; and "..") and no plain files, the result FCB at the DTA, search next on a copy of the FCB
-; and without a search, and a search through an 8.3 alias. Exit code 0, else the number of the failed check.
+; and without a search, and in the root (which holds verylongname.txt and one hidden file)
+; a search through an 8.3 alias and for hidden entries. Exit code 0, else the number of the failed check.
         org     100h
 %include "dos_check.inc"
 %include "fcb_check.inc"
@@ -101,6 +102,14 @@ start:
         repe    cmpsb
         expect_z
         expect_word dta + FCB_FILESIZE, 9
+        mov     byte [xall + XFCB_ATTR], 02h    ; hidden: only the hidden file, no folder
+        mov     bx, xall
+        call    count_matches
+        expect_reg cx, 1
+        mov     byte [xall + XFCB_ATTR], 12h    ; hidden or folder: FSEARCH as well
+        mov     bx, xall
+        call    count_matches
+        expect_reg cx, 2
         exit_with 0
 
 count_matches:                          ; CX := entries found for the FCB at BX

@@ -51,9 +51,24 @@ void AddFcbFile( const std::string & name, FILE * fp )
     trace_all_open_files_fcb();
 }
 
-// Opens (r+b) or creates (w+b) the FCB's file and sets the FCB up for record 0.
-void OpenOrCreate( const char * hostMode, const char * parseError, const char * openingFormat,
-                   const char * failureFormat, const char * successText )
+// How open and create differ: the host mode and their trace texts.
+struct OpenKind
+{
+    const char * hostMode;
+    const char * parseError;
+    const char * opening;   // with the name
+    const char * failure;   // with the name, the host error and its text
+    const char * success;
+};
+
+constexpr OpenKind FcbOpen = { "r+b", "  ERROR: couldn't parse filename in FCB\n", "  opening %s\n",
+                               "  ERROR: file open using FCB of %s failed, error %d = %s\n", "  file opened successfully\n" };
+// "w+b" creates the file or truncates it.
+constexpr OpenKind FcbCreate = { "w+b", "  ERROR: can't parse filename from FCB\n", "  creating '%s'\n",
+                                 "  ERROR: file create using FCB of %s failed, error %d = %s\n", "  file created successfully\n" };
+
+// Opens or creates the FCB's file and sets the FCB up for record 0.
+void OpenOrCreate( const OpenKind & kind )
 {
     cpu.set_al( FcbFailure );
     DOSFCB * fcb = CallersFcb();
@@ -64,21 +79,21 @@ void OpenOrCreate( const char * hostMode, const char * parseError, const char * 
     std::string name;
     if ( !FcbFileName( fcb->name, name ) )
     {
-        tracer.Trace( "%s", parseError );
+        tracer.Trace( "%s", kind.parseError );
         return;
     }
-    tracer.Trace( openingFormat, name.c_str() );
+    tracer.Trace( kind.opening, name.c_str() );
     ForgetFcbFile( name );
     FlushAllFiles();
     std::string hostPath = FcbHostPath( name );
-    FILE * fp = hostPath.empty() ? nullptr : fopen( hostPath.c_str(), hostMode );
+    FILE * fp = hostPath.empty() ? nullptr : fopen( hostPath.c_str(), kind.hostMode );
     if ( !fp )
     {
         int error = hostPath.empty() ? ENOENT : errno;
-        tracer.Trace( failureFormat, name.c_str(), error, strerror( error ) );
+        tracer.Trace( kind.failure, name.c_str(), error, strerror( error ) );
         return;
     }
-    tracer.Trace( "%s", successText );
+    tracer.Trace( "%s", kind.success );
     DosFileInfo info = g_dosFileSystem.Inspect( hostPath );
     fcb->curBlock = 0;
     fcb->recSize = DefaultRecordSize;
@@ -96,8 +111,7 @@ void OpenOrCreate( const char * hostMode, const char * parseError, const char * 
 
 void DosOpenFileFCB()
 {
-    OpenOrCreate( "r+b", "  ERROR: couldn't parse filename in FCB\n", "  opening %s\n",
-                  "  ERROR: file open using FCB of %s failed, error %d = %s\n", "  file opened successfully\n" );
+    OpenOrCreate( FcbOpen );
     if ( 0 == cpu.al() )
     {
         tracer.Trace( "  successfully opened file\n" );
@@ -107,8 +121,7 @@ void DosOpenFileFCB()
 
 void DosCreateFileFCB()
 {
-    OpenOrCreate( "w+b", "  ERROR: can't parse filename from FCB\n", "  creating '%s'\n",
-                  "  ERROR: file create using FCB of %s failed, error %d = %s\n", "  file created successfully\n" );
+    OpenOrCreate( FcbCreate );
     if ( 0 == cpu.al() )
         CallersFcb()->Trace();
 }

@@ -230,11 +230,21 @@ public:
 private:
     enum class Step : uint8_t { Next, Prefix, Halt };
     enum class AluOp : uint8_t { Add, Or, Adc, Sbb, And, Sub, Xor, Cmp };
+    enum class StringOp : uint8_t { Movs, Cmps, Stos, Lods, Scas };
 
     // Run loop (emulate.cxx).
     bool handle_state();
-    uint8_t decode_instruction(); // returns the opcode byte
+    struct CodeSegment
+    {
+        uint8_t * base;    // memory + segment * 16
+        uint16_t first_ip; // IP range read straight from memory: first_ip .. first_ip + ip_span
+        uint16_t ip_span;
+        uint16_t segment;
+    };
+    static CodeSegment code_segment( uint16_t segment );
+    uint8_t decode_instruction( CodeSegment & code ); // returns the opcode byte
     void fetch_across_boundary();
+    void decode_modrm();
     Step execute_instruction( uint8_t opcode );
     [[noreturn]] void unhandled_instruction();
     [[noreturn]] void execution_reached_zero();
@@ -294,6 +304,7 @@ private:
     template <typename T> void xchg_modrm();
     template <typename T> void mov_modrm();
     template <typename T> void mov_acc_moffs();
+    template <typename T> void mov_reg_imm( uint8_t reg );
     template <typename T> void mov_rm_imm();
     template <typename T> void shift_group();
     template <typename T> void math_group();
@@ -305,8 +316,7 @@ private:
     void pop_rm();
     void inc_dec_group8();
     void word_group();
-    void jump_conditional();
-    bool condition( uint8_t code ) const;
+    void jump_if( bool taken );
     void loop_instruction();
     void software_interrupt( uint8_t vector, uint8_t instruction_length );
     void int_imm();
@@ -315,9 +325,14 @@ private:
     void xlat();
     void esc();
     void divide_error();
-    template <typename T> void string_instruction();
-    template <typename T> bool string_element( uint8_t opcode );
-    bool string_fast_path();
+    template <typename T, StringOp op> void string_instruction();
+    template <typename T, StringOp op> bool string_element();
+    template <typename T, StringOp op> bool string_block();
+    template <typename T, StringOp op> uint64_t string_element_cycles() const;
+    static constexpr bool reads_source( StringOp op )
+    {
+        return StringOp::Movs == op || StringOp::Cmps == op || StringOp::Lods == op;
+    }
 };
 
 extern i8086 cpu;

@@ -159,6 +159,18 @@ void i8086::word_group()
     }
 }
 
+// 40h-4Fh. Like every register-numbered opcode, each has its own case with the register as a
+// constant, which spares decoding it at run time.
+[[gnu::always_inline]] inline void i8086::inc_reg16( uint8_t reg )
+{
+    *reg16_pointers[ reg ] = op_inc<uint16_t>( *reg16_pointers[ reg ] );
+}
+
+[[gnu::always_inline]] inline void i8086::dec_reg16( uint8_t reg )
+{
+    *reg16_pointers[ reg ] = op_dec<uint16_t>( *reg16_pointers[ reg ] );
+}
+
 // Taken: IP = IP + 2 + rel8, else the next instruction. Without a branch: the guest's outcome
 // is as hard for the host to predict as it is frequent.
 [[gnu::always_inline]] inline void i8086::jump_if( bool taken )
@@ -207,6 +219,8 @@ void i8086::esc()
         rm_memory_pointer();
 }
 
+// Every byte value has a case of its own, with register numbers as constants, so the compiler
+// builds one jump table over the whole switch and no case decodes its register at run time.
 [[gnu::always_inline]] inline i8086::Step i8086::execute_instruction( uint8_t opcode )
 {
     switch ( opcode )
@@ -253,15 +267,38 @@ void i8086::esc()
         case 0x2F: op_das(); break;
         case 0x37: op_aaa(); break;
         case 0x3F: op_aas(); break;
-        case 0x40: case 0x41: case 0x42: case 0x43: case 0x44: case 0x45: case 0x46: case 0x47:
-            *reg16_pointers[ _b0 & 7 ] = op_inc<uint16_t>( *reg16_pointers[ _b0 & 7 ] ); break;
-        case 0x48: case 0x49: case 0x4A: case 0x4B: case 0x4C: case 0x4D: case 0x4E: case 0x4F:
-            *reg16_pointers[ _b0 & 7 ] = op_dec<uint16_t>( *reg16_pointers[ _b0 & 7 ] ); break;
-        case 0x50: case 0x51: case 0x52: case 0x53: case 0x55: case 0x56: case 0x57:
-            push( *reg16_pointers[ _b0 & 7 ] ); break;
+        case 0x40: inc_reg16( 0 ); break;
+        case 0x41: inc_reg16( 1 ); break;
+        case 0x42: inc_reg16( 2 ); break;
+        case 0x43: inc_reg16( 3 ); break;
+        case 0x44: inc_reg16( 4 ); break;
+        case 0x45: inc_reg16( 5 ); break;
+        case 0x46: inc_reg16( 6 ); break;
+        case 0x47: inc_reg16( 7 ); break;
+        case 0x48: dec_reg16( 0 ); break;
+        case 0x49: dec_reg16( 1 ); break;
+        case 0x4A: dec_reg16( 2 ); break;
+        case 0x4B: dec_reg16( 3 ); break;
+        case 0x4C: dec_reg16( 4 ); break;
+        case 0x4D: dec_reg16( 5 ); break;
+        case 0x4E: dec_reg16( 6 ); break;
+        case 0x4F: dec_reg16( 7 ); break;
+        case 0x50: push( *reg16_pointers[ 0 ] ); break;
+        case 0x51: push( *reg16_pointers[ 1 ] ); break;
+        case 0x52: push( *reg16_pointers[ 2 ] ); break;
+        case 0x53: push( *reg16_pointers[ 3 ] ); break;
         case 0x54: push( static_cast<uint16_t>( sp - 2 ) ); break; // the value after the decrement
-        case 0x58: case 0x59: case 0x5A: case 0x5B: case 0x5C: case 0x5D: case 0x5E: case 0x5F:
-            *reg16_pointers[ _b0 & 7 ] = pop(); break;
+        case 0x55: push( *reg16_pointers[ 5 ] ); break;
+        case 0x56: push( *reg16_pointers[ 6 ] ); break;
+        case 0x57: push( *reg16_pointers[ 7 ] ); break;
+        case 0x58: *reg16_pointers[ 0 ] = pop(); break;
+        case 0x59: *reg16_pointers[ 1 ] = pop(); break;
+        case 0x5A: *reg16_pointers[ 2 ] = pop(); break;
+        case 0x5B: *reg16_pointers[ 3 ] = pop(); break;
+        case 0x5C: *reg16_pointers[ 4 ] = pop(); break;
+        case 0x5D: *reg16_pointers[ 5 ] = pop(); break;
+        case 0x5E: *reg16_pointers[ 6 ] = pop(); break;
+        case 0x5F: *reg16_pointers[ 7 ] = pop(); break;
         // 60h-6Fh act exactly as 70h-7Fh.
         case 0x60: case 0x70: jump_if( fOverflow ); break;
         case 0x61: case 0x71: jump_if( !fOverflow ); break;
@@ -291,8 +328,13 @@ void i8086::esc()
         case 0x8D: lea(); break;
         case 0x8F: pop_rm(); break;
         case 0x90: break; // NOP is XCHG AX,AX
-        case 0x91: case 0x92: case 0x93: case 0x94: case 0x95: case 0x96: case 0x97:
-            std::swap( ax, *reg16_pointers[ _b0 & 7 ] ); break;
+        case 0x91: std::swap( ax, *reg16_pointers[ 1 ] ); break;
+        case 0x92: std::swap( ax, *reg16_pointers[ 2 ] ); break;
+        case 0x93: std::swap( ax, *reg16_pointers[ 3 ] ); break;
+        case 0x94: std::swap( ax, *reg16_pointers[ 4 ] ); break;
+        case 0x95: std::swap( ax, *reg16_pointers[ 5 ] ); break;
+        case 0x96: std::swap( ax, *reg16_pointers[ 6 ] ); break;
+        case 0x97: std::swap( ax, *reg16_pointers[ 7 ] ); break;
         case 0x98: set_ah( ( al() & 0x80 ) ? 0xFF : 0 ); break;
         case 0x99: dx = ( ax & 0x8000 ) ? 0xFFFF : 0; break;
         case 0x9A:
@@ -427,7 +469,7 @@ void i8086::esc()
         case 0xFD: fDirection = true; break;
         case 0xFE: inc_dec_group8(); break;
         case 0xFF: word_group(); break;
-        default: __builtin_unreachable(); // every byte value has its case
+        default: __builtin_unreachable();
     }
     ip = static_cast<uint16_t>( ip + _bc );
     return Step::Next;

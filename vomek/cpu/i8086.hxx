@@ -317,6 +317,8 @@ private:
     void inc_dec_group8();
     void word_group();
     void jump_if( bool taken );
+    void inc_reg16( uint8_t reg );
+    void dec_reg16( uint8_t reg );
     void loop_instruction();
     void software_interrupt( uint8_t vector, uint8_t instruction_length );
     void int_imm();

@@ -119,8 +119,7 @@ template <typename T> inline void i8086::mov_acc_moffs()
         store<T>( acc, load<T>( p ) );
 }
 
-// B0h-BFh. Each opcode has its own case with the register as a constant: one jump table then
-// covers the whole opcode switch.
+// B0h-BFh, one case per register.
 template <typename T> [[gnu::always_inline]] inline void i8086::mov_reg_imm( uint8_t reg )
 {
     _bc = 1;

@@ -26,13 +26,15 @@ void i8086::fetch_across_boundary()
 }
 
 // The offsets of one code segment whose longest instruction lies in memory as it is, below
-// 1 MB and inside the segment. IP 0 of segment 0 is left out, so that the fetch sees 0000:0000.
+// 1 MB and inside the segment. Segment 0 always takes the careful fetch, which sees 0000:0000;
+// no program keeps its code there.
 i8086::CodeSegment i8086::code_segment( uint16_t segment )
 {
     uint32_t base = static_cast<uint32_t>( segment ) << 4;
-    uint32_t last = std::min<uint32_t>( 0x10000 - LongestInstruction, 0x100000 - LongestInstruction - 1 - base );
-    uint16_t first = 0 == segment ? 1 : 0;
-    return { memory + base, first, static_cast<uint16_t>( last - first ), segment };
+    int32_t last_ip = 0 == segment ? -1
+                                   : static_cast<int32_t>( std::min<uint32_t>( 0x10000 - LongestInstruction,
+                                                                               0x100000 - LongestInstruction - 1 - base ) );
+    return { memory + base, last_ip, segment };
 }
 
 // Sets _pcode, _b0, _b1 and _bc and counts the opcode and its base cycles. The ModR/M fields
@@ -41,7 +43,7 @@ i8086::CodeSegment i8086::code_segment( uint16_t segment )
 {
     if ( cs != code.segment ) [[unlikely]]
         code = code_segment( cs );
-    if ( static_cast<uint16_t>( ip - code.first_ip ) > code.ip_span ) [[unlikely]]
+    if ( static_cast<int32_t>( ip ) > code.last_ip ) [[unlikely]]
         fetch_across_boundary();
     else
         _pcode = code.base + ip;

@@ -236,9 +236,8 @@ private:
     bool handle_state();
     struct CodeSegment
     {
-        uint8_t * base;    // memory + segment * 16
-        uint16_t first_ip; // IP range read straight from memory: first_ip .. first_ip + ip_span
-        uint16_t ip_span;
+        uint8_t * base;  // memory + segment * 16
+        int32_t last_ip; // IP 0 to last_ip are read straight from memory
         uint16_t segment;
     };
     static CodeSegment code_segment( uint16_t segment );

@@ -187,9 +187,18 @@ public:
     static void setmword( uint16_t segment, uint16_t offset, uint16_t v ) { store16( flat_address16( segment, offset ), v ); }
 
     // Stack through SS:SP; each byte's address is formed on its own, so SP = 1 stores the high
-    // byte at SS:0000 and the low byte at SS:FFFF.
+    // byte at SS:0000 and the low byte at SS:FFFF. Where the two bytes are neighbours in memory
+    // (everywhere but offset FFFFh and linear FFFFFh) they move as one word.
     void push( uint16_t value )
     {
+        uint16_t low_sp = static_cast<uint16_t>( sp - 2 );
+        uint32_t low = wrapped_linear( ss, low_sp );
+        if ( 0xFFFF != low_sp && LinearAddressMask != low ) [[likely]]
+        {
+            sp = low_sp;
+            store16( memory + low, value );
+            return;
+        }
         sp = static_cast<uint16_t>( sp - 1 );
         setmbyte( ss, sp, static_cast<uint8_t>( value >> 8 ) );
         sp = static_cast<uint16_t>( sp - 1 );
@@ -197,10 +206,14 @@ public:
     }
     uint16_t pop()
     {
-        uint16_t lo = mbyte( ss, sp );
-        uint16_t hi = mbyte( ss, static_cast<uint16_t>( sp + 1 ) );
+        uint16_t value;
+        uint32_t low = wrapped_linear( ss, sp );
+        if ( 0xFFFF != sp && LinearAddressMask != low ) [[likely]]
+            value = load16( memory + low );
+        else
+            value = static_cast<uint16_t>( mbyte( ss, sp ) | ( mbyte( ss, static_cast<uint16_t>( sp + 1 ) ) << 8 ) );
         sp = static_cast<uint16_t>( sp + 2 );
-        return static_cast<uint16_t>( lo | ( hi << 8 ) );
+        return value;
     }
 
     // Interrupt entry: pushes FLAGS, CS and IP + instruction_length, clears TF and IF and jumps

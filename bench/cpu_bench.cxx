@@ -1,6 +1,6 @@
-// CPU benchmark: runs CPU-bound DOS programs (loaded like a .COM at 1000:0100, ended by HLT)
-// in the main loop's batches of 2000 cycles and prints emulated instructions and clock cycles
-// per second of host time.
+// CPU benchmark: runs CPU-bound DOS programs (loaded like a .COM at 1000:0100) in the main
+// loop's batches of 2000 cycles and prints emulated instructions and clock cycles per second of
+// host time. The programs end with int 21h function 4Ch, which here leads to a HLT.
 
 #include "cpu/i8086.hxx"
 
@@ -19,6 +19,8 @@ namespace
 bool s_halted = false;
 constexpr uint16_t ProgramSegment = 0x1000;
 constexpr uint64_t BatchCycles = 2000;
+constexpr uint16_t ExitSegment = 0x0050; // where int 21h leads: a HLT
+constexpr uint8_t Hlt = 0xF4;
 
 bool IsPrefix( size_t opcode )
 {
@@ -44,6 +46,9 @@ bool RunProgram( const std::filesystem::path & path )
         return false;
     }
     std::fill( memory, memory + MemorySize, 0 );
+    *i8086::flat_address( ExitSegment, 0 ) = Hlt;
+    i8086::setmword( 0, 0x21 * 4, 0 );
+    i8086::setmword( 0, 0x21 * 4 + 2, ExitSegment );
     std::copy( image.begin(), image.end(), i8086::flat_address( ProgramSegment, 0x100 ) );
     cpu.cs = cpu.ds = cpu.es = cpu.ss = ProgramSegment;
     cpu.ip = 0x100;

@@ -1,5 +1,11 @@
 ; Bitwise CRC-16 (polynomial A001h) over 4 KB: shifts, tests and conditional XORs.
         org 100h
+        mov di, data            ; a fixed pattern as the data, the same under every emulator
+        mov cx, 4096
+        xor al, al
+fill:   stosb
+        add al, 37
+        loop fill
         mov bp, 400             ; passes
 pass:   mov si, data
         mov cx, 4096
@@ -17,5 +23,6 @@ nopoly: dec bl
         loop nextbyte
         dec bp
         jnz pass
-        hlt
+        mov ax, 4C00h           ; end through DOS, so the program runs anywhere
+        int 21h
 data:

@@ -9,4 +9,5 @@ inner:  add ax, bx
         jnz inner
         dec si
         jnz outer
-        hlt
+        mov ax, 4C00h           ; end through DOS, so the program runs anywhere
+        int 21h

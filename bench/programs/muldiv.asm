@@ -16,4 +16,5 @@ each:   mov ax, cx
         loop each
         dec bp
         jnz pass
-        hlt
+        mov ax, 4C00h           ; end through DOS, so the program runs anywhere
+        int 21h

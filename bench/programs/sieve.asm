@@ -28,5 +28,6 @@ skip:   inc si
         jb next
         dec bp
         jnz pass
-        hlt
+        mov ax, 4C00h           ; end through DOS, so the program runs anywhere
+        int 21h
 flags:

@@ -29,4 +29,5 @@ copy:   lodsb
         loop copy
         dec bp
         jnz pass
-        hlt
+        mov ax, 4C00h           ; end through DOS, so the program runs anywhere
+        int 21h

@@ -95,6 +95,7 @@ void i8086::iret()
 
 void i8086::unhandled_instruction()
 {
+    decode_modrm();
     reset_disassembler();
     trace_state();
     char message[ 160 ];

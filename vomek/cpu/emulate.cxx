@@ -4,6 +4,7 @@
 
 #include "cpu/instructions.hxx"
 
+#include <algorithm>
 #include <utility>
 
 namespace
@@ -17,31 +18,39 @@ constexpr uint8_t LongestInstruction = 6; // opcode, ModR/M, disp16, imm16
 // each other as the CPU fetches them (IP wraps within CS, linear addresses at 1 MB).
 void i8086::fetch_across_boundary()
 {
+    if ( 0 == ( cs | ip ) )
+        execution_reached_zero();
     for ( uint8_t i = 0; i < LongestInstruction; i++ )
         code_window[ i ] = mbyte( cs, static_cast<uint16_t>( ip + i ) );
     _pcode = code_window;
 }
 
-[[gnu::always_inline]] inline uint8_t i8086::decode_instruction()
+// The offsets of one code segment whose longest instruction lies in memory as it is, below
+// 1 MB and inside the segment. Segment 0 always takes the careful fetch, which sees 0000:0000;
+// no program keeps its code there.
+i8086::CodeSegment i8086::code_segment( uint16_t segment )
 {
-    uint32_t linear = wrapped_linear( cs, ip );
-    // One unsigned compare catches linear 0 and the top of memory.
-    if ( linear - 1 >= 0x100000 - LongestInstruction - 1 || ip > 0x10000 - LongestInstruction ) [[unlikely]]
-    {
-        if ( 0 == ( cs | ip ) )
-            execution_reached_zero();
+    uint32_t base = static_cast<uint32_t>( segment ) << 4;
+    int32_t last_ip = 0 == segment ? -1
+                                   : static_cast<int32_t>( std::min<uint32_t>( 0x10000 - LongestInstruction,
+                                                                               0x100000 - LongestInstruction - 1 - base ) );
+    return { memory + base, last_ip, segment };
+}
+
+// Sets _pcode, _b0, _b1 and _bc and counts the opcode and its base cycles. The ModR/M fields
+// are split by the instructions that have one (decode_modrm).
+[[gnu::always_inline]] inline uint8_t i8086::decode_instruction( CodeSegment & code )
+{
+    if ( cs != code.segment ) [[unlikely]]
+        code = code_segment( cs );
+    if ( static_cast<int32_t>( ip ) > code.last_ip ) [[unlikely]]
         fetch_across_boundary();
-    }
     else
-        _pcode = memory + linear;
-    uint8_t b0 = _pcode[ 0 ], b1 = _pcode[ 1 ];
+        _pcode = code.base + ip;
+    uint8_t b0 = _pcode[ 0 ];
     _b0 = b0;
-    _b1 = b1;
-    _mod = b1 >> 6;
-    _reg = ( b1 >> 3 ) & 7;
-    _rm = b1 & 7;
+    _b1 = _pcode[ 1 ];
     _bc = 1;
-    _effective_offset = 0;
     opcode_usage[ b0 ]++;
     cycles += i8086_cycles[ b0 ];
     return b0;
@@ -61,6 +70,7 @@ void i8086::mov_sreg_modrm()
 
 void i8086::lea()
 {
+    decode_modrm();
     if ( !rm_is_memory() )
         unhandled_instruction();
     _bc = 2;
@@ -76,6 +86,7 @@ uint16_t i8086::get_rm_ea()
 // LES and LDS: the register from the operand, the segment register from the word after it.
 void i8086::load_far_pointer( uint8_t segment_number )
 {
+    decode_modrm();
     if ( !rm_is_memory() )
         unhandled_instruction();
     uint8_t * p = get_rm_ptr<uint16_t>();
@@ -112,6 +123,7 @@ constexpr uint8_t WordGroupCycles[ 8 ][ 2 ] = {
 
 void i8086::word_group()
 {
+    decode_modrm();
     // CALL far and JMP far need a memory operand; the register forms are undefined.
     if ( ( 3 == _reg || 5 == _reg ) && !rm_is_memory() )
         unhandled_instruction();
@@ -149,25 +161,25 @@ void i8086::word_group()
     }
 }
 
-// Condition codes by the low 4 bits of 70h-7Fh (and of their aliases 60h-6Fh): bits 1-3 pick
-// one of eight tests, bit 0 negates it. Computed without branches: conditional jumps are
-// frequent and their outcomes hard to predict.
-[[gnu::always_inline]] inline bool i8086::condition( uint8_t code ) const
+// 40h-4Fh. Like every register-numbered opcode, each has its own case with the register as a
+// constant, which spares decoding it at run time.
+[[gnu::always_inline]] inline void i8086::inc_reg16( uint8_t reg )
 {
-    unsigned less = fSign != fOverflow;
-    unsigned tests = fOverflow | ( fCarry << 1 ) | ( fZero << 2 ) | ( ( fCarry | fZero ) << 3 ) | ( fSign << 4 ) |
-                     ( fParityEven << 5 ) | ( less << 6 ) | ( ( fZero | less ) << 7 );
-    return ( ( tests >> ( code >> 1 ) ) ^ code ) & 1;
+    *reg16_pointers[ reg ] = op_inc<uint16_t>( *reg16_pointers[ reg ] );
 }
 
-[[gnu::always_inline]] inline void i8086::jump_conditional()
+[[gnu::always_inline]] inline void i8086::dec_reg16( uint8_t reg )
 {
-    _bc = 2;
-    if ( condition( _b0 & 0xF ) )
-    {
-        cycles += JumpTakenCycles;
-        jump_to( static_cast<uint16_t>( ip + 2 + static_cast<int8_t>( _b1 ) ) );
-    }
+    *reg16_pointers[ reg ] = op_dec<uint16_t>( *reg16_pointers[ reg ] );
+}
+
+// Taken: IP = IP + 2 + rel8, else the next instruction. Without a branch: the guest's outcome
+// is as hard for the host to predict as it is frequent.
+[[gnu::always_inline]] inline void i8086::jump_if( bool taken )
+{
+    ip = static_cast<uint16_t>( ip + 2 + ( taken ? static_cast<int8_t>( _b1 ) : 0 ) );
+    cycles += taken ? JumpTakenCycles : 0;
+    _bc = 0;
 }
 
 // E0h LOOPNE, E1h LOOPE, E2h LOOP, E3h JCXZ.
@@ -203,11 +215,14 @@ void i8086::xlat()
 // No coprocessor: the operand is decoded for its length and cycles only.
 void i8086::esc()
 {
+    decode_modrm();
     _bc = 2;
     if ( rm_is_memory() )
         rm_memory_pointer();
 }
 
+// Every byte value has a case of its own, with register numbers as constants, so the compiler
+// builds one jump table over the whole switch and no case decodes its register at run time.
 [[gnu::always_inline]] inline i8086::Step i8086::execute_instruction( uint8_t opcode )
 {
     switch ( opcode )
@@ -254,20 +269,55 @@ void i8086::esc()
         case 0x2F: op_das(); break;
         case 0x37: op_aaa(); break;
         case 0x3F: op_aas(); break;
-        case 0x40: case 0x41: case 0x42: case 0x43: case 0x44: case 0x45: case 0x46: case 0x47:
-            *reg16_pointers[ _b0 & 7 ] = op_inc<uint16_t>( *reg16_pointers[ _b0 & 7 ] ); break;
-        case 0x48: case 0x49: case 0x4A: case 0x4B: case 0x4C: case 0x4D: case 0x4E: case 0x4F:
-            *reg16_pointers[ _b0 & 7 ] = op_dec<uint16_t>( *reg16_pointers[ _b0 & 7 ] ); break;
-        case 0x50: case 0x51: case 0x52: case 0x53: case 0x55: case 0x56: case 0x57:
-            push( *reg16_pointers[ _b0 & 7 ] ); break;
+        case 0x40: inc_reg16( 0 ); break;
+        case 0x41: inc_reg16( 1 ); break;
+        case 0x42: inc_reg16( 2 ); break;
+        case 0x43: inc_reg16( 3 ); break;
+        case 0x44: inc_reg16( 4 ); break;
+        case 0x45: inc_reg16( 5 ); break;
+        case 0x46: inc_reg16( 6 ); break;
+        case 0x47: inc_reg16( 7 ); break;
+        case 0x48: dec_reg16( 0 ); break;
+        case 0x49: dec_reg16( 1 ); break;
+        case 0x4A: dec_reg16( 2 ); break;
+        case 0x4B: dec_reg16( 3 ); break;
+        case 0x4C: dec_reg16( 4 ); break;
+        case 0x4D: dec_reg16( 5 ); break;
+        case 0x4E: dec_reg16( 6 ); break;
+        case 0x4F: dec_reg16( 7 ); break;
+        case 0x50: push( *reg16_pointers[ 0 ] ); break;
+        case 0x51: push( *reg16_pointers[ 1 ] ); break;
+        case 0x52: push( *reg16_pointers[ 2 ] ); break;
+        case 0x53: push( *reg16_pointers[ 3 ] ); break;
         case 0x54: push( static_cast<uint16_t>( sp - 2 ) ); break; // the value after the decrement
-        case 0x58: case 0x59: case 0x5A: case 0x5B: case 0x5C: case 0x5D: case 0x5E: case 0x5F:
-            *reg16_pointers[ _b0 & 7 ] = pop(); break;
-        case 0x60: case 0x61: case 0x62: case 0x63: case 0x64: case 0x65: case 0x66: case 0x67:
-        case 0x68: case 0x69: case 0x6A: case 0x6B: case 0x6C: case 0x6D: case 0x6E: case 0x6F:
-        case 0x70: case 0x71: case 0x72: case 0x73: case 0x74: case 0x75: case 0x76: case 0x77:
-        case 0x78: case 0x79: case 0x7A: case 0x7B: case 0x7C: case 0x7D: case 0x7E: case 0x7F:
-            jump_conditional(); break;
+        case 0x55: push( *reg16_pointers[ 5 ] ); break;
+        case 0x56: push( *reg16_pointers[ 6 ] ); break;
+        case 0x57: push( *reg16_pointers[ 7 ] ); break;
+        case 0x58: *reg16_pointers[ 0 ] = pop(); break;
+        case 0x59: *reg16_pointers[ 1 ] = pop(); break;
+        case 0x5A: *reg16_pointers[ 2 ] = pop(); break;
+        case 0x5B: *reg16_pointers[ 3 ] = pop(); break;
+        case 0x5C: *reg16_pointers[ 4 ] = pop(); break;
+        case 0x5D: *reg16_pointers[ 5 ] = pop(); break;
+        case 0x5E: *reg16_pointers[ 6 ] = pop(); break;
+        case 0x5F: *reg16_pointers[ 7 ] = pop(); break;
+        // 60h-6Fh act exactly as 70h-7Fh.
+        case 0x60: case 0x70: jump_if( fOverflow ); break;
+        case 0x61: case 0x71: jump_if( !fOverflow ); break;
+        case 0x62: case 0x72: jump_if( fCarry ); break;
+        case 0x63: case 0x73: jump_if( !fCarry ); break;
+        case 0x64: case 0x74: jump_if( fZero ); break;
+        case 0x65: case 0x75: jump_if( !fZero ); break;
+        case 0x66: case 0x76: jump_if( fCarry || fZero ); break;
+        case 0x67: case 0x77: jump_if( !( fCarry || fZero ) ); break;
+        case 0x68: case 0x78: jump_if( fSign ); break;
+        case 0x69: case 0x79: jump_if( !fSign ); break;
+        case 0x6A: case 0x7A: jump_if( fParityEven ); break;
+        case 0x6B: case 0x7B: jump_if( !fParityEven ); break;
+        case 0x6C: case 0x7C: jump_if( fSign != fOverflow ); break;
+        case 0x6D: case 0x7D: jump_if( fSign == fOverflow ); break;
+        case 0x6E: case 0x7E: jump_if( fZero || fSign != fOverflow ); break;
+        case 0x6F: case 0x7F: jump_if( !( fZero || fSign != fOverflow ) ); break;
         case 0x80: case 0x82: alu_modrm_imm<uint8_t>(); break;
         case 0x81: case 0x83: alu_modrm_imm<uint16_t>(); break;
         case 0x84: test_modrm<uint8_t>(); break;
@@ -280,8 +330,13 @@ void i8086::esc()
         case 0x8D: lea(); break;
         case 0x8F: pop_rm(); break;
         case 0x90: break; // NOP is XCHG AX,AX
-        case 0x91: case 0x92: case 0x93: case 0x94: case 0x95: case 0x96: case 0x97:
-            std::swap( ax, *reg16_pointers[ _b0 & 7 ] ); break;
+        case 0x91: std::swap( ax, *reg16_pointers[ 1 ] ); break;
+        case 0x92: std::swap( ax, *reg16_pointers[ 2 ] ); break;
+        case 0x93: std::swap( ax, *reg16_pointers[ 3 ] ); break;
+        case 0x94: std::swap( ax, *reg16_pointers[ 4 ] ); break;
+        case 0x95: std::swap( ax, *reg16_pointers[ 5 ] ); break;
+        case 0x96: std::swap( ax, *reg16_pointers[ 6 ] ); break;
+        case 0x97: std::swap( ax, *reg16_pointers[ 7 ] ); break;
         case 0x98: set_ah( ( al() & 0x80 ) ? 0xFF : 0 ); break;
         case 0x99: dx = ( ax & 0x8000 ) ? 0xFFFF : 0; break;
         case 0x9A:
@@ -309,14 +364,34 @@ void i8086::esc()
         case 0x9F: set_ah( lahf_value() ); break;
         case 0xA0: case 0xA2: mov_acc_moffs<uint8_t>(); break;
         case 0xA1: case 0xA3: mov_acc_moffs<uint16_t>(); break;
-        case 0xA4: case 0xA6: case 0xAA: case 0xAC: case 0xAE: string_instruction<uint8_t>(); break;
-        case 0xA5: case 0xA7: case 0xAB: case 0xAD: case 0xAF: string_instruction<uint16_t>(); break;
+        case 0xA4: string_instruction<uint8_t, StringOp::Movs>(); break;
+        case 0xA5: string_instruction<uint16_t, StringOp::Movs>(); break;
+        case 0xA6: string_instruction<uint8_t, StringOp::Cmps>(); break;
+        case 0xA7: string_instruction<uint16_t, StringOp::Cmps>(); break;
         case 0xA8: test_acc_imm<uint8_t>(); break;
         case 0xA9: test_acc_imm<uint16_t>(); break;
-        case 0xB0: case 0xB1: case 0xB2: case 0xB3: case 0xB4: case 0xB5: case 0xB6: case 0xB7:
-            _bc = 2; *reg8_pointers[ _b0 & 7 ] = _b1; break;
-        case 0xB8: case 0xB9: case 0xBA: case 0xBB: case 0xBC: case 0xBD: case 0xBE: case 0xBF:
-            _bc = 3; *reg16_pointers[ _b0 & 7 ] = load16( _pcode + 1 ); break;
+        case 0xAA: string_instruction<uint8_t, StringOp::Stos>(); break;
+        case 0xAB: string_instruction<uint16_t, StringOp::Stos>(); break;
+        case 0xAC: string_instruction<uint8_t, StringOp::Lods>(); break;
+        case 0xAD: string_instruction<uint16_t, StringOp::Lods>(); break;
+        case 0xAE: string_instruction<uint8_t, StringOp::Scas>(); break;
+        case 0xAF: string_instruction<uint16_t, StringOp::Scas>(); break;
+        case 0xB0: mov_reg_imm<uint8_t>( 0 ); break;
+        case 0xB1: mov_reg_imm<uint8_t>( 1 ); break;
+        case 0xB2: mov_reg_imm<uint8_t>( 2 ); break;
+        case 0xB3: mov_reg_imm<uint8_t>( 3 ); break;
+        case 0xB4: mov_reg_imm<uint8_t>( 4 ); break;
+        case 0xB5: mov_reg_imm<uint8_t>( 5 ); break;
+        case 0xB6: mov_reg_imm<uint8_t>( 6 ); break;
+        case 0xB7: mov_reg_imm<uint8_t>( 7 ); break;
+        case 0xB8: mov_reg_imm<uint16_t>( 0 ); break;
+        case 0xB9: mov_reg_imm<uint16_t>( 1 ); break;
+        case 0xBA: mov_reg_imm<uint16_t>( 2 ); break;
+        case 0xBB: mov_reg_imm<uint16_t>( 3 ); break;
+        case 0xBC: mov_reg_imm<uint16_t>( 4 ); break;
+        case 0xBD: mov_reg_imm<uint16_t>( 5 ); break;
+        case 0xBE: mov_reg_imm<uint16_t>( 6 ); break;
+        case 0xBF: mov_reg_imm<uint16_t>( 7 ); break;
         case 0xC0: case 0xC2: // C0h is an alias of RET imm16
         {
             uint16_t release = load16( _pcode + 1 );
@@ -395,7 +470,8 @@ void i8086::esc()
         case 0xFC: fDirection = false; break;
         case 0xFD: fDirection = true; break;
         case 0xFE: inc_dec_group8(); break;
-        default: word_group(); break; // 0xFF
+        case 0xFF: word_group(); break;
+        default: __builtin_unreachable();
     }
     ip = static_cast<uint16_t>( ip + _bc );
     return Step::Next;
@@ -406,6 +482,7 @@ uint64_t i8086::emulate( uint64_t maxcycles )
     cycles = 0;
     if ( 0 == maxcycles )
         return 0;
+    CodeSegment code = code_segment( cs );
     do
     {
         prefix_segment_override = NoPrefix;
@@ -415,7 +492,7 @@ uint64_t i8086::emulate( uint64_t maxcycles )
         {
             if ( 0 != g_State.load( std::memory_order_relaxed ) && handle_state() )
                 return cycles;
-            step = execute_instruction( decode_instruction() );
+            step = execute_instruction( decode_instruction( code ) );
         } while ( Step::Prefix == step );
         if ( Step::Halt == step )
             return cycles;

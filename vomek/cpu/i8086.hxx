@@ -187,9 +187,18 @@ public:
     static void setmword( uint16_t segment, uint16_t offset, uint16_t v ) { store16( flat_address16( segment, offset ), v ); }
 
     // Stack through SS:SP; each byte's address is formed on its own, so SP = 1 stores the high
-    // byte at SS:0000 and the low byte at SS:FFFF.
+    // byte at SS:0000 and the low byte at SS:FFFF. Where the two bytes are neighbours in memory
+    // (everywhere but offset FFFFh and linear FFFFFh) they move as one word.
     void push( uint16_t value )
     {
+        uint16_t low_sp = static_cast<uint16_t>( sp - 2 );
+        uint32_t low = wrapped_linear( ss, low_sp );
+        if ( 0xFFFF != low_sp && LinearAddressMask != low ) [[likely]]
+        {
+            sp = low_sp;
+            store16( memory + low, value );
+            return;
+        }
         sp = static_cast<uint16_t>( sp - 1 );
         setmbyte( ss, sp, static_cast<uint8_t>( value >> 8 ) );
         sp = static_cast<uint16_t>( sp - 1 );
@@ -197,10 +206,14 @@ public:
     }
     uint16_t pop()
     {
-        uint16_t lo = mbyte( ss, sp );
-        uint16_t hi = mbyte( ss, static_cast<uint16_t>( sp + 1 ) );
+        uint16_t value;
+        uint32_t low = wrapped_linear( ss, sp );
+        if ( 0xFFFF != sp && LinearAddressMask != low ) [[likely]]
+            value = load16( memory + low );
+        else
+            value = static_cast<uint16_t>( mbyte( ss, sp ) | ( mbyte( ss, static_cast<uint16_t>( sp + 1 ) ) << 8 ) );
         sp = static_cast<uint16_t>( sp + 2 );
-        return static_cast<uint16_t>( lo | ( hi << 8 ) );
+        return value;
     }
 
     // Interrupt entry: pushes FLAGS, CS and IP + instruction_length, clears TF and IF and jumps
@@ -230,11 +243,20 @@ public:
 private:
     enum class Step : uint8_t { Next, Prefix, Halt };
     enum class AluOp : uint8_t { Add, Or, Adc, Sbb, And, Sub, Xor, Cmp };
+    enum class StringOp : uint8_t { Movs, Cmps, Stos, Lods, Scas };
 
     // Run loop (emulate.cxx).
     bool handle_state();
-    uint8_t decode_instruction(); // returns the opcode byte
+    struct CodeSegment
+    {
+        uint8_t * base;  // memory + segment * 16
+        int32_t last_ip; // IP 0 to last_ip are read straight from memory
+        uint16_t segment;
+    };
+    static CodeSegment code_segment( uint16_t segment );
+    uint8_t decode_instruction( CodeSegment & code ); // returns the opcode byte
     void fetch_across_boundary();
+    void decode_modrm();
     Step execute_instruction( uint8_t opcode );
     [[noreturn]] void unhandled_instruction();
     [[noreturn]] void execution_reached_zero();
@@ -294,6 +316,7 @@ private:
     template <typename T> void xchg_modrm();
     template <typename T> void mov_modrm();
     template <typename T> void mov_acc_moffs();
+    template <typename T> void mov_reg_imm( uint8_t reg );
     template <typename T> void mov_rm_imm();
     template <typename T> void shift_group();
     template <typename T> void math_group();
@@ -305,8 +328,9 @@ private:
     void pop_rm();
     void inc_dec_group8();
     void word_group();
-    void jump_conditional();
-    bool condition( uint8_t code ) const;
+    void jump_if( bool taken );
+    void inc_reg16( uint8_t reg );
+    void dec_reg16( uint8_t reg );
     void loop_instruction();
     void software_interrupt( uint8_t vector, uint8_t instruction_length );
     void int_imm();
@@ -315,9 +339,14 @@ private:
     void xlat();
     void esc();
     void divide_error();
-    template <typename T> void string_instruction();
-    template <typename T> bool string_element( uint8_t opcode );
-    bool string_fast_path();
+    template <typename T, StringOp op> void string_instruction();
+    template <typename T, StringOp op> bool string_element();
+    template <typename T, StringOp op> bool string_block();
+    template <typename T, StringOp op> uint64_t string_element_cycles() const;
+    static constexpr bool reads_source( StringOp op )
+    {
+        return StringOp::Movs == op || StringOp::Cmps == op || StringOp::Lods == op;
+    }
 };
 
 extern i8086 cpu;

@@ -18,7 +18,7 @@ inline constexpr uint8_t ShiftByOneMemoryCycles = 13;
 inline constexpr uint8_t ShiftByClMemoryCycles = 12;
 inline constexpr uint8_t IncDecByteMemoryCycles = 12;
 
-template <typename T, i8086::AluOp op> inline void i8086::alu_modrm()
+template <typename T, i8086::AluOp op> [[gnu::always_inline]] inline void i8086::alu_modrm()
 {
     T rhs;
     uint8_t * dst = get_op_args<T>( rhs );
@@ -39,7 +39,7 @@ template <typename T, i8086::AluOp op> inline void i8086::alu_modrm()
     }
 }
 
-template <typename T, i8086::AluOp op> inline void i8086::alu_acc_imm()
+template <typename T, i8086::AluOp op> [[gnu::always_inline]] inline void i8086::alu_acc_imm()
 {
     T imm = 1 == sizeof( T ) ? fetch_imm8() : fetch_imm16();
     uint8_t * acc = get_preg<T>( 0 );
@@ -51,8 +51,8 @@ template <typename T, i8086::AluOp op> inline void i8086::alu_acc_imm()
 // 80h-83h; 82h is 80h again and 83h sign-extends its byte.
 template <typename T> [[gnu::always_inline]] inline void i8086::alu_modrm_imm()
 {
-    auto op = static_cast<AluOp>( _reg );
     uint8_t * dst = get_rm_ptr<T>();
+    auto op = static_cast<AluOp>( _reg );
     cycles += ( 0 == _mod && 6 == _rm ) ? AluImmDirectCycles : AluImmOtherCycles;
     T imm;
     if constexpr ( 1 == sizeof( T ) )
@@ -64,7 +64,7 @@ template <typename T> [[gnu::always_inline]] inline void i8086::alu_modrm_imm()
         write_rm_alu<T>( dst, r );
 }
 
-template <typename T> inline void i8086::test_modrm()
+template <typename T> [[gnu::always_inline]] inline void i8086::test_modrm()
 {
     uint8_t * rm = get_rm_ptr<T>();
     if ( rm_is_memory() )
@@ -89,7 +89,7 @@ template <typename T> inline void i8086::xchg_modrm()
     store<T>( reg, a );
 }
 
-template <typename T> inline void i8086::mov_modrm()
+template <typename T> [[gnu::always_inline]] inline void i8086::mov_modrm()
 {
     uint8_t * rm = get_rm_ptr<T>();
     if ( rm_is_memory() )
@@ -117,6 +117,13 @@ template <typename T> inline void i8086::mov_acc_moffs()
         store<T>( p, load<T>( acc ) );
     else
         store<T>( acc, load<T>( p ) );
+}
+
+// B0h-BFh, one case per register.
+template <typename T> [[gnu::always_inline]] inline void i8086::mov_reg_imm( uint8_t reg )
+{
+    _bc = 1;
+    store<T>( get_preg<T>( reg ), 1 == sizeof( T ) ? fetch_imm8() : fetch_imm16() );
 }
 
 // C6h/C7h: _reg is ignored, as by the 8086.

@@ -94,16 +94,24 @@ constexpr uint8_t SegmentOverrideCycles = 2;
 {
     uint8_t segment;
     uint16_t offset = rm_offset( segment );
-    // The direct address keeps the 0 the instruction started with: word accesses through it
-    // never take the end-of-segment wrap.
-    if ( !( 0 == _mod && 6 == _rm ) )
-        _effective_offset = offset;
+    // The direct address counts as offset 0: word accesses through it never take the
+    // end-of-segment wrap.
+    _effective_offset = 0 == _mod && 6 == _rm ? 0 : offset;
     if ( NoPrefix != prefix_segment_override )
     {
         segment = prefix_segment_override;
         cycles += SegmentOverrideCycles;
     }
     return flat_address8( seg_reg( segment ), offset );
+}
+
+// Splits the byte after the opcode into the ModR/M fields; only instructions with a ModR/M
+// byte look at them.
+[[gnu::always_inline]] inline void i8086::decode_modrm()
+{
+    _mod = _b1 >> 6;
+    _reg = ( _b1 >> 3 ) & 7;
+    _rm = _b1 & 7;
 }
 
 template <typename T> inline uint8_t * i8086::get_preg( uint8_t reg )
@@ -119,9 +127,13 @@ template <typename T> inline uint8_t * i8086::get_preg( uint8_t reg )
 template <typename T> [[gnu::always_inline]] inline uint8_t * i8086::get_rm_ptr()
 {
     assert( ( 2 == sizeof( T ) ) == ( isword() || 0x8C == _b0 || 0x8E == _b0 || 0xC4 == _b0 ) );
+    decode_modrm();
     _bc = 2;
     if ( 3 == _mod )
+    {
+        _effective_offset = 0;
         return get_preg<T>( _rm );
+    }
     return rm_memory_pointer();
 }
 
@@ -160,8 +172,8 @@ inline void i8086::write_word( uint8_t * p, uint16_t v )
     memory[ high ] = static_cast<uint8_t>( v >> 8 );
 }
 
-// _effective_offset is 0 unless the current operand is in memory, so register operands always
-// take the plain path.
+// get_rm_ptr sets _effective_offset to 0 for a register operand, so registers always take the
+// plain path.
 template <typename T> inline T i8086::read_rm_alu( const uint8_t * p ) const
 {
     if constexpr ( 1 == sizeof( T ) )

@@ -18,18 +18,11 @@ constexpr uint8_t StoswCycles = 14;
 constexpr uint8_t LodsCycles = 10;
 constexpr uint8_t ScasCycles = 15;
 
-bool reads_source( uint8_t opcode ) { return opcode <= 0xA7 || 0xAC == opcode || 0xAD == opcode; }
-
-uint8_t element_cycles( uint8_t opcode )
+// True when `bytes` bytes from offset/linear address on stay inside the segment and below
+// 1 MB, so that they lie one after the other in `memory`.
+bool is_contiguous( uint16_t offset, uint32_t linear, uint32_t bytes )
 {
-    switch ( opcode & 0xFE )
-    {
-        case 0xA4: return MovsCycles;
-        case 0xA6: return CmpsCycles;
-        case 0xAA: return 0xAA == opcode ? StosbCycles : StoswCycles;
-        case 0xAC: return LodsCycles;
-        default: return ScasCycles;
-    }
+    return offset + bytes <= 0x10000 && linear + bytes <= 0x100000;
 }
 } // namespace
 
@@ -39,100 +32,154 @@ uint8_t * i8086::string_source_pointer( uint16_t offset )
     return flat_address8( seg_reg( segment ), offset );
 }
 
+template <typename T, i8086::StringOp op> uint64_t i8086::string_element_cycles() const
+{
+    uint64_t per_element;
+    if constexpr ( StringOp::Movs == op )
+        per_element = MovsCycles;
+    else if constexpr ( StringOp::Cmps == op )
+        per_element = CmpsCycles;
+    else if constexpr ( StringOp::Stos == op )
+        per_element = 1 == sizeof( T ) ? StosbCycles : StoswCycles;
+    else if constexpr ( StringOp::Lods == op )
+        per_element = LodsCycles;
+    else
+        per_element = ScasCycles;
+    if ( reads_source( op ) && NoPrefix != prefix_segment_override )
+        per_element += SegmentOverrideCycles;
+    return per_element;
+}
+
 // One element; returns false when a compare ends the repetition under its prefix.
-template <typename T> bool i8086::string_element( uint8_t opcode )
+template <typename T, i8086::StringOp op> bool i8086::string_element()
 {
     constexpr uint16_t size = sizeof( T );
     uint16_t step = fDirection ? static_cast<uint16_t>( -size ) : size;
-    cycles += element_cycles( opcode );
-    if ( NoPrefix != prefix_segment_override && reads_source( opcode ) )
-        cycles += SegmentOverrideCycles;
-    bool compares = false;
-    switch ( opcode & 0xFE )
+    cycles += string_element_cycles<T, op>();
+    if constexpr ( StringOp::Movs == op )
     {
-        case 0xA4: // MOVS: a word moves as two bytes, each with its own offset wrap
-            for ( uint16_t i = 0; i < size; i++ )
-                setmbyte( es, static_cast<uint16_t>( di + i ), *string_source_pointer( static_cast<uint16_t>( si + i ) ) );
-            si = static_cast<uint16_t>( si + step );
-            di = static_cast<uint16_t>( di + step );
-            break;
-        case 0xA6: // CMPS: source - destination
+        // A word moves as two bytes, each with its own offset wrap.
+        for ( uint16_t i = 0; i < size; i++ )
+            setmbyte( es, static_cast<uint16_t>( di + i ), *string_source_pointer( static_cast<uint16_t>( si + i ) ) );
+        si = static_cast<uint16_t>( si + step );
+        di = static_cast<uint16_t>( di + step );
+        return true;
+    }
+    else if constexpr ( StringOp::Stos == op )
+    {
+        // A word stores as two bytes, each with its own offset wrap.
+        for ( uint16_t i = 0; i < size; i++ )
+            setmbyte( es, static_cast<uint16_t>( di + i ), static_cast<uint8_t>( ax >> ( 8 * i ) ) );
+        di = static_cast<uint16_t>( di + step );
+        return true;
+    }
+    else if constexpr ( StringOp::Lods == op )
+    {
+        store<T>( get_preg<T>( 0 ), load<T>( string_source_pointer( si ) ) );
+        si = static_cast<uint16_t>( si + step );
+        return true;
+    }
+    else
+    {
+        if constexpr ( StringOp::Cmps == op ) // source - destination
+        {
             op_sub<T>( load<T>( string_source_pointer( si ) ), load<T>( flat_address8( es, di ) ), false );
             si = static_cast<uint16_t>( si + step );
-            di = static_cast<uint16_t>( di + step );
-            compares = true;
-            break;
-        case 0xAA: // STOS: a word stores as two bytes, each with its own offset wrap
-            for ( uint16_t i = 0; i < size; i++ )
-                setmbyte( es, static_cast<uint16_t>( di + i ), static_cast<uint8_t>( ax >> ( 8 * i ) ) );
-            di = static_cast<uint16_t>( di + step );
-            break;
-        case 0xAC: // LODS
-            store<T>( get_preg<T>( 0 ), load<T>( string_source_pointer( si ) ) );
-            si = static_cast<uint16_t>( si + step );
-            break;
-        default: // SCAS: accumulator - destination
+        }
+        else // SCAS: accumulator - destination
             op_sub<T>( load<T>( get_preg<T>( 0 ) ), load<T>( flat_address8( es, di ) ), false );
-            di = static_cast<uint16_t>( di + step );
-            compares = true;
-            break;
+        di = static_cast<uint16_t>( di + step );
+        return RepeatWhileEqual == prefix_repeat_opcode ? fZero : !fZero;
     }
-    if ( !compares )
-        return true;
-    return RepeatWhileEqual == prefix_repeat_opcode ? fZero : !fZero;
 }
 
-// REP MOVS and REP STOS upward that touch no segment or 1 MB boundary: whole blocks at once.
-// A forward MOVS whose destination starts inside its source copies repeated patterns element
-// by element, so it stays on the slow path.
-bool i8086::string_fast_path()
+// A repetition upward whose elements touch no segment or 1 MB boundary, done on whole blocks.
+// A MOVS whose destination starts inside its source copies a repeated pattern element by
+// element, so it stays on the element path; so do the downward forms. Returns false when the
+// element path must run.
+template <typename T, i8086::StringOp op> bool i8086::string_block()
 {
-    bool moves = 0xA4 == ( _b0 & 0xFE );
-    if ( fDirection || !( moves || 0xAA == ( _b0 & 0xFE ) ) )
+    if ( fDirection )
         return false;
-    uint32_t size = isword() ? 2 : 1;
-    uint32_t bytes = cx * size;
+    uint32_t count = cx;
+    uint32_t bytes = count * sizeof( T );
     uint32_t dst = wrapped_linear( es, di );
-    if ( di + bytes > 0x10000 || dst + bytes > 0x100000 )
+    if ( !is_contiguous( di, dst, bytes ) )
         return false;
-    uint64_t per_element = element_cycles( _b0 );
-    if ( moves )
+    uint32_t src = 0;
+    if constexpr ( reads_source( op ) )
     {
-        uint32_t src = static_cast<uint32_t>( string_source_pointer( si ) - memory );
-        if ( si + bytes > 0x10000 || src + bytes > 0x100000 || ( dst > src && dst < src + bytes ) )
+        src = static_cast<uint32_t>( string_source_pointer( si ) - memory );
+        if ( !is_contiguous( si, src, bytes ) )
+            return false;
+    }
+    if constexpr ( StringOp::Movs == op )
+    {
+        if ( dst > src && dst < src + bytes )
             return false;
         std::memmove( memory + dst, memory + src, bytes );
-        si = static_cast<uint16_t>( si + bytes );
-        if ( NoPrefix != prefix_segment_override )
-            per_element += SegmentOverrideCycles;
     }
-    else if ( 1 == size )
-        std::memset( memory + dst, al(), bytes );
+    else if constexpr ( StringOp::Stos == op )
+    {
+        if constexpr ( 1 == sizeof( T ) )
+            std::memset( memory + dst, al(), bytes );
+        else
+            for ( uint32_t i = 0; i < bytes; i += 2 )
+                store16( memory + dst + i, ax );
+    }
+    else if constexpr ( StringOp::Lods == op )
+        store<T>( get_preg<T>( 0 ), load<T>( memory + src + bytes - sizeof( T ) ) );
     else
-        for ( uint32_t i = 0; i < bytes; i += 2 )
-            store16( memory + dst + i, ax );
-    di = static_cast<uint16_t>( di + bytes );
-    cycles += per_element * cx;
-    cx = 0;
+    {
+        // Find the element the repetition stops at; only that one sets the flags.
+        bool while_equal = RepeatWhileEqual == prefix_repeat_opcode;
+        T accumulator = load<T>( get_preg<T>( 0 ) );
+        uint32_t last = 0;
+        for ( ; last + 1 < count; last++ )
+        {
+            T a = StringOp::Cmps == op ? load<T>( memory + src + last * sizeof( T ) ) : accumulator;
+            T b = load<T>( memory + dst + last * sizeof( T ) );
+            if ( ( a == b ) != while_equal )
+                break;
+        }
+        T a = StringOp::Cmps == op ? load<T>( memory + src + last * sizeof( T ) ) : accumulator;
+        op_sub<T>( a, load<T>( memory + dst + last * sizeof( T ) ), false );
+        count = last + 1;
+        bytes = count * sizeof( T );
+    }
+    if constexpr ( reads_source( op ) )
+        si = static_cast<uint16_t>( si + bytes );
+    if constexpr ( StringOp::Lods != op )
+        di = static_cast<uint16_t>( di + bytes );
+    cycles += string_element_cycles<T, op>() * count;
+    cx = static_cast<uint16_t>( cx - count );
     return true;
 }
 
-template <typename T> void i8086::string_instruction()
+template <typename T, i8086::StringOp op> void i8086::string_instruction()
 {
     if ( NoPrefix == prefix_repeat_opcode )
     {
-        string_element<T>( _b0 );
+        string_element<T, op>();
         return;
     }
-    if ( 0 == cx || string_fast_path() )
+    if ( 0 == cx || string_block<T, op>() )
         return;
     bool go_on;
     do
     {
-        go_on = string_element<T>( _b0 );
+        go_on = string_element<T, op>();
         cx--;
     } while ( go_on && 0 != cx );
 }
 
-template void i8086::string_instruction<uint8_t>();
-template void i8086::string_instruction<uint16_t>();
+template void i8086::string_instruction<uint8_t, i8086::StringOp::Movs>();
+template void i8086::string_instruction<uint16_t, i8086::StringOp::Movs>();
+template void i8086::string_instruction<uint8_t, i8086::StringOp::Cmps>();
+template void i8086::string_instruction<uint16_t, i8086::StringOp::Cmps>();
+template void i8086::string_instruction<uint8_t, i8086::StringOp::Stos>();
+template void i8086::string_instruction<uint16_t, i8086::StringOp::Stos>();
+template void i8086::string_instruction<uint8_t, i8086::StringOp::Lods>();
+template void i8086::string_instruction<uint16_t, i8086::StringOp::Lods>();
+template void i8086::string_instruction<uint8_t, i8086::StringOp::Scas>();
+template void i8086::string_instruction<uint16_t, i8086::StringOp::Scas>();

@@ -63,15 +63,32 @@ TEST_F( CpuState, SetFlagsSplitsEveryBit )
     EXPECT_EQ( 0xFFD7, cpu.get_flags() );
 }
 
-TEST_F( CpuState, PushWithSpOneWrapsEachByteWithinTheStackSegment )
+// Each byte of a stack word has its address formed on its own: it wraps within the segment,
+// and linear addresses wrap at 1 MB.
+TEST_F( CpuState, StackWordBytesWrapOneByOne )
 {
-    cpu.sp = 0x0001;
-    cpu.push( 0xABCD );
-    EXPECT_EQ( 0xFFFF, cpu.sp );
-    EXPECT_EQ( 0xAB, memory[ Linear( cpu.ss, 0x0000 ) ] );
-    EXPECT_EQ( 0xCD, memory[ Linear( cpu.ss, 0xFFFF ) ] );
-    EXPECT_EQ( 0xABCD, cpu.pop() );
-    EXPECT_EQ( 0x0001, cpu.sp );
+    struct Case
+    {
+        uint16_t ss, sp, sp_after_push;
+        uint32_t low_linear, high_linear;
+    };
+    const Case cases[] = {
+        { 0x2000, 0x0001, 0xFFFF, Linear( 0x2000, 0xFFFF ), Linear( 0x2000, 0x0000 ) }, // SP = 1
+        { 0xFFFF, 0x0011, 0x000F, 0xFFFFF, 0x00000 },                                  // top of 1 MB
+        { 0x2000, 0x0100, 0x00FE, Linear( 0x2000, 0x00FE ), Linear( 0x2000, 0x00FF ) }, // neighbours
+    };
+    for ( const Case & c : cases )
+    {
+        ResetMachine();
+        cpu.ss = c.ss;
+        cpu.sp = c.sp;
+        cpu.push( 0xABCD );
+        EXPECT_EQ( c.sp_after_push, cpu.sp );
+        EXPECT_EQ( 0xCD, memory[ c.low_linear ] ) << std::hex << c.ss << ":" << c.sp;
+        EXPECT_EQ( 0xAB, memory[ c.high_linear ] ) << std::hex << c.ss << ":" << c.sp;
+        EXPECT_EQ( 0xABCD, cpu.pop() );
+        EXPECT_EQ( c.sp, cpu.sp );
+    }
 }
 
 TEST_F( CpuState, WordOperandAtLinearFFFFFReadsItsHighByteAbove1MB )

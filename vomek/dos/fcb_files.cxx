@@ -1,9 +1,10 @@
 // Int 21h FCB functions that name a file: open (0Fh), close (10h), delete (13h), create (16h)
-// and rename (17h). An FCB file is found by its NAME.EXT in the FCB table, never by anything
-// kept in the FCB itself.
+// and rename (17h); delete and rename also take "?" patterns, as DEL and REN use them. An FCB
+// file is found by its NAME.EXT in the FCB table, never by anything kept in the FCB itself.
 
 #include "cpu/i8086.hxx"
 #include "dos/fcb.hxx"
+#include "dos/fcb_matching.hxx"
 #include "dos/file_tables.hxx"
 #include "dos/int21_services.hxx"
 #include "dos/paths.hxx"
@@ -107,6 +108,84 @@ void OpenOrCreate( const OpenKind & kind )
     AddFcbFile( name, fp );
     cpu.set_al( 0 );
 }
+
+// Deletes one file: its open FCB table entry is closed first. `hostPathOf` gives the host file
+// (or "" when there is none) once the name is no longer open.
+template <typename HostPathOf>
+bool DeleteFcbFile( const std::string & name, HostPathOf hostPathOf )
+{
+    tracer.Trace( "  deleting '%s'\n", name.c_str() );
+    if ( FindFileEntryFromFileFCB( name ) )
+    {
+        tracer.Trace( "  closing an open file before deleting it\n" );
+        RemoveFileEntryFCB( name );
+    }
+    FlushAllFiles();
+    std::string hostPath = hostPathOf();
+    int error = hostPath.empty() ? ENOENT : g_dosFileSystem.DeleteFile( hostPath );
+    if ( 0 != error )
+    {
+        tracer.Trace( "  ERROR: delete file failed, error %d = %s\n", error, strerror( error ) );
+        return false;
+    }
+    tracer.Trace( "  delete successful\n" );
+    return true;
+}
+
+// Renames one file; never replaces an existing one. An empty host path stands for no file.
+bool RenameFcbFile( const std::string & from, const std::string & to )
+{
+    int error = ( from.empty() || to.empty() ) ? ENOENT : g_dosFileSystem.RenameEntry( from, to );
+    if ( 0 != error )
+    {
+        tracer.Trace( "  ERROR: can't rename file, error %d = %s\n", error, strerror( error ) );
+        return false;
+    }
+    tracer.Trace( "rename successful\n" );
+    return true;
+}
+
+// Delete with "?" in the name, as DEL *.TMP uses it: every plain file of the current
+// directory that the FCB search would report for the pattern. Read-only files are refused
+// one by one, as a single delete refuses them.
+bool DeleteMatchingFcbFiles( const std::string & pattern )
+{
+    tracer.Trace( "  deleting files matching '%s'\n", pattern.c_str() );
+    FlushAllFiles();
+    std::string folder = g_dosFileSystem.CurrentHostFolder();
+    bool deleted = false;
+    for ( const DosDirectoryEntry & entry : FcbPlainFilesMatching( pattern ) )
+        deleted = DeleteFcbFile( entry.shortName, [ & ] { return folder + entry.hostName; } ) || deleted;
+    if ( !deleted )
+        tracer.Trace( "  ERROR: no file matching '%s' was deleted\n", pattern.c_str() );
+    return deleted;
+}
+
+// Rename with "?" in either name, as REN *.OLD *.NEW uses it: each plain file the old name
+// selects gets the new name formed from its own 8.3 name. A formed name that still holds a
+// wildcard ("*" given as such) names no file and is refused.
+bool RenameMatchingFcbFiles( const std::string & oldPattern, const uint8_t * newFields )
+{
+    tracer.Trace( "  renaming files matching '%s'\n", oldPattern.c_str() );
+    FlushAllFiles();
+    std::string folder = g_dosFileSystem.CurrentHostFolder();
+    bool renamed = false;
+    for ( const DosDirectoryEntry & entry : FcbPlainFilesMatching( oldPattern ) )
+    {
+        std::string fields = RenamedFcbFields( ToPatternFields( entry.shortName ), newFields );
+        std::string newName;
+        if ( !FcbFileName( reinterpret_cast<const uint8_t *>( fields.data() ), newName ) )
+        {
+            tracer.Trace( "  ERROR: can't parse new filename in FCB\n" );
+            continue;
+        }
+        tracer.Trace( "rename old name '%s', new name '%s'\n", entry.shortName.c_str(), newName.c_str() );
+        renamed = RenameFcbFile( folder + entry.hostName, FcbHostPath( newName ) ) || renamed;
+    }
+    if ( !renamed )
+        tracer.Trace( "  ERROR: no file matching '%s' was renamed\n", oldPattern.c_str() );
+    return renamed;
+}
 } // namespace
 
 void DosOpenFileFCB()
@@ -157,22 +236,9 @@ void DosDeleteFileFCB()
         tracer.Trace( "  ERROR: couldn't parse filename in FCB\n" );
         return;
     }
-    tracer.Trace( "  deleting '%s'\n", name.c_str() );
-    if ( FindFileEntryFromFileFCB( name ) )
-    {
-        tracer.Trace( "  closing an open file before deleting it\n" );
-        RemoveFileEntryFCB( name );
-    }
-    FlushAllFiles();
-    std::string hostPath = FcbHostPath( name );
-    int error = hostPath.empty() ? ENOENT : g_dosFileSystem.DeleteFile( hostPath );
-    if ( 0 != error )
-    {
-        tracer.Trace( "  ERROR: delete file failed, error %d = %s\n", error, strerror( error ) );
-        return;
-    }
-    cpu.set_al( 0 );
-    tracer.Trace( "  delete successful\n" );
+    bool deleted = HasWildcards( name ) ? DeleteMatchingFcbFiles( name ) : DeleteFcbFile( name, [ & ] { return FcbHostPath( name ); } );
+    if ( deleted )
+        cpu.set_al( 0 );
 }
 
 void DosRenameFileFCB()
@@ -181,7 +247,7 @@ void DosRenameFileFCB()
     DOSFCB * fcb = CallersFcb();
     if ( !fcb )
         return;
-    const uint8_t * raw = reinterpret_cast<const uint8_t *>( fcb );
+    const uint8_t * newFields = reinterpret_cast<const uint8_t *>( fcb ) + RenameNewNameOffset;
     std::string oldName;
     std::string newName;
     if ( !FcbFileName( fcb->name, oldName ) )
@@ -189,21 +255,21 @@ void DosRenameFileFCB()
         tracer.Trace( "  ERROR: can't parse old filename in FCB\n" );
         return;
     }
-    if ( !FcbFileName( raw + RenameNewNameOffset, newName ) )
+    if ( !FcbFileName( newFields, newName ) )
     {
         tracer.Trace( "  ERROR: can't parse new filename in FCB\n" );
+        return;
+    }
+    if ( HasWildcards( oldName ) || HasWildcards( newName ) )
+    {
+        if ( RenameMatchingFcbFiles( oldName, newFields ) )
+            cpu.set_al( 0 );
         return;
     }
     tracer.Trace( "rename old name '%s', new name '%s'\n", oldName.c_str(), newName.c_str() );
     FlushAllFiles();
     std::string from = FcbHostPath( oldName );
     std::string to = FcbHostPath( newName );
-    int error = ( from.empty() || to.empty() ) ? ENOENT : g_dosFileSystem.RenameEntry( from, to );
-    if ( 0 != error )
-    {
-        tracer.Trace( "  ERROR: can't rename file, error %d = %s\n", error, strerror( error ) );
-        return;
-    }
-    cpu.set_al( 0 );
-    tracer.Trace( "rename successful\n" );
+    if ( RenameFcbFile( from, to ) )
+        cpu.set_al( 0 );
 }

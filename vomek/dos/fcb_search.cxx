@@ -6,6 +6,7 @@
 #include "dos/directory_search.hxx"
 #include "dos/dos_errors.hxx"
 #include "dos/fcb.hxx"
+#include "dos/fcb_matching.hxx"
 #include "dos/file_tables.hxx"
 #include "dos/int21.hxx"
 #include "dos/int21_services.hxx"
@@ -18,7 +19,6 @@
 namespace
 {
 constexpr uint8_t FcbFailure = 0xff;
-constexpr uint8_t VolumeLabelAttribute = 0x08;
 constexpr uint8_t ReportedAttributes = 0x37;
 // DOS keeps an FCB search's state in the FCB, so the search is found again by the FCB's
 // address; the tag keeps it apart from a handle search whose DTA lies at the same address.
@@ -47,19 +47,6 @@ bool ReadSearchRequest( SearchRequest & request )
     request.attributes = request.extended ? memory[ start + offsetof( DOSEXFCB, attr ) ] : 0;
     request.fcb = request.extended ? &reinterpret_cast<const DOSEXFCB *>( memory + start )->fcb : FcbAt( cpu.get_ds(), cpu.get_dx() );
     return nullptr != request.fcb;
-}
-
-bool ProcessFoundFileFCB( const DosDirectoryEntry & entry, uint8_t search )
-{
-    uint8_t a = entry.info.attributes;
-    bool special = ( a & ( DosAttributeDirectory | DosAttributeSystem | DosAttributeHidden ) ) || ( 0 != search && VolumeLabelAttribute != search );
-    bool unshared = 0 == ( search & ~VolumeLabelAttribute ) || 0 == ( ( a >> 1 ) & ( search >> 1 ) & 0x0b );
-    if ( special && unshared )
-    {
-        tracer.Trace( "  file '%s' attr %#x doesn't match the attribute filter %#x\n", entry.shortName.c_str(), a, search );
-        return false;
-    }
-    return true;
 }
 
 // Writes the found entry as an FCB at the DTA, clamped to the emulated memory.

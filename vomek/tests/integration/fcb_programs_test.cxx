@@ -64,7 +64,7 @@ TEST( FcbPrograms, RecordsSequentialRandomAndBlockTransfers )
     EXPECT_FALSE( FileExists( root.Host( "FCBTEST.DAT" ) ) );   // deleted at its end
 }
 
-TEST( FcbPrograms, RenameAndDeleteRefuseWildcardsAndTouchNothing )
+TEST( FcbPrograms, NamesWhateverTheirCaseAndNoHostNameWithWildcards )
 {
     FcbRoot root;
     ExpectPasses( root.Run( {}, "FCB_NAMES.COM" ), "FCB_NAMES.COM" );
@@ -72,6 +72,32 @@ TEST( FcbPrograms, RenameAndDeleteRefuseWildcardsAndTouchNothing )
     EXPECT_EQ( "long one\n", ReadFile( root.Host( "verylongname.txt" ) ) );
     for ( const char * gone : { "ONE.TMP", "TWO.TMP", "THREE.TMP" } )
         EXPECT_FALSE( FileExists( root.Host( gone ) ) ) << gone;
+    EXPECT_FALSE( root.HasWildcardNames() );
+}
+
+TEST( FcbPrograms, DeleteAndRenameWithWildcardsActOnThePlainFilesMatched )
+{
+    FcbRoot root;
+    for ( const char * name : { "a.tmp", "Mixed.Tmp", "a very long name.tmp", "keep.TMP", ".hide.tmp", "keep.txt" } )
+        WriteFile( root.Host( name ), name );
+    fs::permissions( root.Host( "keep.TMP" ), fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                     fs::perm_options::remove );
+    fs::create_directory( root.Host( "dir.tmp" ) );
+    for ( const char * name : { "one.OLD", "Two.old", "four.old", "FOUR.NEW", "fives.old" } )
+        WriteFile( root.Host( name ), name );
+    WriteFile( root.Host( "longfilename.old" ), "long old\n" );
+
+    ExpectPasses( root.Run( {}, "FCB_WILD.COM" ), "FCB_WILD.COM" );
+
+    for ( const char * gone : { "a.tmp", "Mixed.Tmp", "a very long name.tmp", "one.OLD", "Two.old", "longfilename.old" } )
+        EXPECT_FALSE( FileExists( root.Host( gone ) ) ) << gone;
+    for ( const char * kept : { "keep.TMP", ".hide.tmp", "keep.txt", "four.old", "FOUR.NEW", "fives.old" } )
+        EXPECT_EQ( kept, ReadFile( root.Host( kept ) ) ) << kept;
+    EXPECT_TRUE( fs::is_directory( root.Host( "dir.tmp" ) ) );
+    EXPECT_EQ( "one.OLD", ReadFile( root.Host( "ONE2.NEW" ) ) );
+    EXPECT_EQ( "Two.old", ReadFile( root.Host( "TWO.NEW" ) ) );
+    EXPECT_EQ( "long old\n", ReadFile( root.Host( "LONGFI~1.TXT" ) ) );
+    EXPECT_EQ( "read me\n", ReadFile( root.Host( "readme.TXT" ) ) );
     EXPECT_FALSE( root.HasWildcardNames() );
 }
 

@@ -1,7 +1,7 @@
 ; FCB names as DOS 1 programs use them: files found whatever their host case and by their
-; 8.3 alias, rename and delete, and names with wildcards, which rename and delete refuse
-; (AL = FFh) without touching any file. Run in a root holding readme.TXT and
-; verylongname.txt. Exit code 0, else the number of the failed check.
+; 8.3 alias, rename and delete of single files, and wildcard names that would become host
+; names, which are refused (AL = FFh) without touching any file. Run in a root holding
+; readme.TXT and verylongname.txt. Exit code 0, else the number of the failed check.
         org     100h
 %include "dos_check.inc"
 %include "fcb_check.inc"
@@ -30,11 +30,10 @@ start:
         fcb     10h, three, 0
         fcb     17h, ren_one, 0ffh      ; ONE.TMP is gone
         fcb     17h, ren_clash, 0ffh    ; THREE.TMP -> TWO.TMP: the target exists
-        fcb     17h, ren_wild, 0ffh     ; ?????.TMP -> *.OLD: refused
-        fcb     17h, ren_to_wild, 0ffh  ; TWO.TMP -> TWO.???: refused
+        fcb     17h, ren_wild, 0ffh     ; ?????.TMP -> "*.OLD": no such name
+        fcb     17h, ren_to_wild, 0ffh  ; TWO.TMP -> TWO.???, which is TWO.TMP: exists
         fcb     0fh, two, 0             ; both still there under their names
         fcb     10h, two, 0
-        fcb     13h, wild, 0ffh         ; *.TMP: refused, nothing deleted
         fcb     0fh, three, 0
         fcb     13h, three, 0           ; deleting an open file closes it first
         fcb     10h, three, 0ffh

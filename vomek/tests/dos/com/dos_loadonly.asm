@@ -3,9 +3,7 @@
 %include "dos_check.inc"
 
 start:
-        mov     sp, stack_top
-        mov     bx, (stack_top - $$ + 256 + 15) / 16
-        dos     4ah
+        shrink_memory_to_stack
         dos     62h
         mov     [own], bx
         mov     bx, 10h                 ; a block for the overlay, before the .COM takes the rest

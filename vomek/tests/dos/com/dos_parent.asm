@@ -6,9 +6,7 @@
 %include "dos_check.inc"
 
 start:
-        mov     sp, stack_top
-        mov     bx, (stack_top - $$ + 256 + 15) / 16
-        dos     4ah
+        shrink_memory_to_stack
         expect_nc 1
         mov     bx, 0ffffh              ; the largest free block before
         dos     48h

@@ -5,9 +5,7 @@
 %include "dos_check.inc"
 
 start:
-        mov     sp, stack_top
-        mov     bx, (stack_top - $$ + 256 + 15) / 16
-        dos     4ah
+        shrink_memory_to_stack
         mov     dx, name
         xor     cx, cx
         dos     3ch

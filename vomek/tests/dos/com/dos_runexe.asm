@@ -4,22 +4,8 @@
 %include "dos_check.inc"
 
 start:
-        mov     sp, stack_top
-        mov     bx, (stack_top - $$ + 256 + 15) / 16
-        dos     4ah
-        mov     [param + 4], cs
-        mov     [param + 8], cs
-        mov     [param + 12], cs
-        mov     bx, param
-        mov     dx, child
-        mov     ax, 4b00h
-        int     21h
-        jnc     .ran
-        add     al, 100
-        dos     4ch
-.ran:
-        dos     4dh
-        dos     4ch
+        shrink_memory_to_stack
+        run_child_and_exit_with_its_code child, param
 
 child   db      "ld_reloc", 0
 tail    db      0, 13

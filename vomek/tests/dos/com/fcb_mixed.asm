@@ -7,9 +7,7 @@
 %include "fcb_check.inc"
 
 start:
-        mov     sp, stack_top
-        mov     bx, (stack_top - $$ + 256 + 15) / 16
-        dos     4ah
+        shrink_memory_to_stack
         expect_nc 250
         mov     dx, record
         dos     1ah

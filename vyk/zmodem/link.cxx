@@ -193,6 +193,18 @@ bool ZmodemLink::peek()
     return true;
 }
 
+bool ZmodemLink::dropWaitingFlowControl()
+{
+    while ( peek() )
+    {
+        const std::optional<std::uint8_t> b = line_.peekByte();
+        if ( literal1F_ || !b || ( *b != XON && *b != XOFF ) )
+            return true;
+        line_.receiveByte();
+    }
+    return false;
+}
+
 void ZmodemLink::drain()
 {
     while ( !abort_ && peek() )

@@ -31,7 +31,7 @@ std::optional<std::string> FirstFreeRenamedName( const std::filesystem::path & d
         const std::string candidate = RenamedName( name, counter );
         std::error_code ec;
         const std::filesystem::path path = directory.empty() ? std::filesystem::path( candidate ) : directory / candidate;
-        if ( !std::filesystem::exists( std::filesystem::symlink_status( path, ec ) ) && !ec )
+        if ( !std::filesystem::exists( std::filesystem::symlink_status( path, ec ) ) )
             return candidate;
     }
     return std::nullopt;

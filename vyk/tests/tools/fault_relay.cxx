@@ -6,8 +6,10 @@
 // --error-rate N: about one byte in N (each direction) meets a fault: a flipped bit, a dropped
 // byte, an inserted garbage byte, an inserted XON or XOFF, or a stall of 100 ms.
 // --cut-after BYTES: after that many bytes from A to B the line goes dead (both ends closed).
+// --bytes-per-second N: a slow line, N bytes a second in each direction.
 // Prints "A=<exit code> B=<exit code>" when both have ended; kills both after the timeout.
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -29,6 +31,7 @@ struct Options
     unsigned long errorRate = 0;
     unsigned long seed = 1;
     unsigned long long cutAfter = 0;
+    unsigned long bytesPerSecond = 0;
     int timeoutSeconds = 60;
     std::vector<std::string> a;
     std::vector<std::string> b;
@@ -134,6 +137,8 @@ int main( int argc, char ** argv )
             o.seed = std::strtoul( argv[++i], nullptr, 10 );
         else if ( arg == "--cut-after" )
             o.cutAfter = std::strtoull( argv[++i], nullptr, 10 );
+        else if ( arg == "--bytes-per-second" )
+            o.bytesPerSecond = std::strtoul( argv[++i], nullptr, 10 );
         else if ( arg == "--timeout" )
             o.timeoutSeconds = std::atoi( argv[++i] );
     }
@@ -170,11 +175,12 @@ int main( int argc, char ** argv )
             pollfd p[2] = { { fdA, POLLIN, 0 }, { fdB, POLLIN, 0 } };
             poll( p, 2, 20 );
             char buffer[16384];
+            const std::size_t chunk = o.bytesPerSecond ? std::min<std::size_t>( sizeof buffer, o.bytesPerSecond / 50 + 1 ) : sizeof buffer;
             for ( int k = 0; k < 2 && open; ++k )
             {
                 if ( !( p[k].revents & ( POLLIN | POLLHUP | POLLERR ) ) )
                     continue;
-                const ssize_t n = read( p[k].fd, buffer, sizeof buffer );
+                const ssize_t n = read( p[k].fd, buffer, chunk );
                 if ( n <= 0 )
                 {
                     open = false;
@@ -191,6 +197,8 @@ int main( int argc, char ** argv )
                 const std::string out = k == 0 ? toB.pass( buffer, count ) : toA.pass( buffer, count );
                 if ( !WriteAll( k == 0 ? fdB : fdA, out ) )
                     open = false;
+                if ( o.bytesPerSecond )
+                    std::this_thread::sleep_for( std::chrono::microseconds( 1000000ull * count / o.bytesPerSecond ) );
             }
             if ( !open )
             {

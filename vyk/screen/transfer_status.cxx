@@ -415,8 +415,18 @@ bool TransferStatus::serviceKeyboard()
 {
     if ( link_ && link_->aborted() )
         return true;
-    if ( !keys_ )
-        return false;
+    // Sending a chat character flushes the line, and the flush serves the keyboard again: the
+    // keys stay with the outer call, so that they are sent and shown in the order typed.
+    if ( !keys_ || servingKeys_ )
+        return link_ && link_->aborted();
+    servingKeys_ = true;
+    const bool aborted = serveKeys();
+    servingKeys_ = false;
+    return aborted;
+}
+
+bool TransferStatus::serveKeys()
+{
     while ( const std::optional<Key> key = keys_->nextKey() )
     {
         if ( key->extended )

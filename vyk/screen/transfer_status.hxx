@@ -123,6 +123,7 @@ private:
     void openChatWindow();
     void showChat( ChatSide & side, int firstColumn, std::uint8_t character );
     void sendChat( std::uint8_t character );
+    bool serveKeys();
     void putNumber( int column, int row, std::uint64_t value, int width, std::uint8_t attr );
     void putTime( int column, int row, std::uint32_t seconds, std::uint8_t attr );
     void present();
@@ -164,6 +165,7 @@ private:
     bool drawnOnce_ = false;
     std::uint32_t lastDrawTick_ = 0;
     std::function<void()> beeper_;
+    bool servingKeys_ = false;
 };
 
 } // namespace vyk

@@ -284,6 +284,8 @@ Frame BatchReceiver::receiveFile()
                 const SubpacketRead r = link_.readData( data );
                 if ( r.status == SubpacketStatus::Good )
                 {
+                    status_.file().crc32 = link_.lastHeader().form == HeaderForm::Binary32;
+                    status_.file().crcKnown = true;
                     if ( PowerOfTwo( r.length ) )
                         status_.file().blockSize = static_cast<std::uint32_t>( r.length );
                     timeouts = TimeoutBudgetAfterData;

@@ -32,6 +32,15 @@ struct FileCloser
 };
 using FileHandle = std::unique_ptr<std::FILE, FileCloser>;
 
+// The receiver collects its own 8 KB blocks; a second buffer in the stream would only split them.
+FileHandle OpenOutput( const std::filesystem::path & path, const char * mode )
+{
+    FileHandle f( std::fopen( path.c_str(), mode ) );
+    if ( f )
+        std::setvbuf( f.get(), nullptr, _IONBF, 0 );
+    return f;
+}
+
 bool PowerOfTwo( std::size_t n ) { return n >= 32 && ( n & ( n - 1 ) ) == 0; }
 
 class BatchReceiver
@@ -375,7 +384,7 @@ Frame BatchReceiver::fileHeader()
         }
         if ( !ec && length < info_.size )
         {
-            out_.reset( std::fopen( full.c_str(), "r+b" ) );
+            out_ = OpenOutput( full, "r+b" );
             if ( !out_ )
             {
                 status_.statusText( std::string( Say( msg::ErrorOpening ) ) + target_.name, true );
@@ -462,7 +471,7 @@ Frame BatchReceiver::createFile( bool & neverOpened )
         }
         }
     }
-    out_.reset( std::fopen( full.c_str(), mode ) );
+    out_ = OpenOutput( full, mode );
     if ( !out_ )
         return failed();
     neverOpened = false;

@@ -6,7 +6,7 @@
 
 #include <filesystem>
 #include <random>
-#include <regex>
+#include <cstdio>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -52,13 +52,27 @@ inline TransferResult RunTransfer( const Transfer & t )
     run.timeoutSeconds = t.timeoutSeconds + 15;
     TransferResult r;
     r.run = RunProgram( run );
-    std::smatch m;
-    if ( std::regex_search( r.run.out, m, std::regex( "A=(-?\\d+) B=(-?\\d+)" ) ) )
-    {
-        r.senderExit = std::stoi( m[1] );
-        r.receiverExit = std::stoi( m[2] );
-    }
+    if ( const std::size_t at = r.run.out.rfind( "A=" ); at != std::string::npos )
+        std::sscanf( r.run.out.c_str() + at, "A=%d B=%d", &r.senderExit, &r.receiverExit );
     return r;
+}
+
+// `text` against `pattern`: "#" stands for one digit, "*" for any run of characters.
+inline bool Matches( std::string_view text, std::string_view pattern )
+{
+    if ( pattern.empty() )
+        return text.empty();
+    if ( pattern[0] == '*' )
+    {
+        for ( std::size_t skip = 0; skip <= text.size(); ++skip )
+            if ( Matches( text.substr( skip ), pattern.substr( 1 ) ) )
+                return true;
+        return false;
+    }
+    if ( text.empty() )
+        return false;
+    const bool same = pattern[0] == '#' ? ( text[0] >= '0' && text[0] <= '9' ) : text[0] == pattern[0];
+    return same && Matches( text.substr( 1 ), pattern.substr( 1 ) );
 }
 
 inline std::string RandomBytes( std::size_t n, unsigned seed )

@@ -383,11 +383,9 @@ TEST( Transfer, LogLinesInBothFormats )
     t.receiver = Vyk( { "-b19200", "-ld" + to.file( "dsz.log" ), "rz" } );
     ASSERT_EQ( RunTransfer( t ).receiverExit, 0 );
     const std::string dsz = ReadFile( to.file( "dsz.log" ) );
-    EXPECT_TRUE( std::regex_match( dsz, std::regex( "Z  12345 19200 bps [ 0-9]{4} cps   0 errors     0 1024 \\./report\\.txt 0\n" ) ) ||
-                 std::regex_match( dsz, std::regex( "Z  12345 19200 bps [ 0-9]{4,} cps   0 errors     0 1024 report\\.txt 0\n" ) ) )
-        << dsz;
+    EXPECT_TRUE( Matches( dsz, "Z  12345 19200 bps *# cps   0 errors     0 1024 report.txt 0\n" ) ) << dsz;
     const std::string sent = ReadFile( to.file( "send.log" ) );
-    EXPECT_TRUE( std::regex_match( sent, std::regex( "z  12345 19200 bps [ 0-9]{4,} cps   0 errors     0 1024 .*/report\\.txt -1\n" ) ) ) << sent;
+    EXPECT_TRUE( Matches( sent, "z  12345 19200 bps *# cps   0 errors     0 1024 */report.txt -1\n" ) ) << sent;
 
     TempDir again;
     t.receiveDir = again.path();
@@ -397,8 +395,51 @@ TEST( Transfer, LogLinesInBothFormats )
     std::string dir = again.path();
     for ( char & ch : dir )
         ch = static_cast<char>( std::tolower( static_cast<unsigned char>( ch ) ) );
-    EXPECT_TRUE( std::regex_match( own, std::regex( "Z \\d\\d-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d  " + dir + "/report\\.txt, 12345 bytes, \\d+ s, \\d+ cps\n" ) ) )
-        << own;
+    EXPECT_TRUE( Matches( own, "Z ##-##-## ##:##:##  " + dir + "/report.txt, 12345 bytes, *# s, *# cps\n" ) ) << own;
+}
+
+} // namespace
+} // namespace vyk::test
+
+namespace vyk::test {
+namespace {
+
+TEST( Transfer, TimeSynchronisationIsLoggedAndLeavesNoFile )
+{
+    TempDir from;
+    TempDir to;
+    WriteFile( from.file( "data.txt" ), "data" );
+    Transfer t;
+    t.receiveDir = to.path();
+    t.sender = { "sh", "-c", "cd '" + from.path() + "' && exec " + VYK_BINARY + " -q -ts -lz" + from.file( "send.log" ) + " sz data.txt" };
+    t.receiver = Vyk( { "-ts", "-lz" + to.file( "vyk.log" ), "rz" } );
+    const TransferResult r = RunTransfer( t );
+    EXPECT_EQ( r.senderExit, 0 ) << r.run.err;
+    EXPECT_EQ( r.receiverExit, 0 ) << r.run.err;
+    EXPECT_EQ( ReadFile( to.file( "DATA.TXT" ) ), "data" );
+    EXPECT_FALSE( FileExists( to.file( "$TIME$.T" ) ) );
+    EXPECT_FALSE( FileExists( from.file( "$time$.t" ) ) );
+    const std::string log = ReadFile( to.file( "vyk.log" ) );
+    EXPECT_TRUE( Matches( log, "*\nT ##-##-## ##:##:##  *#s\n" ) ) << log;
+    EXPECT_NE( ReadFile( from.file( "send.log" ) ).find( "  $time$.t, 0 bytes" ), std::string::npos ) << ReadFile( from.file( "send.log" ) );
+}
+
+TEST( Transfer, FilesAboveTheSizeLimitAreSkipped )
+{
+    TempDir from;
+    TempDir to;
+    WriteFile( from.file( "large.bin" ), RandomBytes( 2000000, 30 ) );
+    WriteFile( from.file( "small.bin" ), "small" );
+    Transfer t;
+    t.receiveDir = to.path();
+    t.sender = Vyk( { "sz", from.file( "large.bin" ), from.file( "small.bin" ) } );
+    t.receiver = Vyk( { "-i1024", "-lz" + to.file( "vyk.log" ), "rz" } );
+    const TransferResult r = RunTransfer( t );
+    EXPECT_EQ( r.senderExit, 0 ) << r.run.err;
+    EXPECT_EQ( r.receiverExit, 0 ) << r.run.err;
+    EXPECT_FALSE( FileExists( to.file( "LARGE.BIN" ) ) );
+    EXPECT_EQ( ReadFile( to.file( "SMALL.BIN" ) ), "small" );
+    EXPECT_NE( ReadFile( to.file( "vyk.log" ) ).find( "large.bin, 0/2000000 bytes, " ), std::string::npos ) << ReadFile( to.file( "vyk.log" ) );
 }
 
 } // namespace

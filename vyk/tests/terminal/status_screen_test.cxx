@@ -93,3 +93,41 @@ TEST( StatusScreen, ChatBetweenTwoCopies )
 
 } // namespace
 } // namespace vyk::test
+
+namespace vyk::test {
+namespace {
+
+// Ctrl-S on the receiving side skips the file being received; the batch goes on.
+TEST( Keyboard, CtrlSSkipsTheFileBeingReceived )
+{
+    if ( std::string_view( TMUX ).empty() || std::string_view( SOCAT ).empty() )
+        GTEST_SKIP() << "tmux or socat is not installed";
+    TempDir dir;
+    WriteFile( dir.file( "first.bin" ), RandomBytes( 400000, 3 ) );
+    WriteFile( dir.file( "second.txt" ), "second" );
+    const std::string a = dir.file( "line-a" );
+    const std::string b = dir.file( "line-b" );
+    TmuxServer tmux;
+    ASSERT_TRUE( tmux.start( "line",
+                             std::string( FAULT_RELAY ) + " --timeout 60 --bytes-per-second 40000 -- " + SOCAT + " STDIO PTY,link=" + a +
+                                 ",raw,echo=0 -- " + SOCAT + " STDIO PTY,link=" + b + ",raw,echo=0",
+                             dir.path() ) );
+    for ( int i = 0; i < 200 && !( std::filesystem::exists( a ) && std::filesystem::exists( b ) ); ++i )
+        std::this_thread::sleep_for( std::chrono::milliseconds( 50 ) );
+    ASSERT_TRUE( tmux.start( "rx", "mkdir in && VYK_COM2=" + b + " " + VYK_BINARY + " -q -nowin -lz" + dir.file( "vyk.log" ) + " rz in && echo finished",
+                             dir.path() ) );
+    ASSERT_TRUE( tmux.start( "tx", "VYK_COM2=" + a + " " + VYK_BINARY + " -q -nowin sz first.bin second.txt", dir.path() ) );
+    const std::string partial = dir.file( "in/FIRST.BIN" );
+    for ( int i = 0; i < 300 && !( std::filesystem::exists( partial ) && std::filesystem::file_size( partial ) > 20000 ); ++i )
+        std::this_thread::sleep_for( std::chrono::milliseconds( 50 ) );
+    tmux.keys( "rx", { "C-s" } );
+    ASSERT_TRUE( tmux.waitFor( "rx", "finished", 30000 ) ) << tmux.capture( "rx" );
+    EXPECT_EQ( ReadFile( dir.file( "in/SECOND.TXT" ) ), "second" );
+    EXPECT_LT( std::filesystem::file_size( partial ), 400000u );
+    const std::string log = ReadFile( dir.file( "vyk.log" ) );
+    EXPECT_EQ( log.substr( 0, 2 ), "S " ) << log;
+    EXPECT_NE( log.find( "\nZ " ), std::string::npos ) << log;
+}
+
+} // namespace
+} // namespace vyk::test

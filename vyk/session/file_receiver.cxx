@@ -149,6 +149,7 @@ Frame BatchReceiver::receiveFiles()
         Frame result = receiveFile();
         status_.refresh();
         ++batch_.filesReceived;
+        status_.batch().completedBytes += info_.size;
         if ( out_ )
             closeFile();
         else if ( result != Frame::ZSKIP && result != Frame::ZFERR )

@@ -54,6 +54,22 @@ TEST( StatusScreen, ShowsTheBoxAndGoesAwayOnEsc )
     EXPECT_NE( tmux.capture( "s" ).find( "before" ), std::string::npos );
 }
 
+TEST( StatusScreen, CtrlCPutsTheTerminalBack )
+{
+    if ( std::string_view( TMUX ).empty() )
+        GTEST_SKIP() << "tmux is not installed";
+    TempDir dir;
+    WriteFile( dir.file( "x.bin" ), "x" );
+    TmuxServer tmux;
+    // The shell outlives the Ctrl-C (a trap with a command is not inherited) to tell what became of vyk.
+    ASSERT_TRUE( tmux.start( "s", std::string( "trap true INT; sleep 60 | VYK_COM2=- " ) + VYK_BINARY + " -q sz x.bin >/dev/null; echo exit=$?", dir.path() ) );
+    ASSERT_TRUE( tmux.waitFor( "s", "Waiting for receiver" ) ) << tmux.capture( "s" );
+    tmux.keys( "s", { "C-c" } );
+    ASSERT_TRUE( tmux.waitFor( "s", "exit=130" ) ) << tmux.capture( "s" );
+    EXPECT_EQ( tmux.display( "s", "alternate_on" ), "0" );
+    EXPECT_EQ( tmux.display( "s", "cursor_flag" ), "1" );
+}
+
 // Two copies chat through a slow line of two pseudo terminals while a file goes across.
 TEST( StatusScreen, ChatBetweenTwoCopies )
 {

@@ -67,7 +67,9 @@ std::optional<ControllingTerminal> ControllingTerminal::open( const std::string 
     const int fd = ::open( "/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC );
     if ( fd < 0 )
         return std::nullopt;
-    if ( SameDevice( fd, lineDevice ) || tcgetattr( fd, &s_saved ) != 0 )
+    // A program started in the background would be stopped by its first change of the
+    // terminal: it runs as without a screen instead.
+    if ( SameDevice( fd, lineDevice ) || tcgetpgrp( fd ) != getpgrp() || tcgetattr( fd, &s_saved ) != 0 )
     {
         ::close( fd );
         return std::nullopt;

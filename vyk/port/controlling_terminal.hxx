@@ -14,8 +14,9 @@ namespace vyk {
 class ControllingTerminal
 {
 public:
-    // Nothing when there is no controlling terminal, or it is the line itself
-    // (`lineDevice`: the line's device path, "-" for standard input and output).
+    // Nothing when there is no controlling terminal, when it is the line itself (`lineDevice`:
+    // the line's device path, "-" for standard input and output), or when this program runs
+    // in the background.
     static std::optional<ControllingTerminal> open( const std::string & lineDevice );
 
     ControllingTerminal( ControllingTerminal && other ) noexcept;

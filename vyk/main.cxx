@@ -144,7 +144,7 @@ int Run( const std::string & programPath, const std::vector<std::string> & args 
         exitCode = outcome.exitCode;
     link.flush();
     CloseLine( settings, port );
-    status.closingStatus( settings.quickQuit, settings.beep );
+    status.closingStatus( settings.quickQuit, settings.beep, link.aborted() );
     if ( outcome.remoteTime && settings.ownLog && !settings.logFile.empty() )
         AppendLogLine( settings.logFile, TimeSyncLine( *outcome.remoteTime, clock.now() ) );
     keys.reset();

@@ -665,7 +665,7 @@ void TransferStatus::logLine( char letter, const std::string & name, bool skippe
         AppendLogLine( config_.logFile, DszLogLine( e, config_.keepBackslashes ) );
 }
 
-void TransferStatus::closingStatus( bool quick, bool beep )
+void TransferStatus::closingStatus( bool quick, bool beep, bool aborted )
 {
     const auto wait = [&]( std::uint32_t ms ) {
         if ( !screen_ )
@@ -676,7 +676,7 @@ void TransferStatus::closingStatus( bool quick, bool beep )
     };
     if ( !quick )
         wait( 500 );
-    if ( !cutOff_ )
+    if ( !cutOff_ && !aborted )
     {
         status( exitCode_ == 0 ? msg::Done : msg::TransferAborted, true );
         if ( screen_ )

@@ -82,8 +82,6 @@ public:
     void refresh();
     void fileDisplay();
     void abortWithMessage( const TextPair & text );
-    // The transfer has been cut off by an abort (Esc, cps, time limit, flow control).
-    bool cutOff() const { return cutOff_; }
     void chatBecameActive();
     bool chatExchanged() const { return lastChatActivity_ != 0; }
     void endOfTransferChatWait();
@@ -101,8 +99,9 @@ public:
     BatchFigures & batch() { return batch_; }
     std::uint32_t shownCps() const { return shownCps_; }
     std::uint32_t now() { return clock_.now(); }
-    // Shows the closing status ("Done." or "Transfer aborted") and keeps it on screen briefly.
-    void closingStatus( bool quick, bool beep );
+    // Shows the closing status ("Done." or "Transfer aborted") and keeps it on screen briefly;
+    // after an abort (the user, a check, a flow-control time-out) the abort's message stays.
+    void closingStatus( bool quick, bool beep, bool aborted );
     void setBeeper( std::function<void()> beeper ) { beeper_ = std::move( beeper ); }
 
 private:

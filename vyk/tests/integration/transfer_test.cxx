@@ -48,12 +48,18 @@ Transfer Between( Pair pair, const std::vector<std::string> & files, const Batch
     Transfer t;
     t.receiveDir = receiveDir;
     if ( pair == Pair::SzToVyk )
+    {
         t.sender = { LRZSZ_SZ, "-q" };
+        t.sender.insert( t.sender.end(), c.senderOptions.begin(), c.senderOptions.end() );
+    }
     else
         t.sender = Vyk( c.senderOptions ), t.sender.push_back( "sz" );
     t.sender.insert( t.sender.end(), files.begin(), files.end() );
     if ( pair == Pair::VykToRz )
+    {
         t.receiver = { LRZSZ_RZ, "-q" };
+        t.receiver.insert( t.receiver.end(), c.receiverOptions.begin(), c.receiverOptions.end() );
+    }
     else
         t.receiver = Vyk( c.receiverOptions ), t.receiver.push_back( "rz" );
     return t;
@@ -91,7 +97,10 @@ INSTANTIATE_TEST_SUITE_P( Pairs, BatchTransfer,
                           ::testing::Values( BatchCase{ "VykToRz", Pair::VykToRz, {}, {} },
                                              BatchCase{ "VykToRzCrc16", Pair::VykToRz, { "-16" }, {} },
                                              BatchCase{ "VykToRzEscapingAll", Pair::VykToRz, { "-e" }, {} },
+                                             BatchCase{ "VykToRzAskingForEscapes", Pair::VykToRz, {}, { "-e" } },
                                              BatchCase{ "SzToVyk", Pair::SzToVyk, {}, {} },
+                                             BatchCase{ "SzWithWindowToVyk", Pair::SzToVyk, { "-w", "4096" }, {} },
+                                             BatchCase{ "SzEscapingAllToVyk", Pair::SzToVyk, { "-e" }, {} },
                                              BatchCase{ "SzToVykCrc16", Pair::SzToVyk, {}, { "-16" } },
                                              BatchCase{ "VykToVyk", Pair::VykToVyk, {}, {} },
                                              BatchCase{ "VykToVyk8kBlocks", Pair::VykToVyk, { "-8" }, {} },

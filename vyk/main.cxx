@@ -8,12 +8,18 @@
 #include "cli/protocol_values.hxx"
 #include "cli/startup_checks.hxx"
 #include "config/config_block.hxx"
+#include "log/log_lines.hxx"
+#include "port/controlling_terminal.hxx"
 #include "port/posix_serial_port.hxx"
+#include "screen/terminal_display.hxx"
+#include "screen/transfer_status.hxx"
 #include "session/transfer.hxx"
 #include "text/letter_case.hxx"
 #include "text/messages.hxx"
 #include "zmodem/link.hxx"
 
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -95,14 +101,55 @@ int Run( const std::string & programPath, const std::vector<std::string> & args 
     if ( const int portExit = OpenLine( settings, port, clock, console ); portExit != 0 )
         return portExit;
 
-    LinkEvents events;
-    const ProtocolValues protocol = ProtocolValuesFor( settings );
-    ZmodemLink link( port, clock, events, protocol.link );
+    // The status screen and the keyboard need a terminal that is not the line itself.
+    std::optional<ControllingTerminal> terminal = ControllingTerminal::open( PortDevicePath( settings.portNumber ) );
+    std::unique_ptr<TerminalScreen> screen;
+    std::unique_ptr<TerminalKeys> keys;
+    if ( terminal )
+    {
+        keys = std::make_unique<TerminalKeys>( *terminal );
+        if ( !settings.noWindow )
+            screen = std::make_unique<TerminalScreen>( *terminal );
+    }
+    ProtocolValues protocol = ProtocolValuesFor( settings );
+    protocol.chatAllowed = protocol.chatAllowed && screen;
+
+    const std::uint32_t speed = settings.lineSpeed ? settings.lineSpeed : 19200;
+    StatusConfig shown;
+    shown.sending = settings.mode == Mode::Send;
+    shown.batchMode = shown.sending && sendList.files.size() > 1;
+    shown.minimumCps = settings.minimumCps;
+    shown.timeLimitTicks = settings.timeLimitTicks;
+    shown.limitByT = settings.timeLimitByT;
+    shown.limitByXt = settings.timeLimitByXt;
+    shown.lineSpeed = speed;
+    shown.portText = PortName( settings ) + ":" + std::to_string( speed );
+    shown.monochrome = settings.monochrome;
+    const ScreenConfig colours = ReadConfigBlock( settings.monochrome );
+    std::copy( colours.colours.begin(), colours.colours.end(), shown.colours.begin() );
+    shown.logFile = settings.logFile;
+    shown.ownLogFormat = settings.ownLog;
+    shown.keepBackslashes = settings.keepBackslashes;
+
+    int exitCode = 0;
+    TransferStatus status( clock, shown, exitCode, screen.get(), keys.get() );
+    if ( terminal )
+        status.setBeeper( [&terminal] { terminal->beep(); } );
+    ZmodemLink link( port, clock, status, protocol.link );
+    status.attach( link );
     if ( protocol.escapeAllControl )
         link.escapes().escapeAllControl();
-    const int exitCode = RunTransfer( protocol, settings.mode, sendList, link );
+    const TransferOutcome outcome = RunTransfer( settings, protocol, sendList, target, link, status );
+    if ( exitCode == 0 )
+        exitCode = outcome.exitCode;
     link.flush();
     CloseLine( settings, port );
+    status.closingStatus( settings.quickQuit, settings.beep, link.aborted() );
+    if ( outcome.remoteTime && settings.ownLog && !settings.logFile.empty() )
+        AppendLogLine( settings.logFile, TimeSyncLine( *outcome.remoteTime, clock.now() ) );
+    keys.reset();
+    screen.reset();
+    terminal.reset();
 
     if ( !noLogo )
         ClosingMessage( console, exitCode );

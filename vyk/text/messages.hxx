@@ -57,4 +57,57 @@ inline constexpr TextPair EmptyBatchSending{ "Empty batch transfer", "leerer Bat
 inline constexpr TextPair EmptyBatchReceiving{ "Empty batch transfer", "leerer Batchtransfer" };
 inline constexpr TextPair ZmodemEcho{ "got Zmodem echo", "kein Sender vorhanden" };
 
+// Sender.
+inline constexpr TextPair CantOpenFile{ "Can't open file", "kann Datei nicht öffnen" };
+inline constexpr TextPair ErrorOpeningFile{ "Error opening file", "Fehler beim Dateiöffnen" };
+inline constexpr TextPair SendingData{ "Sending Data", "sende Daten" };
+inline constexpr TextPair FileAlreadyExists{ "File already exists", "Datei ist schon vorhanden" };
+inline constexpr TextPair ReceiverCannotOpen{ "Receiver cannot open file!", "Gegenstelle kann Datei nicht öffnen" };
+inline constexpr TextPair FilePositioningError{ "File positioning error", "Dateipositionierungsfehler" };
+inline constexpr TextPair DiskReadError{ "Disk read error", "Pladdenlesefehler" };
+inline constexpr TextPair FileOk{ "File ok", "Datei ok" };
+inline constexpr TextPair SkippingFile{ "Skipping file", "überspringe Datei" };
+inline constexpr TextPair WaitingForFileSending{ "Waiting for file...", "warte auf Datei ..." };
+inline constexpr TextPair Break{ "Break", "Abbruch" };
+inline constexpr TextPair BadCrc{ ": Bad CRC", ": CRC-Fehler" };
+inline constexpr TextPair FileSeekError{ "File seek error", "Dateisuchfehler" };
+inline constexpr TextPair Oops{ "Oops !?", "Oops !?" };
+
+// Receiver.
+inline constexpr TextPair ReceivingDataFiles{ "Receiving Data", "empfange Daten" };
+inline constexpr TextPair ReceivingData{ "Receiving data", "empfange Daten" };
+inline constexpr TextPair FileOkReceived{ "File ok.", "Datei ok" };
+inline constexpr TextPair WaitingForFile{ "Waiting for file ...", "warte auf Datei ..." };
+inline constexpr TextPair TimeoutSuffix{ ": Timeout", ": Timeout" };
+inline constexpr TextPair DiskWriteError{ "Disk write error", "Pladdenschreibfehler" };
+inline constexpr TextPair SkippingFailed{ "File skipping failed", "Überspringen nicht möglich" };
+inline constexpr TextPair BadPosition{ "Bad position", "falsche Dateiposition" };
+inline constexpr TextPair FileCompleteSkipped{ "File complete & skipped", "überspringe vollständige Datei" };
+inline constexpr TextPair ErrorOpening{ "Error opening ", "Fehler beim Öffnen von " };
+inline constexpr TextPair ErrorPositioning{ "Error positioning file", "Dateipositionierungsfehler" };
+inline constexpr TextPair RecoveringFrom{ "Recovering from position ", "Crash Recovery bei Position " };
+inline constexpr TextPair SkippingLargeFile{ "skipping large file", "große Datei wird überspringen" };
+inline constexpr TextPair AlreadyExists{ " already exists", " ist bereits vorhanden" };
+inline constexpr TextPair ReplacingFile{ "replacing existing file", "vorhandene Datei wird überschrieben" };
+inline constexpr TextPair FileRenamed{ "File was renamed", "Datei wurde umbenannt" };
+inline constexpr TextPair OldFileRenamed{ "Old file was renamed", "alte Datei wurde umbenannt" };
+
+// Status screen and closing.
+inline constexpr TextPair Sending{ "Sending", " senden" };
+inline constexpr TextPair Receiving{ "Receiving", "empfangen" };
+inline constexpr TextPair CpsTooLow{ "Error: cps rate too low", "Fehler: cps-Rate zu niedrig" };
+inline constexpr TextPair TimeLimitExceeded{ "Time limit exceeded", "Zeitlimit überschritten" };
+inline constexpr TextPair UserBreak{ "User Break - aborting", "Abbruch - Transfer wird beendet" };
+inline constexpr TextPair ChatTimeExtended{ "Chat time extended for ", "Chat-Zeit um " };
+inline constexpr TextPair ChatSeconds{ " seconds", " Sekunden verlängert" };
+inline constexpr TextPair Done{ "Done.", "fertig" };
+inline constexpr TextPair LabelFile{ "File", "Datei" };
+inline constexpr TextPair LabelSize{ "Size", "Größe" };
+inline constexpr TextPair LabelDone{ "Done", "Bytes" };
+inline constexpr TextPair LabelTime{ "Time", "Zeit" };
+inline constexpr TextPair LabelLeft{ "Left", "Rest" };
+inline constexpr TextPair LabelErrors{ "Errors", "Fehler" };
+inline constexpr TextPair LabelProgress{ "Progress", "Vorgang" };
+inline constexpr TextPair Of{ " of ", " von " };
+
 } // namespace vyk::msg

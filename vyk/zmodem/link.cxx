@@ -2,6 +2,7 @@
 
 #include "text/messages.hxx"
 
+#include <algorithm>
 #include <optional>
 
 namespace vyk {
@@ -191,6 +192,18 @@ bool ZmodemLink::peek()
             events_.chatCharacter( character.value );
     }
     return true;
+}
+
+bool ZmodemLink::dropWaitingFlowControl()
+{
+    while ( peek() )
+    {
+        const std::optional<std::uint8_t> b = line_.peekByte();
+        if ( literal1F_ || !b || ( *b != XON && *b != XOFF ) )
+            return true;
+        line_.receiveByte();
+    }
+    return false;
 }
 
 void ZmodemLink::drain()
@@ -395,23 +408,29 @@ bool ZmodemLink::sendData( std::span<const std::uint8_t> data, std::uint8_t endC
 {
     Crc16 crc16;
     Crc32 crc32;
-    for ( std::size_t i = 0; i < data.size(); ++i )
+    for ( std::size_t start = 0; start < data.size(); start += 32 )
     {
-        const std::uint8_t c = data[i];
-        // The common case inline: a byte that goes out as it is.
-        if ( !escapes_.escapes( c ) && ( c & 0x7F ) != 0x0D && c != ChatEscape && outFill_ < out_.size() )
+        const std::size_t end = std::min( data.size(), start + 32 );
+        for ( std::size_t i = start; i < end; ++i )
         {
-            out_[outFill_++] = c;
-            lastSent_ = c;
-        }
-        else
-            escapeAndPut( c );
-        if ( i % 32 == 0 )
-        {
-            keyboardAbort();
-            peek();
-            if ( abort_ )
-                return false;
+            const std::uint8_t c = data[i];
+            // The common case inline: a byte that goes out as it is.
+            if ( !escapes_.escapes( c ) && ( c & 0x7F ) != 0x0D && c != ChatEscape && outFill_ < out_.size() )
+            {
+                out_[outFill_++] = c;
+                lastSent_ = c;
+            }
+            else
+                escapeAndPut( c );
+            if ( i == start )
+            {
+                keyboardAbort();
+                // The peek only matters for chat characters from the other side, which it shows.
+                if ( chatActive_ )
+                    peek();
+                if ( abort_ )
+                    return false;
+            }
         }
     }
     if ( crc32_ )

@@ -69,11 +69,14 @@ public:
     LineByte readByte( std::uint32_t ticks = DefaultReadTicks );
     bool peek();
     void drain();
+    // Takes waiting XON and XOFF bytes; true when another byte is waiting after them.
+    bool dropWaitingFlowControl();
     void put( std::uint8_t byte );
     void flush();
     void unget( std::uint8_t byte ) { line_.ungetByte( byte ); }
     void pause( std::uint32_t ms );
     bool carrierPresent();
+    void setRts( bool on ) { line_.setRts( on ); }
     void sendAttention( std::span<const std::uint8_t> attention );
     void sendCancel();
     // A chat character for the other copy: 1Fh, c and c XOR FFh. False when the output buffer

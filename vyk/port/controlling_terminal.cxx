@@ -1,0 +1,150 @@
+#include "port/controlling_terminal.hxx"
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <termios.h>
+#include <unistd.h>
+
+namespace vyk {
+
+namespace {
+
+constexpr const char * LeaveScreen = "\x1b[0m\x1b[?25h\x1b[?1049l";
+constexpr const char * EnterScreen = "\x1b[?1049h\x1b[?25l\x1b[2J";
+
+// One terminal per process: what the restore paths need, in plain statics so that a signal
+// handler can reach them.
+int s_fd = -1;
+termios s_saved{};
+bool s_onScreen = false;
+struct sigaction s_previous[32];
+constexpr int Signals[] = { SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE };
+
+void Restore()
+{
+    if ( s_fd < 0 )
+        return;
+    if ( s_onScreen )
+    {
+        const ssize_t ignored = ::write( s_fd, LeaveScreen, std::strlen( LeaveScreen ) );
+        (void)ignored;
+        s_onScreen = false;
+    }
+    tcsetattr( s_fd, TCSANOW, &s_saved );
+}
+
+void RestoreOnSignal( int signal )
+{
+    Restore();
+    // Hand on to whoever handled the signal before (the serial line restores its tty too).
+    sigaction( signal, &s_previous[signal], nullptr );
+    raise( signal );
+}
+
+bool SameDevice( int fd, const std::string & path )
+{
+    struct stat a{};
+    struct stat b{};
+    if ( fstat( fd, &a ) != 0 )
+        return false;
+    if ( path == "-" )
+        return ( fstat( STDIN_FILENO, &b ) == 0 && isatty( STDIN_FILENO ) && a.st_rdev == b.st_rdev ) ||
+               ( fstat( STDOUT_FILENO, &b ) == 0 && isatty( STDOUT_FILENO ) && a.st_rdev == b.st_rdev );
+    return stat( path.c_str(), &b ) == 0 && S_ISCHR( b.st_mode ) && a.st_rdev == b.st_rdev;
+}
+
+} // namespace
+
+std::optional<ControllingTerminal> ControllingTerminal::open( const std::string & lineDevice )
+{
+    if ( s_fd >= 0 )
+        return std::nullopt;
+    const int fd = ::open( "/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC );
+    if ( fd < 0 )
+        return std::nullopt;
+    // A program started in the background would be stopped by its first change of the
+    // terminal: it runs as without a screen instead.
+    if ( SameDevice( fd, lineDevice ) || tcgetpgrp( fd ) != getpgrp() || tcgetattr( fd, &s_saved ) != 0 )
+    {
+        ::close( fd );
+        return std::nullopt;
+    }
+    termios raw = s_saved;
+    raw.c_lflag &= static_cast<tcflag_t>( ~( ICANON | ECHO ) );
+    raw.c_iflag &= static_cast<tcflag_t>( ~( IXON | ICRNL ) );
+    raw.c_cc[VMIN] = 0;
+    raw.c_cc[VTIME] = 0;
+    tcsetattr( fd, TCSANOW, &raw );
+    s_fd = fd;
+    std::atexit( Restore );
+    for ( int signal : Signals )
+    {
+        struct sigaction action{};
+        action.sa_handler = RestoreOnSignal;
+        sigemptyset( &action.sa_mask );
+        sigaction( signal, &action, &s_previous[signal] );
+    }
+    return ControllingTerminal( fd );
+}
+
+ControllingTerminal::ControllingTerminal( int fd ) : fd_( fd ) {}
+
+ControllingTerminal::ControllingTerminal( ControllingTerminal && other ) noexcept : fd_( other.fd_ ) { other.fd_ = -1; }
+
+ControllingTerminal::~ControllingTerminal()
+{
+    if ( fd_ < 0 )
+        return;
+    Restore();
+    for ( int signal : Signals )
+        sigaction( signal, &s_previous[signal], nullptr );
+    ::close( fd_ );
+    s_fd = -1;
+}
+
+void ControllingTerminal::enterScreen()
+{
+    write( EnterScreen );
+    s_onScreen = true;
+}
+
+void ControllingTerminal::write( std::string_view bytes )
+{
+    while ( !bytes.empty() )
+    {
+        const ssize_t n = ::write( fd_, bytes.data(), bytes.size() );
+        if ( n < 0 )
+        {
+            if ( errno == EINTR || errno == EAGAIN )
+            {
+                pollfd p{ fd_, POLLOUT, 0 };
+                poll( &p, 1, 100 );
+                continue;
+            }
+            return;
+        }
+        bytes.remove_prefix( static_cast<std::size_t>( n ) );
+    }
+}
+
+std::string ControllingTerminal::readKeys()
+{
+    char buffer[64];
+    const ssize_t n = ::read( fd_, buffer, sizeof buffer );
+    return n > 0 ? std::string( buffer, static_cast<std::size_t>( n ) ) : std::string();
+}
+
+bool ControllingTerminal::trueColour() const
+{
+    const char * colourTerm = std::getenv( "COLORTERM" );
+    return colourTerm && ( std::strstr( colourTerm, "truecolor" ) || std::strstr( colourTerm, "24bit" ) );
+}
+
+void ControllingTerminal::beep() { write( "\a" ); }
+
+} // namespace vyk

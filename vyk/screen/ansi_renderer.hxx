@@ -1,0 +1,33 @@
+#pragma once
+// The escape sequences that turn what a terminal shows into a new text screen: only changed
+// cells are written; colours as 24-bit values of the PC palette, or the 16 standard colours
+// for terminals without them.
+
+#include "screen/text_screen.hxx"
+
+#include <string>
+
+namespace vyk {
+
+enum class ColourDepth { Standard16, TrueColour };
+
+class AnsiRenderer
+{
+public:
+    explicit AnsiRenderer( ColourDepth depth ) : depth_( depth ) {}
+    // Sequences from the screen last rendered (at first: unknown, so everything) to `screen`.
+    std::string render( const TextScreen & screen );
+    void invalidate() { known_ = false; }
+
+private:
+    std::string colour( std::uint8_t attribute ) const;
+
+    ColourDepth depth_;
+    bool known_ = false;
+    std::array<Cell, TextScreen::Columns * TextScreen::Rows> shown_{};
+    std::optional<CursorPosition> shownCursor_;
+};
+
+std::string MoveTo( int column, int row );
+
+} // namespace vyk

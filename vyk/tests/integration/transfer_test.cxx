@@ -1,0 +1,455 @@
+// Real transfers between vyk and lrzsz and between two copies of vyk, through the fault
+// relay: batches of awkward sizes and contents, names, directories, overwrite modes, crash
+// recovery, a noisy line and a line that goes dead.
+
+#include "transfer_runner.hxx"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+
+namespace vyk::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+enum class Pair { VykToRz, SzToVyk, VykToVyk };
+
+struct BatchCase
+{
+    const char * label;
+    Pair pair;
+    std::vector<std::string> senderOptions;
+    std::vector<std::string> receiverOptions;
+};
+
+// Files of the batch, by the name the sender offers, and the name vyk stores them under.
+struct SampleFile
+{
+    std::string name;
+    std::string storedAs;
+    std::string content;
+};
+
+std::vector<SampleFile> SampleBatch()
+{
+    return { { "empty.dat", "EMPTY.DAT", "" },
+             { "one.bin", "ONE.BIN", "x" },
+             { "b1023.bin", "B1023.BIN", RandomBytes( 1023, 1 ) },
+             { "b1024.bin", "B1024.BIN", RandomBytes( 1024, 2 ) },
+             { "b1025.bin", "B1025.BIN", RandomBytes( 1025, 3 ) },
+             { "bytes.bin", "BYTES.BIN", EveryByteValue() },
+             { "mega.bin", "MEGA.BIN", RandomBytes( 1 << 20, 4 ) } };
+}
+
+Transfer Between( Pair pair, const std::vector<std::string> & files, const BatchCase & c, const std::string & receiveDir )
+{
+    Transfer t;
+    t.receiveDir = receiveDir;
+    if ( pair == Pair::SzToVyk )
+    {
+        t.sender = { LRZSZ_SZ, "-q" };
+        t.sender.insert( t.sender.end(), c.senderOptions.begin(), c.senderOptions.end() );
+    }
+    else
+        t.sender = Vyk( c.senderOptions ), t.sender.push_back( "sz" );
+    t.sender.insert( t.sender.end(), files.begin(), files.end() );
+    if ( pair == Pair::VykToRz )
+    {
+        t.receiver = { LRZSZ_RZ, "-q" };
+        t.receiver.insert( t.receiver.end(), c.receiverOptions.begin(), c.receiverOptions.end() );
+    }
+    else
+        t.receiver = Vyk( c.receiverOptions ), t.receiver.push_back( "rz" );
+    return t;
+}
+
+class BatchTransfer : public ::testing::TestWithParam<BatchCase>
+{
+};
+
+TEST_P( BatchTransfer, EveryFileArrivesIntact )
+{
+    const BatchCase & c = GetParam();
+    if ( c.pair != Pair::VykToVyk && !LrzszInstalled() )
+        GTEST_SKIP() << "lrzsz is not installed";
+    TempDir from;
+    TempDir to;
+    std::vector<std::string> paths;
+    for ( const SampleFile & f : SampleBatch() )
+    {
+        WriteFile( from.file( f.name ), f.content );
+        paths.push_back( from.file( f.name ) );
+    }
+    const TransferResult r = RunTransfer( Between( c.pair, paths, c, to.path() ) );
+    EXPECT_EQ( r.senderExit, 0 ) << r.run.err;
+    EXPECT_EQ( r.receiverExit, 0 ) << r.run.err;
+    for ( const SampleFile & f : SampleBatch() )
+    {
+        const std::string stored = to.file( c.pair == Pair::VykToRz ? f.name : f.storedAs );
+        ASSERT_TRUE( FileExists( stored ) ) << stored << "\n" << r.run.err;
+        EXPECT_TRUE( ReadFile( stored ) == f.content ) << stored;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P( Pairs, BatchTransfer,
+                          ::testing::Values( BatchCase{ "VykToRz", Pair::VykToRz, {}, {} },
+                                             BatchCase{ "VykToRzCrc16", Pair::VykToRz, { "-16" }, {} },
+                                             BatchCase{ "VykToRzEscapingAll", Pair::VykToRz, { "-e" }, {} },
+                                             BatchCase{ "VykToRzAskingForEscapes", Pair::VykToRz, {}, { "-e" } },
+                                             BatchCase{ "SzToVyk", Pair::SzToVyk, {}, {} },
+                                             BatchCase{ "SzWithWindowToVyk", Pair::SzToVyk, { "-w", "4096" }, {} },
+                                             BatchCase{ "SzEscapingAllToVyk", Pair::SzToVyk, { "-e" }, {} },
+                                             BatchCase{ "SzToVykCrc16", Pair::SzToVyk, {}, { "-16" } },
+                                             BatchCase{ "VykToVyk", Pair::VykToVyk, {}, {} },
+                                             BatchCase{ "VykToVyk8kBlocks", Pair::VykToVyk, { "-8" }, {} },
+                                             BatchCase{ "VykToVykCrc16", Pair::VykToVyk, { "-16" }, { "-16" } } ),
+                          []( const auto & param_info ) { return std::string( param_info.param.label ); } );
+
+TEST( Transfer, FiveMegabytesBothWaysWithLrzsz )
+{
+    if ( !LrzszInstalled() )
+        GTEST_SKIP() << "lrzsz is not installed";
+    TempDir from;
+    const std::string content = RandomBytes( 5 << 20, 9 );
+    WriteFile( from.file( "five.bin" ), content );
+    for ( Pair pair : { Pair::VykToRz, Pair::SzToVyk } )
+    {
+        TempDir to;
+        const TransferResult r = RunTransfer( Between( pair, { from.file( "five.bin" ) }, {}, to.path() ) );
+        EXPECT_EQ( r.receiverExit, 0 ) << r.run.err;
+        EXPECT_TRUE( ReadFile( to.file( pair == Pair::VykToRz ? "five.bin" : "FIVE.BIN" ) ) == content );
+    }
+}
+
+TEST( Transfer, OverAPseudoTerminal )
+{
+    if ( std::string_view( SOCAT ).empty() )
+        GTEST_SKIP() << "socat is not installed";
+    TempDir from;
+    TempDir to;
+    const std::string content = EveryByteValue() + RandomBytes( 100000, 5 );
+    WriteFile( from.file( "tty.bin" ), content );
+    ProgramRun run;
+    run.args = { SOCAT, std::string( "EXEC:" ) + VYK_BINARY + " -q sz " + from.file( "tty.bin" ) + ",pty,raw,echo=0",
+                 std::string( "EXEC:" ) + VYK_BINARY + " -q rz" };
+    run.workingDir = to.path();
+    run.env = { "VYK_COM2=-" };
+    run.timeoutSeconds = 60;
+    const ProgramResult r = RunProgram( run );
+    EXPECT_FALSE( r.timedOut );
+    EXPECT_TRUE( ReadFile( to.file( "TTY.BIN" ) ) == content ) << r.err;
+}
+
+TEST( Transfer, NamesAreCleanedToDosNames )
+{
+    if ( !LrzszInstalled() )
+        GTEST_SKIP() << "lrzsz is not installed";
+    TempDir from;
+    TempDir to;
+    const std::map<std::string, std::string> names = {
+        { "My File.tar.gz", "MY-FILE.TAR" }, { "verylongname.text", "VERYLONG.TEX" }, { ".profile", "PROFILE" },
+        { "readme", "README" },             { "con", "$CON" },                         { "a;b=c.txt", "A-B-C.TXT" },
+    };
+    std::vector<std::string> paths;
+    for ( const auto & [offered, stored] : names )
+    {
+        WriteFile( from.file( offered ), offered );
+        paths.push_back( from.file( offered ) );
+    }
+    const TransferResult r = RunTransfer( Between( Pair::SzToVyk, paths, {}, to.path() ) );
+    EXPECT_EQ( r.receiverExit, 0 ) << r.run.err;
+    for ( const auto & [offered, stored] : names )
+        EXPECT_EQ( ReadFile( to.file( stored ) ), offered ) << stored;
+}
+
+TEST( Transfer, SubdirectoriesStayBelowTheTarget )
+{
+    TempDir root;
+    const std::string from = root.file( "from" );
+    const std::string to = root.file( "in" );
+    fs::create_directories( from + "/docs/deep" );
+    fs::create_directories( to );
+    WriteFile( from + "/docs/a.txt", "a" );
+    WriteFile( from + "/docs/deep/b.txt", "b" );
+    WriteFile( root.file( "x" ), "outside" );
+    // With -p the sender offers the paths as listed: relative ones climbing out and absolute ones.
+    Transfer t;
+    t.receiveDir = to;
+    t.sender = Vyk( { "-p", "sz", "../from/docs/a.txt", from + "/docs/deep/b.txt", "../x" } );
+    t.receiver = Vyk( { "-s", "rz" } );
+    const TransferResult r = RunTransfer( t );
+    EXPECT_EQ( r.receiverExit, 0 ) << r.run.err;
+    EXPECT_EQ( ReadFile( to + "/FROM/DOCS/A.TXT" ), "a" );
+    EXPECT_EQ( ReadFile( to + "/X" ), "outside" );
+    EXPECT_EQ( ReadFile( root.file( "x" ) ), "outside" );
+    // The absolute path is kept as a tree inside the target.
+    const std::string absolute = fs::path( from ).relative_path().string();
+    std::string upper;
+    for ( char ch : absolute )
+        upper += static_cast<char>( std::toupper( static_cast<unsigned char>( ch ) ) );
+    EXPECT_EQ( ReadFile( to + "/" + upper + "/DOCS/DEEP/B.TXT" ), "b" );
+    for ( const auto & entry : fs::recursive_directory_iterator( root.path() ) )
+    {
+        const std::string p = entry.path().string();
+        EXPECT_TRUE( p.rfind( from, 0 ) == 0 || p.rfind( to, 0 ) == 0 || p == root.file( "x" ) ) << p;
+    }
+}
+
+struct OverwriteCase
+{
+    const char * mode;
+    int receiverExit;
+    std::map<std::string, std::string> expected;   // stored name: content
+};
+
+class Overwrite : public ::testing::TestWithParam<OverwriteCase>
+{
+};
+
+TEST_P( Overwrite, ExistingFilesAreTreatedByTheMode )
+{
+    const OverwriteCase & c = GetParam();
+    TempDir from;
+    TempDir to;
+    WriteFile( from.file( "file.zip" ), "new" );
+    SetTime( from.file( "file.zip" ), 2 );
+    WriteFile( to.file( "FILE.ZIP" ), "old" );
+    WriteFile( to.file( "FILE.ZI1" ), "older" );
+    Transfer t;
+    t.receiveDir = to.path();
+    t.sender = Vyk( { "sz", from.file( "file.zip" ) } );
+    t.receiver = Vyk( { c.mode, "rz" } );
+    const TransferResult r = RunTransfer( t );
+    EXPECT_EQ( r.receiverExit, c.receiverExit ) << r.run.err;
+    std::size_t files = 0;
+    for ( [[maybe_unused]] const auto & entry : fs::directory_iterator( to.path() ) )
+        ++files;
+    EXPECT_EQ( files, c.expected.size() );
+    for ( const auto & [name, content] : c.expected )
+        EXPECT_EQ( ReadFile( to.file( name ) ), content ) << name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Modes, Overwrite,
+    ::testing::Values( OverwriteCase{ "-o0", 1, { { "FILE.ZIP", "old" }, { "FILE.ZI1", "older" } } },
+                       OverwriteCase{ "-o1", 0, { { "FILE.ZIP", "new" }, { "FILE.ZI1", "older" } } },
+                       OverwriteCase{ "-o2", 0, { { "FILE.ZIP", "old" }, { "FILE.ZI1", "older" }, { "FILE.ZI2", "new" } } },
+                       OverwriteCase{ "-o3", 0, { { "FILE.ZIP", "new" }, { "FILE.ZI1", "older" }, { "FILE.ZI2", "old" } } } ),
+    []( const auto & param_info ) { return std::string( param_info.param.mode + 1 ); } );
+
+TEST( Transfer, ACompleteCopyIsSkipped )
+{
+    TempDir from;
+    TempDir to;
+    WriteFile( from.file( "same.txt" ), "same content" );
+    SetTime( from.file( "same.txt" ), 1 );
+    Transfer t;
+    t.receiveDir = to.path();
+    t.sender = Vyk( { "sz", from.file( "same.txt" ) } );
+    t.receiver = Vyk( { "-lz" + to.file( "vyk.log" ), "rz" } );
+    EXPECT_EQ( RunTransfer( t ).receiverExit, 0 );
+    const TransferResult again = RunTransfer( t );
+    EXPECT_EQ( again.receiverExit, 0 );
+    EXPECT_EQ( again.senderExit, 0 );
+    EXPECT_FALSE( FileExists( to.file( "SAME.TX1" ) ) );
+    EXPECT_EQ( ReadFile( to.file( "SAME.TXT" ) ), "same content" );
+}
+
+class CrashRecovery : public ::testing::TestWithParam<Pair>
+{
+};
+
+// The line dies half-way; the second run resumes from the partial copy and ends with the whole
+// file, sending only the rest.
+TEST_P( CrashRecovery, AnInterruptedTransferResumes )
+{
+    if ( GetParam() != Pair::VykToVyk && !LrzszInstalled() )
+        GTEST_SKIP() << "lrzsz is not installed";
+    TempDir from;
+    TempDir to;
+    const std::string content = RandomBytes( 600000, 11 );
+    WriteFile( from.file( "resume.bin" ), content );
+    SetTime( from.file( "resume.bin" ), 3 );
+    Transfer t = Between( GetParam(), { from.file( "resume.bin" ) }, {}, to.path() );
+    t.receiver.insert( t.receiver.end() - 1, "-lz" + to.file( "vyk.log" ) );
+    t.relayOptions = { "--cut-after", "300000" };
+    const TransferResult cut = RunTransfer( t );
+    EXPECT_NE( cut.receiverExit, 0 );
+    EXPECT_NE( cut.senderExit, 0 );
+    const std::uintmax_t partial = fs::file_size( to.file( "RESUME.BIN" ) );
+    EXPECT_GT( partial, 0u );
+    EXPECT_LT( partial, content.size() );
+    EXPECT_TRUE( ReadFile( to.file( "RESUME.BIN" ) ) == content.substr( 0, partial ) );
+
+    t.relayOptions.clear();
+    const TransferResult resumed = RunTransfer( t );
+    EXPECT_EQ( resumed.receiverExit, 0 ) << resumed.run.err;
+    EXPECT_TRUE( ReadFile( to.file( "RESUME.BIN" ) ) == content );
+    EXPECT_FALSE( FileExists( to.file( "RESUME.BI1" ) ) );
+    const std::string log = ReadFile( to.file( "vyk.log" ) );
+    const std::string resumedPart = std::to_string( content.size() - partial ) + "/" + std::to_string( content.size() ) + " bytes, ";
+    EXPECT_NE( log.find( resumedPart ), std::string::npos ) << log;
+    EXPECT_EQ( log.front(), 'L' ) << log;
+}
+
+INSTANTIATE_TEST_SUITE_P( Pairs, CrashRecovery, ::testing::Values( Pair::SzToVyk, Pair::VykToVyk ),
+                          []( const auto & param_info ) { return param_info.param == Pair::SzToVyk ? "SzToVyk" : "VykToVyk"; } );
+
+TEST( Transfer, WithoutCrashRecoveryTheBrokenFileGoes )
+{
+    TempDir from;
+    TempDir to;
+    WriteFile( from.file( "gone.bin" ), RandomBytes( 400000, 12 ) );
+    Transfer t = Between( Pair::VykToVyk, { from.file( "gone.bin" ) }, { "x", Pair::VykToVyk, {}, { "-r" } }, to.path() );
+    t.relayOptions = { "--cut-after", "200000" };
+    const TransferResult r = RunTransfer( t );
+    EXPECT_NE( r.receiverExit, 0 );
+    EXPECT_FALSE( FileExists( to.file( "GONE.BIN" ) ) );
+}
+
+class NoisyLine : public ::testing::TestWithParam<Pair>
+{
+};
+
+// One byte in 10,000 damaged in each direction: flipped, dropped, inserted, XON/XOFF, stalls.
+// A run either ends with the whole file, or fails cleanly with a true part of it that the next
+// run resumes from; the received data is never wrong.
+TEST_P( NoisyLine, TransfersEndIntact )
+{
+    if ( GetParam() != Pair::VykToVyk && !LrzszInstalled() )
+        GTEST_SKIP() << "lrzsz is not installed";
+    TempDir from;
+    TempDir to;
+    const std::string content = RandomBytes( 300000, 21 );
+    WriteFile( from.file( "noisy.bin" ), content );
+    const std::string stored = to.file( GetParam() == Pair::VykToRz ? "noisy.bin" : "NOISY.BIN" );
+    Transfer t = Between( GetParam(), { from.file( "noisy.bin" ) }, {}, to.path() );
+    if ( GetParam() == Pair::VykToRz )
+        t.receiver.push_back( "--resume" );
+    t.timeoutSeconds = 90;
+    bool complete = false;
+    for ( int run = 1; run <= 3 && !complete; ++run )
+    {
+        t.relayOptions = { "--error-rate", "10000", "--seed", std::to_string( run ) };
+        const TransferResult r = RunTransfer( t );
+        EXPECT_FALSE( r.run.timedOut );
+        const std::string got = FileExists( stored ) ? ReadFile( stored ) : std::string();
+        complete = r.receiverExit == 0 && got == content;
+        if ( !complete )
+        {
+            EXPECT_TRUE( content.compare( 0, got.size(), got ) == 0 ) << "run " << run << ": the partial file holds wrong data";
+        }
+    }
+    EXPECT_TRUE( complete );
+}
+
+INSTANTIATE_TEST_SUITE_P( Pairs, NoisyLine, ::testing::Values( Pair::VykToRz, Pair::SzToVyk, Pair::VykToVyk ),
+                          []( const auto & param_info ) {
+                              return param_info.param == Pair::VykToRz ? "VykToRz" : param_info.param == Pair::SzToVyk ? "SzToVyk" : "VykToVyk";
+                          } );
+
+TEST( Transfer, APeerThatDisappearsEndsTheRunCleanly )
+{
+    TempDir from;
+    TempDir to;
+    WriteFile( from.file( "lost.bin" ), RandomBytes( 300000, 13 ) );
+    // The receiver goes away after the first bytes: the sender loses it.
+    Transfer t;
+    t.receiveDir = to.path();
+    t.sender = Vyk( { "sz", from.file( "lost.bin" ) } );
+    t.receiver = { "sh", "-c", "head -c 10 >/dev/null" };
+    t.timeoutSeconds = 30;
+    const TransferResult r = RunTransfer( t );
+    EXPECT_EQ( r.senderExit, 1 ) << r.run.err;
+    EXPECT_NE( r.run.err.find( "Transfer aborted (Errorlevel 1)." ), std::string::npos ) << r.run.err;
+}
+
+TEST( Transfer, ACommandFromTheSenderIsNeverRun )
+{
+    if ( !LrzszInstalled() )
+        GTEST_SKIP() << "lrzsz is not installed";
+    TempDir to;
+    Transfer t;
+    t.receiveDir = to.path();
+    t.sender = { LRZSZ_SZ, "-q", "-c", "touch pwned" };
+    t.receiver = Vyk( { "rz" } );
+    t.timeoutSeconds = 30;
+    const TransferResult r = RunTransfer( t );
+    EXPECT_EQ( r.receiverExit, 0 ) << r.run.err;
+    EXPECT_FALSE( FileExists( to.file( "pwned" ) ) );
+}
+
+TEST( Transfer, LogLinesInBothFormats )
+{
+    TempDir from;
+    TempDir to;
+    WriteFile( from.file( "report.txt" ), std::string( 12345, 'r' ) );
+    Transfer t;
+    t.receiveDir = to.path();
+    t.sender = Vyk( { "-ld" + to.file( "send.log" ), "sz", from.file( "report.txt" ) } );
+    t.receiver = Vyk( { "-b19200", "-ld" + to.file( "dsz.log" ), "rz" } );
+    ASSERT_EQ( RunTransfer( t ).receiverExit, 0 );
+    const std::string dsz = ReadFile( to.file( "dsz.log" ) );
+    EXPECT_TRUE( Matches( dsz, "Z  12345 19200 bps *# cps   0 errors     0 1024 report.txt 0\n" ) ) << dsz;
+    const std::string sent = ReadFile( to.file( "send.log" ) );
+    EXPECT_TRUE( Matches( sent, "z  12345 19200 bps *# cps   0 errors     0 1024 */report.txt -1\n" ) ) << sent;
+
+    TempDir again;
+    t.receiveDir = again.path();
+    t.receiver = Vyk( { "-lz" + again.file( "own.log" ), "rz" } );
+    ASSERT_EQ( RunTransfer( t ).receiverExit, 0 );
+    const std::string own = ReadFile( again.file( "own.log" ) );
+    std::string dir = again.path();
+    for ( char & ch : dir )
+        ch = static_cast<char>( std::tolower( static_cast<unsigned char>( ch ) ) );
+    EXPECT_TRUE( Matches( own, "Z ##-##-## ##:##:##  " + dir + "/report.txt, 12345 bytes, *# s, *# cps\n" ) ) << own;
+}
+
+} // namespace
+} // namespace vyk::test
+
+namespace vyk::test {
+namespace {
+
+TEST( Transfer, TimeSynchronisationIsLoggedAndLeavesNoFile )
+{
+    TempDir from;
+    TempDir to;
+    WriteFile( from.file( "data.txt" ), "data" );
+    Transfer t;
+    t.receiveDir = to.path();
+    t.sender = { "sh", "-c", "cd '" + from.path() + "' && exec " + VYK_BINARY + " -q -ts -lz" + from.file( "send.log" ) + " sz data.txt" };
+    t.receiver = Vyk( { "-ts", "-lz" + to.file( "vyk.log" ), "rz" } );
+    const TransferResult r = RunTransfer( t );
+    EXPECT_EQ( r.senderExit, 0 ) << r.run.err;
+    EXPECT_EQ( r.receiverExit, 0 ) << r.run.err;
+    EXPECT_EQ( ReadFile( to.file( "DATA.TXT" ) ), "data" );
+    EXPECT_FALSE( FileExists( to.file( "$TIME$.T" ) ) );
+    EXPECT_FALSE( FileExists( from.file( "$time$.t" ) ) );
+    const std::string log = ReadFile( to.file( "vyk.log" ) );
+    EXPECT_TRUE( Matches( log, "*\nT ##-##-## ##:##:##  *#s\n" ) ) << log;
+    EXPECT_NE( ReadFile( from.file( "send.log" ) ).find( "  $time$.t, 0 bytes" ), std::string::npos ) << ReadFile( from.file( "send.log" ) );
+}
+
+TEST( Transfer, FilesAboveTheSizeLimitAreSkipped )
+{
+    TempDir from;
+    TempDir to;
+    WriteFile( from.file( "large.bin" ), RandomBytes( 2000000, 30 ) );
+    WriteFile( from.file( "small.bin" ), "small" );
+    Transfer t;
+    t.receiveDir = to.path();
+    t.sender = Vyk( { "sz", from.file( "large.bin" ), from.file( "small.bin" ) } );
+    t.receiver = Vyk( { "-i1024", "-lz" + to.file( "vyk.log" ), "rz" } );
+    const TransferResult r = RunTransfer( t );
+    EXPECT_EQ( r.senderExit, 0 ) << r.run.err;
+    EXPECT_EQ( r.receiverExit, 0 ) << r.run.err;
+    EXPECT_FALSE( FileExists( to.file( "LARGE.BIN" ) ) );
+    EXPECT_EQ( ReadFile( to.file( "SMALL.BIN" ) ), "small" );
+    EXPECT_NE( ReadFile( to.file( "vyk.log" ) ).find( "large.bin, 0/2000000 bytes, " ), std::string::npos ) << ReadFile( to.file( "vyk.log" ) );
+}
+
+} // namespace
+} // namespace vyk::test

@@ -1,0 +1,149 @@
+// The status screen and the chat as a person sees them: vyk in a real terminal (tmux).
+
+#include "../integration/transfer_runner.hxx"
+#include "tmux_pane.hxx"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace vyk::test {
+namespace {
+
+// The text of a row from `column` on (both counted from 1).
+std::string At( const std::string & row, int column, std::size_t length )
+{
+    // The screen's glyphs are several bytes each in UTF-8: count characters, not bytes.
+    std::size_t byte = 0;
+    for ( int c = 1; c < column && byte < row.size(); ++c )
+    {
+        ++byte;
+        while ( byte < row.size() && ( static_cast<unsigned char>( row[byte] ) & 0xC0 ) == 0x80 )
+            ++byte;
+    }
+    return byte < row.size() ? row.substr( byte, length ) : std::string();
+}
+
+TEST( StatusScreen, ShowsTheBoxAndGoesAwayOnEsc )
+{
+    if ( std::string_view( TMUX ).empty() )
+        GTEST_SKIP() << "tmux is not installed";
+    TempDir dir;
+    WriteFile( dir.file( "big.bin" ), RandomBytes( 1000, 1 ) );
+    TmuxServer tmux;
+    // The line is a pipe nobody answers on: the sender waits for its receiver.
+    ASSERT_TRUE( tmux.start( "s", std::string( "echo before; sleep 60 | VYK_COM2=- " ) + VYK_BINARY + " -q sz big.bin >/dev/null", dir.path() ) );
+    ASSERT_TRUE( tmux.waitFor( "s", "Waiting for receiver" ) ) << tmux.capture( "s" );
+    EXPECT_EQ( tmux.display( "s", "alternate_on" ), "1" );
+    EXPECT_EQ( At( tmux.row( "s", 5 ), 14, 21 ), "  Holvar Zmodem v1.27" );
+    EXPECT_EQ( At( tmux.row( "s", 5 ), 59, 7 ), "Sending" );
+    EXPECT_EQ( At( tmux.row( "s", 7 ), 16, 4 ), "File" );
+    EXPECT_EQ( At( tmux.row( "s", 7 ), 44, 5 ), "Batch" );
+    EXPECT_EQ( At( tmux.row( "s", 14 ), 16, 3 ), "cps" );
+    EXPECT_EQ( At( tmux.row( "s", 15 ), 44, 3 ), "CRC" );
+    std::string bar;
+    for ( int i = 0; i < 40; ++i )
+        bar += "░";
+    EXPECT_EQ( At( tmux.row( "s", 17 ), 26, bar.size() ), bar );
+    EXPECT_EQ( At( tmux.row( "s", 19 ), 16, 6 ), "Status" );
+    EXPECT_EQ( At( tmux.row( "s", 19 ), 26, 24 ), "Waiting for receiver ..." );
+
+    tmux.keys( "s", { "Escape" } );
+    ASSERT_TRUE( tmux.waitFor( "s", "Transfer aborted (Errorlevel 1)." ) ) << tmux.capture( "s" );
+    EXPECT_EQ( tmux.display( "s", "alternate_on" ), "0" );
+    EXPECT_NE( tmux.capture( "s" ).find( "before" ), std::string::npos );
+}
+
+TEST( StatusScreen, CtrlCPutsTheTerminalBack )
+{
+    if ( std::string_view( TMUX ).empty() )
+        GTEST_SKIP() << "tmux is not installed";
+    TempDir dir;
+    WriteFile( dir.file( "x.bin" ), "x" );
+    TmuxServer tmux;
+    // The shell outlives the Ctrl-C (a trap with a command is not inherited) to tell what became of vyk.
+    ASSERT_TRUE( tmux.start( "s", std::string( "trap true INT; sleep 60 | VYK_COM2=- " ) + VYK_BINARY + " -q sz x.bin >/dev/null; echo exit=$?", dir.path() ) );
+    ASSERT_TRUE( tmux.waitFor( "s", "Waiting for receiver" ) ) << tmux.capture( "s" );
+    tmux.keys( "s", { "C-c" } );
+    ASSERT_TRUE( tmux.waitFor( "s", "exit=130" ) ) << tmux.capture( "s" );
+    EXPECT_EQ( tmux.display( "s", "alternate_on" ), "0" );
+    EXPECT_EQ( tmux.display( "s", "cursor_flag" ), "1" );
+}
+
+// Two copies chat through a slow line of two pseudo terminals while a file goes across.
+TEST( StatusScreen, ChatBetweenTwoCopies )
+{
+    if ( std::string_view( TMUX ).empty() || std::string_view( SOCAT ).empty() )
+        GTEST_SKIP() << "tmux or socat is not installed";
+    TempDir dir;
+    WriteFile( dir.file( "slow.bin" ), RandomBytes( 1 << 20, 2 ) );
+    const std::string a = dir.file( "line-a" );
+    const std::string b = dir.file( "line-b" );
+    TmuxServer tmux;
+    ASSERT_TRUE( tmux.start( "line",
+                             std::string( FAULT_RELAY ) + " --timeout 60 --bytes-per-second 20000 -- " + SOCAT + " STDIO PTY,link=" + a +
+                                 ",raw,echo=0 -- " + SOCAT + " STDIO PTY,link=" + b + ",raw,echo=0",
+                             dir.path() ) );
+    for ( int i = 0; i < 200 && !( std::filesystem::exists( a ) && std::filesystem::exists( b ) ); ++i )
+        std::this_thread::sleep_for( std::chrono::milliseconds( 50 ) );
+    ASSERT_TRUE( tmux.start( "rx", "mkdir in && VYK_COM2=" + b + " " + VYK_BINARY + " -q rz in", dir.path() ) );
+    ASSERT_TRUE( tmux.start( "tx", "VYK_COM2=" + a + " " + VYK_BINARY + " -q sz slow.bin", dir.path() ) );
+    ASSERT_TRUE( tmux.waitFor( "tx", "Remote                             Chat" ) ) << tmux.capture( "tx" );
+    ASSERT_TRUE( tmux.waitFor( "rx", "Remote                             Chat" ) ) << tmux.capture( "rx" );
+    // The box has moved up to make room: its title is on the first row.
+    EXPECT_EQ( At( tmux.row( "tx", 1 ), 14, 21 ), "  Holvar Zmodem v1.27" );
+
+    tmux.keys( "tx", { "-l", "hello there" } );
+    ASSERT_TRUE( tmux.waitFor( "rx", "hello there" ) ) << tmux.capture( "rx" );
+    EXPECT_EQ( At( tmux.row( "rx", 20 ), 2, 11 ), "hello there" );
+    EXPECT_EQ( At( tmux.row( "tx", 20 ), 42, 11 ), "hello there" );
+    tmux.keys( "rx", { "-l", "hi" } );
+    ASSERT_TRUE( tmux.waitFor( "tx", "hi" ) );
+    EXPECT_EQ( At( tmux.row( "tx", 20 ), 2, 2 ), "hi" );
+
+    tmux.keys( "tx", { "Escape" } );
+    tmux.keys( "rx", { "Escape" } );
+    EXPECT_TRUE( tmux.waitFor( "tx", "Transfer aborted", 30000 ) ) << tmux.capture( "tx" );
+    EXPECT_TRUE( tmux.waitFor( "rx", "Transfer aborted", 30000 ) ) << tmux.capture( "rx" );
+}
+
+} // namespace
+} // namespace vyk::test
+
+namespace vyk::test {
+namespace {
+
+// Ctrl-S on the receiving side skips the file being received; the batch goes on.
+TEST( Keyboard, CtrlSSkipsTheFileBeingReceived )
+{
+    if ( std::string_view( TMUX ).empty() || std::string_view( SOCAT ).empty() )
+        GTEST_SKIP() << "tmux or socat is not installed";
+    TempDir dir;
+    WriteFile( dir.file( "first.bin" ), RandomBytes( 400000, 3 ) );
+    WriteFile( dir.file( "second.txt" ), "second" );
+    const std::string a = dir.file( "line-a" );
+    const std::string b = dir.file( "line-b" );
+    TmuxServer tmux;
+    ASSERT_TRUE( tmux.start( "line",
+                             std::string( FAULT_RELAY ) + " --timeout 60 --bytes-per-second 40000 -- " + SOCAT + " STDIO PTY,link=" + a +
+                                 ",raw,echo=0 -- " + SOCAT + " STDIO PTY,link=" + b + ",raw,echo=0",
+                             dir.path() ) );
+    for ( int i = 0; i < 200 && !( std::filesystem::exists( a ) && std::filesystem::exists( b ) ); ++i )
+        std::this_thread::sleep_for( std::chrono::milliseconds( 50 ) );
+    ASSERT_TRUE( tmux.start( "rx", "mkdir in && VYK_COM2=" + b + " " + VYK_BINARY + " -q -nowin -lz" + dir.file( "vyk.log" ) + " rz in && echo finished",
+                             dir.path() ) );
+    ASSERT_TRUE( tmux.start( "tx", "VYK_COM2=" + a + " " + VYK_BINARY + " -q -nowin sz first.bin second.txt", dir.path() ) );
+    const std::string partial = dir.file( "in/FIRST.BIN" );
+    for ( int i = 0; i < 300 && !( std::filesystem::exists( partial ) && std::filesystem::file_size( partial ) > 20000 ); ++i )
+        std::this_thread::sleep_for( std::chrono::milliseconds( 50 ) );
+    tmux.keys( "rx", { "C-s" } );
+    ASSERT_TRUE( tmux.waitFor( "rx", "finished", 30000 ) ) << tmux.capture( "rx" );
+    EXPECT_EQ( ReadFile( dir.file( "in/SECOND.TXT" ) ), "second" );
+    EXPECT_LT( std::filesystem::file_size( partial ), 400000u );
+    const std::string log = ReadFile( dir.file( "vyk.log" ) );
+    EXPECT_EQ( log.substr( 0, 2 ), "S " ) << log;
+    EXPECT_NE( log.find( "\nZ " ), std::string::npos ) << log;
+}
+
+} // namespace
+} // namespace vyk::test

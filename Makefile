@@ -36,7 +36,9 @@ check: deps
 bench: build
 	@bash bench/run.sh build/bin
 
+SZ_RZ_LINKS ?= ON
 install: build
+	@cmake -S . -B build -DVYK_INSTALL_SZ_RZ_LINKS=$(SZ_RZ_LINKS) >/dev/null
 	@cmake --install build --prefix "$(PREFIX)"
 
 clean:

@@ -15,3 +15,11 @@ work=$(mktemp -d)
   && tr -d '\r' < handbuch.out | head -45)
 echo "exit code of paglon: $?"
 rm -rf "$work"
+
+echo
+echo "== vyk: sending vyk/examples/welcome.txt from one vyk to another over a socket pair (socat)"
+work=$(mktemp -d)
+VYK_COM2=- socat -t 5 EXEC:"$bin/vyk sz $top/vyk/examples/welcome.txt" EXEC:"$bin/vyk -nologo -nowin rz $work" 2>&1 | tail -5
+echo "received $(ls "$work"):"
+cat "$work"/*
+rm -rf "$work"

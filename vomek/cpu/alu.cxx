@@ -1,4 +1,4 @@
-// Multiply, divide and the decimal adjustments: the slower members of the arithmetic group.
+// Divide, LAHF and the decimal adjustments: the slower members of the arithmetic group.
 
 #include "cpu/alu.hxx"
 #include "cpu/operands.hxx"
@@ -7,47 +7,6 @@ uint8_t i8086::lahf_value() const
 {
     return static_cast<uint8_t>( ( fSign << 7 ) | ( fZero << 6 ) | ( fAuxCarry << 4 ) |
                                  ( fParityEven << 2 ) | 0x02 | fCarry );
-}
-
-// MUL and IMUL report in PF from AL, ZF from AX alone and SF from AL (byte MUL) or AX.
-template <typename T> void i8086::op_mul( T v )
-{
-    if constexpr ( 1 == sizeof( T ) )
-    {
-        ax = static_cast<uint16_t>( al() * v );
-        fCarry = fOverflow = 0 != ah();
-        fSign = al() & 0x80;
-    }
-    else
-    {
-        uint32_t product = static_cast<uint32_t>( ax ) * v;
-        ax = static_cast<uint16_t>( product );
-        dx = static_cast<uint16_t>( product >> 16 );
-        fCarry = fOverflow = 0 != dx;
-        fSign = ax & 0x8000;
-    }
-    fParityEven = is_parity_even8( al() );
-    fZero = 0 == ax;
-}
-
-template <typename T> void i8086::op_imul( T v )
-{
-    if constexpr ( 1 == sizeof( T ) )
-    {
-        int32_t product = static_cast<int8_t>( al() ) * static_cast<int8_t>( v );
-        ax = static_cast<uint16_t>( product );
-        fCarry = fOverflow = product < -128 || product > 127;
-    }
-    else
-    {
-        int32_t product = static_cast<int16_t>( ax ) * static_cast<int16_t>( v );
-        ax = static_cast<uint16_t>( product );
-        dx = static_cast<uint16_t>( static_cast<uint32_t>( product ) >> 16 );
-        fCarry = fOverflow = product < -32768 || product > 32767;
-    }
-    fSign = ax & 0x8000;
-    fParityEven = is_parity_even8( al() );
-    fZero = 0 == ax;
 }
 
 // Both divides return false for a divide error, leaving AX and DX as they were.
@@ -101,10 +60,6 @@ template <typename T> bool i8086::op_idiv( T v )
     return true;
 }
 
-template void i8086::op_mul<uint8_t>( uint8_t );
-template void i8086::op_mul<uint16_t>( uint16_t );
-template void i8086::op_imul<uint8_t>( uint8_t );
-template void i8086::op_imul<uint16_t>( uint16_t );
 template bool i8086::op_div<uint8_t>( uint8_t );
 template bool i8086::op_div<uint16_t>( uint16_t );
 template bool i8086::op_idiv<uint8_t>( uint8_t );

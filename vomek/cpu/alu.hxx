@@ -188,3 +188,45 @@ template <typename T> inline T i8086::shift_rotate( uint8_t operation, T v, uint
         }
     }
 }
+
+// Multiplies are common enough to be inlined into the F6h/F7h group; divides stay in alu.cxx.
+// MUL and IMUL report in PF from AL, ZF from AX alone and SF from AL (byte MUL) or AX.
+template <typename T> inline void i8086::op_mul( T v )
+{
+    if constexpr ( 1 == sizeof( T ) )
+    {
+        ax = static_cast<uint16_t>( al() * v );
+        fCarry = fOverflow = 0 != ah();
+        fSign = al() & 0x80;
+    }
+    else
+    {
+        uint32_t product = static_cast<uint32_t>( ax ) * v;
+        ax = static_cast<uint16_t>( product );
+        dx = static_cast<uint16_t>( product >> 16 );
+        fCarry = fOverflow = 0 != dx;
+        fSign = ax & 0x8000;
+    }
+    fParityEven = is_parity_even8( al() );
+    fZero = 0 == ax;
+}
+
+template <typename T> inline void i8086::op_imul( T v )
+{
+    if constexpr ( 1 == sizeof( T ) )
+    {
+        int32_t product = static_cast<int8_t>( al() ) * static_cast<int8_t>( v );
+        ax = static_cast<uint16_t>( product );
+        fCarry = fOverflow = product < -128 || product > 127;
+    }
+    else
+    {
+        int32_t product = static_cast<int16_t>( ax ) * static_cast<int16_t>( v );
+        ax = static_cast<uint16_t>( product );
+        dx = static_cast<uint16_t>( static_cast<uint32_t>( product ) >> 16 );
+        fCarry = fOverflow = product < -32768 || product > 32767;
+    }
+    fSign = ax & 0x8000;
+    fParityEven = is_parity_even8( al() );
+    fZero = 0 == ax;
+}

@@ -105,7 +105,8 @@ void i8086::pop_rm()
     store16( rm, v );
 }
 
-void i8086::inc_dec_group8()
+// CRC loops and byte counters use INC/DEC on byte registers often enough to keep it inline.
+[[gnu::always_inline]] inline void i8086::inc_dec_group8()
 {
     uint8_t * rm = get_rm_ptr<uint8_t>();
     if ( rm_is_memory() )

@@ -67,7 +67,9 @@ int OpenLine( Settings & settings, PosixSerialPort & port, TickClock & clock, Co
             settings.lineSpeed = std::max<std::uint32_t>( 300, port.currentSpeed() );
         port.setLine( settings.lineSpeed, !settings.noCtsFlow );
     }
-    SleepTicks( clock, PauseTicks( 200 ) );
+    // A serial line's modem signals settle after the open; a pipe or socket has none to wait for.
+    if ( !port.isOpen() || port.isTty() )
+        SleepTicks( clock, PauseTicks( 200 ) );
     // A line that could not be opened has no carrier, whatever "-d" says.
     if ( !port.isOpen() || ( !settings.ignoreCarrier && !port.carrier() ) )
         return PortError( msg::NoCarrierOn, settings, port, clock, console );

@@ -23,6 +23,8 @@ namespace fs = std::filesystem;
 constexpr HeaderBytes Zero{};
 constexpr int ErrorBudget = 25;
 constexpr int TimeoutBudgetAfterData = 10;
+// How long after a ZRPOS the sender's leftovers are read past (about three seconds).
+constexpr std::uint32_t LeftoverTicks = 55;
 constexpr std::size_t WriteBufferSize = 8192;
 constexpr const char * TimeFileName = "$TIME$.T";
 
@@ -211,6 +213,17 @@ Frame BatchReceiver::receiveFile()
     {
         // Step 3: ask for the position.
         link_.sendHexHeader( Frame::ZRPOS, PositionBytes( receivePosition_ ) );
+        // Until the sender's ZDATA for this position comes, what it had sent before it saw the
+        // ZRPOS still arrives: a fast line holds hundreds of KB of it, with subpacket ends that
+        // read as header errors and headers of earlier restarts. All that is one fault: for a
+        // while it is read past without counting an error and without asking again, since every
+        // further ZRPOS makes the sender restart once more and queue still more leftovers.
+        const std::uint32_t askedAt = status_.now();
+        bool awaitingRestart = true;
+        const auto leftover = [&] {
+            const std::uint32_t t = status_.now();
+            return awaitingRestart && t >= askedAt && t - askedAt <= LeftoverTicks;
+        };
         bool askAgain = false;
         while ( !askAgain )
         {
@@ -238,6 +251,8 @@ Frame BatchReceiver::receiveFile()
                     return Frame::ZEOF;
                 continue;
             case Frame::Error:
+                if ( leftover() )
+                    continue;
                 if ( --errors < 0 )
                     return Frame::Error;
                 link_.sendAttention( batch_.attention );
@@ -261,6 +276,8 @@ Frame BatchReceiver::receiveFile()
                     userSkipped_ = false;
                     status_.clearSkipRequest();
                 }
+                else if ( leftover() )
+                    continue;
                 else
                 {
                     --errors;
@@ -274,6 +291,7 @@ Frame BatchReceiver::receiveFile()
                 askAgain = true;
                 continue;
             }
+            awaitingRestart = false;
             if ( !status_.file().transferStart )
                 status_.file().transferStart = status_.now();
 

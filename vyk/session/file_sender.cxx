@@ -19,6 +19,7 @@ namespace {
 
 constexpr const char * TimeFileName = "$time$.t";
 constexpr HeaderBytes Zero{};
+constexpr std::size_t ReadBufferSize = 65536;
 
 // Results of the per-file routine, as the batch loop and the log see them.
 enum class FileResult : int
@@ -237,6 +238,8 @@ FileResult BatchSender::sendOne( std::string path, bool first, std::uint32_t fil
         link_.sendCancel();
         return FileResult::CannotRead;
     }
+    // Subpackets of up to 8 KB are read one after another: large reads keep the system calls few.
+    std::setvbuf( file_.get(), nullptr, _IOFBF, ReadBufferSize );
     size_ = facts.size;
     OfferedFile offer;
     offer.name = OfferedName( path, options_.fullPaths );

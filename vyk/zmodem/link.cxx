@@ -408,30 +408,39 @@ bool ZmodemLink::sendData( std::span<const std::uint8_t> data, std::uint8_t endC
 {
     Crc16 crc16;
     Crc32 crc32;
+    // Bytes that go out as they are: no escape, no CR (which "@" before it would turn into an
+    // escape) and no chat escape. Runs of them are copied whole.
+    std::array<bool, 256> plain{};
+    for ( unsigned c = 0; c < 256; ++c )
+        plain[c] = !escapes_.escapes( static_cast<std::uint8_t>( c ) ) && ( c & 0x7F ) != 0x0D && c != ChatEscape;
+    // From `i` up to `end`: the run of plain bytes in one copy, or one byte through the escaper.
+    const auto putRun = [&]( std::size_t i, std::size_t end ) {
+        std::size_t run = i;
+        while ( run < end && plain[data[run]] )
+            ++run;
+        if ( run == i || out_.size() - outFill_ < run - i )
+        {
+            escapeAndPut( data[i] );
+            return i + 1;
+        }
+        std::copy( data.begin() + static_cast<std::ptrdiff_t>( i ), data.begin() + static_cast<std::ptrdiff_t>( run ),
+                   out_.begin() + static_cast<std::ptrdiff_t>( outFill_ ) );
+        outFill_ += run - i;
+        lastSent_ = data[run - 1];
+        return run;
+    };
     for ( std::size_t start = 0; start < data.size(); start += 32 )
     {
         const std::size_t end = std::min( data.size(), start + 32 );
-        for ( std::size_t i = start; i < end; ++i )
-        {
-            const std::uint8_t c = data[i];
-            // The common case inline: a byte that goes out as it is.
-            if ( !escapes_.escapes( c ) && ( c & 0x7F ) != 0x0D && c != ChatEscape && outFill_ < out_.size() )
-            {
-                out_[outFill_++] = c;
-                lastSent_ = c;
-            }
-            else
-                escapeAndPut( c );
-            if ( i == start )
-            {
-                keyboardAbort();
-                // The peek only matters for chat characters from the other side, which it shows.
-                if ( chatActive_ )
-                    peek();
-                if ( abort_ )
-                    return false;
-            }
-        }
+        putRun( start, start + 1 );
+        keyboardAbort();
+        // The peek only matters for chat characters from the other side, which it shows.
+        if ( chatActive_ )
+            peek();
+        if ( abort_ )
+            return false;
+        for ( std::size_t i = start + 1; i < end; )
+            i = putRun( i, end );
     }
     if ( crc32_ )
     {

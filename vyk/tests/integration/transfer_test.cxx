@@ -309,45 +309,47 @@ TEST( Transfer, WithoutCrashRecoveryTheBrokenFileGoes )
     EXPECT_FALSE( FileExists( to.file( "GONE.BIN" ) ) );
 }
 
-class NoisyLine : public ::testing::TestWithParam<Pair>
+struct NoisyCase
+{
+    Pair pair;
+    unsigned seed;   // the relay's: the same faults at the same places on every run
+};
+
+class NoisyLine : public ::testing::TestWithParam<NoisyCase>
 {
 };
 
 // One byte in 10,000 damaged in each direction: flipped, dropped, inserted, XON/XOFF, stalls.
-// A run either ends with the whole file, or fails cleanly with a true part of it that the next
-// run resumes from; the received data is never wrong.
+// A fast sender has hundreds of KB on the way when the receiver asks it to go back; the
+// transfer still ends with the whole file in one run.
 TEST_P( NoisyLine, TransfersEndIntact )
 {
-    if ( GetParam() != Pair::VykToVyk && !LrzszInstalled() )
+    const NoisyCase c = GetParam();
+    if ( c.pair != Pair::VykToVyk && !LrzszInstalled() )
         GTEST_SKIP() << "lrzsz is not installed";
     TempDir from;
     TempDir to;
-    const std::string content = RandomBytes( 300000, 21 );
+    const std::string content = RandomBytes( 1200000, 21 );
     WriteFile( from.file( "noisy.bin" ), content );
-    const std::string stored = to.file( GetParam() == Pair::VykToRz ? "noisy.bin" : "NOISY.BIN" );
-    Transfer t = Between( GetParam(), { from.file( "noisy.bin" ) }, {}, to.path() );
-    if ( GetParam() == Pair::VykToRz )
-        t.receiver.push_back( "--resume" );
-    t.timeoutSeconds = 90;
-    bool complete = false;
-    for ( int run = 1; run <= 3 && !complete; ++run )
-    {
-        t.relayOptions = { "--error-rate", "10000", "--seed", std::to_string( run ) };
-        const TransferResult r = RunTransfer( t );
-        EXPECT_FALSE( r.run.timedOut );
-        const std::string got = FileExists( stored ) ? ReadFile( stored ) : std::string();
-        complete = r.receiverExit == 0 && got == content;
-        if ( !complete )
-        {
-            EXPECT_TRUE( content.compare( 0, got.size(), got ) == 0 ) << "run " << run << ": the partial file holds wrong data";
-        }
-    }
-    EXPECT_TRUE( complete );
+    const std::string stored = to.file( c.pair == Pair::VykToRz ? "noisy.bin" : "NOISY.BIN" );
+    Transfer t = Between( c.pair, { from.file( "noisy.bin" ) }, {}, to.path() );
+    t.timeoutSeconds = 240;
+    t.relayOptions = { "--error-rate", "10000", "--seed", std::to_string( c.seed ) };
+    const TransferResult r = RunTransfer( t );
+    EXPECT_FALSE( r.run.timedOut );
+    EXPECT_EQ( r.senderExit, 0 );
+    EXPECT_EQ( r.receiverExit, 0 );
+    ASSERT_TRUE( FileExists( stored ) );
+    EXPECT_TRUE( ReadFile( stored ) == content ) << "the received file differs";
 }
 
-INSTANTIATE_TEST_SUITE_P( Pairs, NoisyLine, ::testing::Values( Pair::VykToRz, Pair::SzToVyk, Pair::VykToVyk ),
+INSTANTIATE_TEST_SUITE_P( Pairs, NoisyLine,
+                          ::testing::Values( NoisyCase{ Pair::VykToRz, 1 }, NoisyCase{ Pair::VykToRz, 2 }, NoisyCase{ Pair::SzToVyk, 1 },
+                                             NoisyCase{ Pair::SzToVyk, 2 }, NoisyCase{ Pair::VykToVyk, 1 }, NoisyCase{ Pair::VykToVyk, 2 } ),
                           []( const auto & param_info ) {
-                              return param_info.param == Pair::VykToRz ? "VykToRz" : param_info.param == Pair::SzToVyk ? "SzToVyk" : "VykToVyk";
+                              const Pair p = param_info.param.pair;
+                              return std::string( p == Pair::VykToRz ? "VykToRz" : p == Pair::SzToVyk ? "SzToVyk" : "VykToVyk" ) + "Seed" +
+                                     std::to_string( param_info.param.seed );
                           } );
 
 TEST( Transfer, APeerThatDisappearsEndsTheRunCleanly )

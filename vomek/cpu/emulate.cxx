@@ -166,12 +166,12 @@ void i8086::word_group()
 // constant, which spares decoding it at run time.
 [[gnu::always_inline]] inline void i8086::inc_reg16( uint8_t reg )
 {
-    *reg16_pointers[ reg ] = op_inc<uint16_t>( *reg16_pointers[ reg ] );
+    word_reg( reg ) = op_inc<uint16_t>( word_reg( reg ) );
 }
 
 [[gnu::always_inline]] inline void i8086::dec_reg16( uint8_t reg )
 {
-    *reg16_pointers[ reg ] = op_dec<uint16_t>( *reg16_pointers[ reg ] );
+    word_reg( reg ) = op_dec<uint16_t>( word_reg( reg ) );
 }
 
 // Taken: IP = IP + 2 + rel8, else the next instruction. Without a branch: the guest's outcome
@@ -286,22 +286,22 @@ void i8086::esc()
         case 0x4D: dec_reg16( 5 ); break;
         case 0x4E: dec_reg16( 6 ); break;
         case 0x4F: dec_reg16( 7 ); break;
-        case 0x50: push( *reg16_pointers[ 0 ] ); break;
-        case 0x51: push( *reg16_pointers[ 1 ] ); break;
-        case 0x52: push( *reg16_pointers[ 2 ] ); break;
-        case 0x53: push( *reg16_pointers[ 3 ] ); break;
+        case 0x50: push( word_reg( 0 ) ); break;
+        case 0x51: push( word_reg( 1 ) ); break;
+        case 0x52: push( word_reg( 2 ) ); break;
+        case 0x53: push( word_reg( 3 ) ); break;
         case 0x54: push( static_cast<uint16_t>( sp - 2 ) ); break; // the value after the decrement
-        case 0x55: push( *reg16_pointers[ 5 ] ); break;
-        case 0x56: push( *reg16_pointers[ 6 ] ); break;
-        case 0x57: push( *reg16_pointers[ 7 ] ); break;
-        case 0x58: *reg16_pointers[ 0 ] = pop(); break;
-        case 0x59: *reg16_pointers[ 1 ] = pop(); break;
-        case 0x5A: *reg16_pointers[ 2 ] = pop(); break;
-        case 0x5B: *reg16_pointers[ 3 ] = pop(); break;
-        case 0x5C: *reg16_pointers[ 4 ] = pop(); break;
-        case 0x5D: *reg16_pointers[ 5 ] = pop(); break;
-        case 0x5E: *reg16_pointers[ 6 ] = pop(); break;
-        case 0x5F: *reg16_pointers[ 7 ] = pop(); break;
+        case 0x55: push( word_reg( 5 ) ); break;
+        case 0x56: push( word_reg( 6 ) ); break;
+        case 0x57: push( word_reg( 7 ) ); break;
+        case 0x58: word_reg( 0 ) = pop(); break;
+        case 0x59: word_reg( 1 ) = pop(); break;
+        case 0x5A: word_reg( 2 ) = pop(); break;
+        case 0x5B: word_reg( 3 ) = pop(); break;
+        case 0x5C: word_reg( 4 ) = pop(); break;
+        case 0x5D: word_reg( 5 ) = pop(); break;
+        case 0x5E: word_reg( 6 ) = pop(); break;
+        case 0x5F: word_reg( 7 ) = pop(); break;
         // 60h-6Fh act exactly as 70h-7Fh.
         case 0x60: case 0x70: jump_if( fOverflow ); break;
         case 0x61: case 0x71: jump_if( !fOverflow ); break;
@@ -331,13 +331,13 @@ void i8086::esc()
         case 0x8D: lea(); break;
         case 0x8F: pop_rm(); break;
         case 0x90: break; // NOP is XCHG AX,AX
-        case 0x91: std::swap( ax, *reg16_pointers[ 1 ] ); break;
-        case 0x92: std::swap( ax, *reg16_pointers[ 2 ] ); break;
-        case 0x93: std::swap( ax, *reg16_pointers[ 3 ] ); break;
-        case 0x94: std::swap( ax, *reg16_pointers[ 4 ] ); break;
-        case 0x95: std::swap( ax, *reg16_pointers[ 5 ] ); break;
-        case 0x96: std::swap( ax, *reg16_pointers[ 6 ] ); break;
-        case 0x97: std::swap( ax, *reg16_pointers[ 7 ] ); break;
+        case 0x91: std::swap( ax, word_reg( 1 ) ); break;
+        case 0x92: std::swap( ax, word_reg( 2 ) ); break;
+        case 0x93: std::swap( ax, word_reg( 3 ) ); break;
+        case 0x94: std::swap( ax, word_reg( 4 ) ); break;
+        case 0x95: std::swap( ax, word_reg( 5 ) ); break;
+        case 0x96: std::swap( ax, word_reg( 6 ) ); break;
+        case 0x97: std::swap( ax, word_reg( 7 ) ); break;
         case 0x98: set_ah( ( al() & 0x80 ) ? 0xFF : 0 ); break;
         case 0x99: dx = ( ax & 0x8000 ) ? 0xFFFF : 0; break;
         case 0x9A:

@@ -268,6 +268,7 @@ private:
     uint8_t fetch_imm8();
     uint16_t fetch_imm16();
     uint16_t & seg_reg( uint8_t n );
+    uint16_t & word_reg( uint8_t n );
     uint16_t rm_offset( uint8_t & default_segment );
     uint8_t * rm_memory_pointer();
     template <typename T> uint8_t * get_preg( uint8_t reg );

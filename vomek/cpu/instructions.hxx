@@ -42,10 +42,11 @@ template <typename T, i8086::AluOp op> [[gnu::always_inline]] inline void i8086:
 template <typename T, i8086::AluOp op> [[gnu::always_inline]] inline void i8086::alu_acc_imm()
 {
     T imm = 1 == sizeof( T ) ? fetch_imm8() : fetch_imm16();
-    uint8_t * acc = get_preg<T>( 0 );
-    T r = alu<T>( op, load<T>( acc ), imm );
-    if ( AluOp::Cmp != op )
-        store<T>( acc, r );
+    T r = alu<T>( op, static_cast<T>( ax ), imm );
+    if constexpr ( AluOp::Cmp != op && 1 == sizeof( T ) )
+        set_al( r );
+    else if constexpr ( AluOp::Cmp != op )
+        ax = r;
 }
 
 // 80h-83h; 82h is 80h again and 83h sign-extends its byte.
@@ -123,7 +124,15 @@ template <typename T> inline void i8086::mov_acc_moffs()
 template <typename T> [[gnu::always_inline]] inline void i8086::mov_reg_imm( uint8_t reg )
 {
     _bc = 1;
-    store<T>( get_preg<T>( reg ), 1 == sizeof( T ) ? fetch_imm8() : fetch_imm16() );
+    if constexpr ( 1 == sizeof( T ) )
+    {
+        // AL-BL are the low bytes of AX-BX, AH-BH their high bytes.
+        uint8_t v = fetch_imm8();
+        uint16_t & word = word_reg( reg & 3 );
+        word = static_cast<uint16_t>( reg < 4 ? ( word & 0xFF00 ) | v : ( word & 0x00FF ) | ( v << 8 ) );
+    }
+    else
+        word_reg( reg ) = fetch_imm16();
 }
 
 // C6h/C7h: _reg is ignored, as by the 8086.

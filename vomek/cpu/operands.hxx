@@ -45,6 +45,16 @@ inline constexpr uint8_t address_cycles[ 3 ][ 8 ] = {
     { 12, 12, 13, 13, 11, 11, 11, 11 },
 };
 
+// The word register by encoding number. With a constant number this names the field itself,
+// which the compiler knows overlaps no other field, while a store through the pointer tables
+// makes it reload IP, _bc and cycles; the register-numbered opcodes use it.
+[[gnu::always_inline]] inline uint16_t & i8086::word_reg( uint8_t n )
+{
+    static constexpr uint16_t i8086::* words[ 8 ] = { &i8086::ax, &i8086::cx, &i8086::dx, &i8086::bx,
+                                                       &i8086::sp, &i8086::bp, &i8086::si, &i8086::di };
+    return this->*words[ n & 7 ];
+}
+
 constexpr uint8_t SegmentES = 0, SegmentCS = 1, SegmentSS = 2, SegmentDS = 3;
 constexpr uint8_t NoPrefix = 0xFF;
 constexpr uint8_t SegmentOverrideCycles = 2;

@@ -30,6 +30,17 @@ int HexValue( std::uint8_t c )
     return -1;
 }
 
+// How a header read ends when the line gave no byte.
+Frame FrameForMissingByte( LineStatus status )
+{
+    switch ( status )
+    {
+    case LineStatus::Timeout: return Frame::Timeout;
+    case LineStatus::CarrierLost: return Frame::CarrierLost;
+    default: return Frame::ZCAN;
+    }
+}
+
 } // namespace
 
 ZmodemLink::ZmodemLink( SerialLine & line, TickClock & clock, LinkEvents & events, const LinkOptions & options )
@@ -492,12 +503,8 @@ Frame ZmodemLink::readHeader()
             header_.form = HeaderForm::None;
             header_.type = Frame::Error;
             b = readByte( DefaultReadTicks );
-            if ( b.status == LineStatus::Timeout )
-                return Frame::Timeout;
-            if ( b.status == LineStatus::CarrierLost )
-                return Frame::CarrierLost;
-            if ( b.status == LineStatus::Aborted )
-                return Frame::ZCAN;
+            if ( !b.isByte() )
+                return FrameForMissingByte( b.status );
             step = b.value == CAN ? Step::Cancel : b.value == ZPAD ? Step::Pad : Step::Garbage;
             break;
 
@@ -528,12 +535,8 @@ Frame ZmodemLink::readHeader()
             do
                 b = readByte( DefaultReadTicks );
             while ( b.isByte() && b.value == ZPAD );
-            if ( b.status == LineStatus::Timeout )
-                return Frame::Timeout;
-            if ( b.status == LineStatus::CarrierLost )
-                return Frame::CarrierLost;
-            if ( b.status == LineStatus::Aborted )
-                return Frame::ZCAN;
+            if ( !b.isByte() )
+                return FrameForMissingByte( b.status );
             step = b.value == ZDLE ? Step::Form : Step::Garbage;
             break;
 
@@ -550,12 +553,8 @@ Frame ZmodemLink::readHeader()
 
         case Step::Form:
             b = readByte( DefaultReadTicks );
-            if ( b.status == LineStatus::Timeout )
-                return Frame::Timeout;
-            if ( b.status == LineStatus::CarrierLost )
-                return Frame::CarrierLost;
-            if ( b.status == LineStatus::Aborted )
-                return Frame::ZCAN;
+            if ( !b.isByte() )
+                return FrameForMissingByte( b.status );
             if ( b.value == ZBIN32 )
                 return readBinaryHeader( true );
             if ( b.value == ZBIN )
@@ -578,12 +577,8 @@ Frame ZmodemLink::readHexHeader()
         for ( int & digit : digits )
         {
             const LineByte b = readByte( DefaultReadTicks );
-            if ( b.status == LineStatus::Timeout )
-                return Frame::Timeout;
-            if ( b.status == LineStatus::CarrierLost )
-                return Frame::CarrierLost;
-            if ( b.status == LineStatus::Aborted )
-                return Frame::ZCAN;
+            if ( !b.isByte() )
+                return FrameForMissingByte( b.status );
             digit = HexValue( b.value & 0x7F );
             if ( digit < 0 )
                 return Frame::Error;

@@ -1,5 +1,7 @@
 // The int 21h handlers on the CPU registers and emulated memory directly, in a temporary root.
 
+#include "dos_root_test.hxx"
+
 #include "cpu/i8086.hxx"
 #include "dos/directory_search.hxx"
 #include "dos/file_tables.hxx"
@@ -25,19 +27,13 @@ namespace
 constexpr uint16_t TestPsp = 0x2000;
 constexpr uint16_t DataSegment = 0x3000;
 
-class Int21 : public ::testing::Test
+class Int21 : public DosRootTest
 {
 protected:
     void SetUp() override
     {
-        root = fs::temp_directory_path() /
-               ( "dos-int21-" + std::to_string( getpid() ) + "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name() );
+        SetUpRoot( "dos-int21" );
         fs::create_directories( root / "Sub" );
-        snprintf( g_acRoot, sizeof g_acRoot, "%s/", root.c_str() );
-        g_dosFileSystem.SetRoot( g_acRoot, g_acRoot );
-        memset( memory, 0, MemorySize );
-        ResetFileTables();
-        CloseFindFirst();
         g_currentPSP = TestPsp;
         g_mainPSP = TestPsp;
         i8086::setmword( TestPsp, 0, PspInt20Instruction );
@@ -46,12 +42,6 @@ protected:
         cpu.set_ds( DataSegment );
         cpu.set_es( DataSegment );
         cpu.set_carry( false );
-    }
-    void TearDown() override
-    {
-        ResetFileTables();
-        std::error_code ec;
-        fs::remove_all( root, ec );
     }
     // Puts a string at DataSegment:offset and points DS:DX at it.
     void SetString( const char * text, uint16_t offset = 0 )
@@ -88,7 +78,6 @@ protected:
         s << in.rdbuf();
         return s.str();
     }
-    fs::path root;
 };
 } // namespace
 

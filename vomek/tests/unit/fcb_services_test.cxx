@@ -1,6 +1,8 @@
 // The FCB functions on the registers and emulated memory directly, in a temporary root: what
 // comes from the program (the FCB's place, the DTA, record sizes) never leads outside memory.
 
+#include "dos_root_test.hxx"
+
 #include "cpu/i8086.hxx"
 #include "dos/directory_search.hxx"
 #include "dos/fcb.hxx"
@@ -22,30 +24,17 @@ constexpr uint16_t TestPsp = 0x2000;
 constexpr uint16_t DataSegment = 0x3000;
 constexpr uint16_t FcbOffset = 0x100;
 
-class FcbServices : public ::testing::Test
+class FcbServices : public DosRootTest
 {
 protected:
     void SetUp() override
     {
-        root = fs::temp_directory_path() /
-               ( "dos-fcb-" + std::to_string( getpid() ) + "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name() );
-        fs::create_directories( root );
-        snprintf( g_acRoot, sizeof g_acRoot, "%s/", root.c_str() );
-        g_dosFileSystem.SetRoot( g_acRoot, g_acRoot );
-        memset( memory, 0, MemorySize );
-        ResetFileTables();
-        CloseFindFirst();
+        SetUpRoot( "dos-fcb" );
         g_currentPSP = TestPsp;
         g_diskTransferSegment = DataSegment;
         g_diskTransferOffset = 0x800;
         cpu.set_ds( DataSegment );
         cpu.set_dx( FcbOffset );
-    }
-    void TearDown() override
-    {
-        ResetFileTables();
-        std::error_code ec;
-        fs::remove_all( root, ec );
     }
     DOSFCB * Fcb( const char * nameFields )
     {
@@ -60,7 +49,6 @@ protected:
         handle_int_21( ah );
         return cpu.al();
     }
-    fs::path root;
 };
 } // namespace
 

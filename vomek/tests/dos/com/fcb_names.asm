@@ -57,12 +57,8 @@ three:          fcb_blank "THREE   TMP"
 wild:           fcb_blank "????????TMP"
 noname:         fcb_blank "        TMP"
 pathname:       fcb_blank "SUB\X   TXT"
-ren_one:        db 0, "ONE     TMP", 0, 0, 0, 0, 0, "THREE   TMP"
-                times 9 db 0
-ren_clash:      db 0, "THREE   TMP", 0, 0, 0, 0, 0, "TWO     TMP"
-                times 9 db 0
-ren_wild:       db 0, "?????   TMP", 0, 0, 0, 0, 0, "*       OLD"
-                times 9 db 0
-ren_to_wild:    db 0, "TWO     TMP", 0, 0, 0, 0, 0, "TWO     ???"
-                times 9 db 0
+ren_one:        fcb_rename "ONE     TMP", "THREE   TMP"
+ren_clash:      fcb_rename "THREE   TMP", "TWO     TMP"
+ren_wild:       fcb_rename "?????   TMP", "*       OLD"
+ren_to_wild:    fcb_rename "TWO     TMP", "TWO     ???"
 buffer:         times 128 db 0

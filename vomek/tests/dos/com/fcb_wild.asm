@@ -51,14 +51,9 @@ one_new:        fcb_blank "ONE     NEW"
 two_new:        fcb_blank "TWO     NEW"
 one2_new:       fcb_blank "ONE2    NEW"
 alias_txt:      fcb_blank "LONGFI~1TXT"
-old_to_new:     db 0, "????    OLD", 0, 0, 0, 0, 0, "????    NEW"
-                times 9 db 0
-alias_to_txt:   db 0, "LONGFI??OLD", 0, 0, 0, 0, 0, "????????TXT"
-                times 9 db 0
-one_to_one2:    db 0, "ONE     NEW", 0, 0, 0, 0, 0, "???2    ???"
-                times 9 db 0
-new_to_star:    db 0, "????    NEW", 0, 0, 0, 0, 0, "*       OLD"
-                times 9 db 0
-xyz_to_abc:     db 0, "????????XYZ", 0, 0, 0, 0, 0, "????????ABC"
-                times 9 db 0
+old_to_new:     fcb_rename "????    OLD", "????    NEW"
+alias_to_txt:   fcb_rename "LONGFI??OLD", "????????TXT"
+one_to_one2:    fcb_rename "ONE     NEW", "???2    ???"
+new_to_star:    fcb_rename "????    NEW", "*       OLD"
+xyz_to_abc:     fcb_rename "????????XYZ", "????????ABC"
 buffer:         times 128 db 0

@@ -2,12 +2,16 @@
 
 #include <cerrno>
 #include <chrono>
+#include <algorithm>
 #include <csignal>
+#include <ctime>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
+#include <linux/sockios.h>
 #include <sys/ioctl.h>
+#include <sys/socket.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -100,6 +104,12 @@ void PosixSerialPort::adopt( int inFd, int outFd )
     std::signal( SIGPIPE, SIG_IGN );
     hungUp_ = false;
     tty_ = isatty( inFd_ ) != 0;
+    int type = 0;
+    socklen_t typeLength = sizeof type;
+    socketInput_ = !tty_ && getsockopt( inFd_, SOL_SOCKET, SO_TYPE, &type, &typeLength ) == 0;
+    socklen_t length = sizeof socketSendBuffer_;
+    if ( tty_ || getsockopt( outFd_, SOL_SOCKET, SO_SNDBUF, &socketSendBuffer_, &length ) != 0 )
+        socketSendBuffer_ = 0;
     if ( tty_ )
     {
         saved_ = std::make_unique<SavedState>();
@@ -189,17 +199,29 @@ void PosixSerialPort::refill()
 {
     if ( hungUp_ || inFd_ < 0 )
         return;
-    pollfd p{ inFd_, POLLIN, 0 };
-    if ( poll( &p, 1, 0 ) <= 0 )
-        return;
-    if ( ( p.revents & POLLIN ) == 0 )
-    {
-        if ( p.revents & ( POLLHUP | POLLERR | POLLNVAL ) )
-            hungUp_ = true;
-        return;
-    }
     const std::span<std::uint8_t> area = ring_.refillArea();
-    const ssize_t n = ::read( inFd_, area.data(), area.size() );
+    ssize_t n = 0;
+    if ( socketInput_ )
+    {
+        // One call instead of a poll and a read: the socket answers at once when it is empty.
+        n = ::recv( inFd_, area.data(), area.size(), MSG_DONTWAIT );
+        if ( n < 0 && errno == EAGAIN )
+            return;
+    }
+    else
+    {
+        pollfd p{ inFd_, POLLIN, 0 };
+        if ( poll( &p, 1, 0 ) <= 0 )
+            return;
+        if ( ( p.revents & POLLIN ) == 0 )
+        {
+            if ( p.revents & ( POLLHUP | POLLERR | POLLNVAL ) )
+                hungUp_ = true;
+            return;
+        }
+        n = ::read( inFd_, area.data(), area.size() );
+    }
+    streaming_ = !tty_ && static_cast<std::size_t>( std::max<ssize_t>( n, 0 ) ) == area.size();
     if ( n > 0 )
         ring_.commit( static_cast<std::size_t>( n ) );
     else if ( n == 0 || ( errno != EINTR && errno != EAGAIN ) )
@@ -278,6 +300,11 @@ bool PosixSerialPort::cts()
         ioctl( inFd_, TIOCMGET, &lines );
         return ( lines & TIOCM_CTS ) != 0;
     }
+    // A socket reports itself writable only once its buffer is three quarters empty; asking how
+    // much is queued lets the sender top it up instead of waking at every read of the peer.
+    constexpr int RoomForTwoBlocks = 2 * 16448;
+    if ( int queued = 0; socketSendBuffer_ > 0 && ioctl( outFd_, SIOCOUTQ, &queued ) == 0 )
+        return hungUp_ || queued + RoomForTwoBlocks <= socketSendBuffer_;
     pollfd p{ outFd_, POLLOUT, 0 };
     return hungUp_ || ( poll( &p, 1, 0 ) > 0 && ( p.revents & POLLOUT ) );
 }
@@ -308,6 +335,16 @@ void PosixSerialPort::releaseTimeSlice()
     {
         if ( hungUp_ )
             poll( nullptr, 0, PollOneTickMs );
+        return;
+    }
+    if ( streaming_ )
+    {
+        // The last read filled the buffer: the other side is streaming. Waiting on the line
+        // would wake us for each of its writes (and make each of them pay for the wake-up);
+        // a short sleep lets a full buffer's worth gather instead.
+        streaming_ = false;
+        constexpr timespec StreamingNap{ 0, 200'000 };
+        nanosleep( &StreamingNap, nullptr );
         return;
     }
     pollfd p{ inFd_, POLLIN, 0 };

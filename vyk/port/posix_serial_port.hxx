@@ -3,7 +3,8 @@
 // VYK_COM<N>, else /dev/ttyS<N-1>; the name "-" stands for this process's standard input and
 // output. A tty is used raw with 8N1. A pipe, a socket or a pseudo terminal has no modem lines:
 // carrier is present until the other side hangs up, and CTS is present while the line can take
-// more bytes (a pseudo terminal: always).
+// more bytes (a pseudo terminal: always; a socket: while its send buffer has room for a full
+// output buffer, which keeps it well filled).
 
 #include "port/receive_ring.hxx"
 #include "port/serial_line.hxx"
@@ -54,6 +55,7 @@ public:
     bool aboveHighWater() override { return ring_.count() > ReceiveRing::HighWater; }
     bool belowLowWater() override { return ring_.count() < ReceiveRing::LowWater; }
     void sendBreak() override;
+    bool buffersForPeer() const override { return !tty_; }
     void releaseTimeSlice() override;
     void waitForCts() override;
 
@@ -71,6 +73,9 @@ private:
     bool tty_ = false;
     bool hungUp_ = false;
     bool hasModemLines_ = false;
+    bool socketInput_ = false;
+    bool streaming_ = false;   // the last read filled the whole buffer
+    int socketSendBuffer_ = 0;   // bytes; 0 when the output is not a socket
     std::unique_ptr<SavedState> saved_;
     std::chrono::steady_clock::time_point lastEmptyPeek_{};
 };

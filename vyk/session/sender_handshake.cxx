@@ -88,7 +88,7 @@ void SenderBatchEnd( ZmodemLink & link )
             link.flush();
             link.put( 'O' );
             link.flush();
-            link.pause( 60 );
+            link.pace( 60 );
             break;
         }
         // readHeader reports Esc as ZCAN, which also ends the exchange.

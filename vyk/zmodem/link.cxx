@@ -3,6 +3,7 @@
 #include "text/messages.hxx"
 
 #include <algorithm>
+#include <cstring>
 #include <optional>
 
 namespace vyk {
@@ -15,10 +16,25 @@ constexpr std::uint32_t CancelCtsTicks = 270;
 
 constexpr char HexDigits[] = "0123456789abcdef";
 
-// A byte that the binary reader passes on as it is: not ZDLE, and not the XON/XOFF it drops.
-bool PlainOnTheWire( std::uint8_t c )
+// Bytes that the binary reader passes on as they are: not ZDLE, and not the XON/XOFF it drops.
+constexpr std::array<bool, 256> PlainOnTheWire = [] {
+    std::array<bool, 256> plain{};
+    plain.fill( true );
+    plain[ZDLE] = plain[XON] = plain[XOFF] = false;
+    return plain;
+}();
+
+// The data byte of an escape that stands for one, or nothing for the escapes that end a frame,
+// cancel or are not allowed.
+std::optional<std::uint8_t> EscapedData( std::uint8_t c )
 {
-    return c != ZDLE && c != XON && c != XOFF;
+    if ( c == ZRUB0 )
+        return 0x7F;
+    if ( c == ZRUB1 )
+        return 0xFF;
+    if ( ( c & 0x60 ) == 0x40 )
+        return static_cast<std::uint8_t>( c ^ 0x40 );
+    return std::nullopt;
 }
 
 int HexValue( std::uint8_t c )
@@ -270,19 +286,58 @@ void ZmodemLink::sendNow( std::uint8_t byte )
     line_.sendBlock( std::span<const std::uint8_t>( &byte, 1 ) );
 }
 
-void ZmodemLink::escapeAndPut( std::uint8_t byte )
+std::size_t ZmodemLink::escapeInto( std::uint8_t byte, std::uint8_t * to )
 {
     if ( escapes_.escapes( byte ) || ( ( lastSent_ & 0x7F ) == '@' && ( byte & 0x7F ) == 0x0D ) )
     {
-        put( ZDLE );
         lastSent_ = static_cast<std::uint8_t>( byte ^ 0x40 );
-        put( lastSent_ );
+        to[0] = ZDLE;
+        to[1] = lastSent_;
+        return 2;
+    }
+    lastSent_ = byte;
+    to[0] = byte;
+    if ( byte == ChatEscape && chatActive_ )
+    {
+        to[1] = byte;
+        return 2;
+    }
+    return 1;
+}
+
+void ZmodemLink::escapeAndPut( std::uint8_t byte )
+{
+    std::array<std::uint8_t, 2> encoded{};
+    for ( std::size_t i = 0, n = escapeInto( byte, encoded.data() ); i < n; ++i )
+        put( encoded[i] );
+}
+
+void ZmodemLink::escapeAndPutAll( std::span<const std::uint8_t> bytes, const PlainRun & plain )
+{
+    if ( out_.size() - outFill_ < 2 * bytes.size() )
+    {
+        for ( std::uint8_t b : bytes )
+            escapeAndPut( b );
         return;
     }
-    put( byte );
-    if ( byte == ChatEscape && chatActive_ )
-        put( byte );
-    lastSent_ = byte;
+    std::uint8_t * const first = out_.data() + outFill_;
+    std::uint8_t * to = first;
+    for ( std::size_t i = 0; i < bytes.size(); )
+    {
+        const std::size_t run = plain.length( bytes.subspan( i ) );
+        std::memcpy( to, bytes.data() + i, run );
+        to += run;
+        i += run;
+        if ( i == bytes.size() )
+            break;
+        // The last byte sent decides whether a CR is escaped.
+        if ( to != first )
+            lastSent_ = to[-1];
+        to += escapeInto( bytes[i++], to );
+    }
+    if ( to != first )
+        lastSent_ = to[-1];
+    outFill_ += static_cast<std::size_t>( to - first );
 }
 
 void ZmodemLink::putHex( std::uint8_t byte )
@@ -295,6 +350,12 @@ void ZmodemLink::pause( std::uint32_t ms )
 {
     for ( std::uint32_t changes = PauseTicks( ms ); changes > 0; --changes )
         clock_.sleepTick();
+}
+
+void ZmodemLink::pace( std::uint32_t ms )
+{
+    if ( !line_.buffersForPeer() )
+        pause( ms );
 }
 
 bool ZmodemLink::sendChatCharacter( std::uint8_t character )
@@ -412,7 +473,7 @@ void ZmodemLink::sendBinaryHeader( Frame type, const HeaderBytes & bytes )
     }
     flush();
     if ( type != Frame::ZDATA )
-        pause( 100 );
+        pace( 100 );
 }
 
 bool ZmodemLink::sendData( std::span<const std::uint8_t> data, std::uint8_t endCode )
@@ -420,38 +481,31 @@ bool ZmodemLink::sendData( std::span<const std::uint8_t> data, std::uint8_t endC
     Crc16 crc16;
     Crc32 crc32;
     // Bytes that go out as they are: no escape, no CR (which "@" before it would turn into an
-    // escape) and no chat escape. Runs of them are copied whole.
-    std::array<bool, 256> plain{};
+    // escape) and no chat escape.
+    std::array<bool, 256> plainBytes{};
     for ( unsigned c = 0; c < 256; ++c )
-        plain[c] = !escapes_.escapes( static_cast<std::uint8_t>( c ) ) && ( c & 0x7F ) != 0x0D && c != ChatEscape;
-    // From `i` up to `end`: the run of plain bytes in one copy, or one byte through the escaper.
-    const auto putRun = [&]( std::size_t i, std::size_t end ) {
-        std::size_t run = i;
-        while ( run < end && plain[data[run]] )
-            ++run;
-        if ( run == i || out_.size() - outFill_ < run - i )
-        {
-            escapeAndPut( data[i] );
-            return i + 1;
-        }
-        std::copy( data.begin() + static_cast<std::ptrdiff_t>( i ), data.begin() + static_cast<std::ptrdiff_t>( run ),
-                   out_.begin() + static_cast<std::ptrdiff_t>( outFill_ ) );
-        outFill_ += run - i;
-        lastSent_ = data[run - 1];
-        return run;
-    };
-    for ( std::size_t start = 0; start < data.size(); start += 32 )
+        plainBytes[c] = !escapes_.escapes( static_cast<std::uint8_t>( c ) ) && ( c & 0x7F ) != 0x0D && c != ChatEscape;
+    const PlainRun plain( plainBytes );
+    if ( !chatActive_ && !data.empty() )
     {
+        // Without chat the keyboard can only abort, and an abort discards what is buffered: one
+        // look after the first byte does what a look every 32 bytes would.
+        escapeAndPut( data[0] );
+        if ( keyboardAbort() )
+            return false;
+        escapeAndPutAll( data.subspan( 1 ), plain );
+    }
+    for ( std::size_t start = 0; chatActive_ && start < data.size(); start += 32 )
+    {
+        // A chat character typed now goes out right after the chunk's first byte; the peek
+        // shows chat characters from the other side.
         const std::size_t end = std::min( data.size(), start + 32 );
-        putRun( start, start + 1 );
+        escapeAndPut( data[start] );
         keyboardAbort();
-        // The peek only matters for chat characters from the other side, which it shows.
-        if ( chatActive_ )
-            peek();
+        peek();
         if ( abort_ )
             return false;
-        for ( std::size_t i = start + 1; i < end; )
-            i = putRun( i, end );
+        escapeAndPutAll( data.subspan( start + 1, end - start - 1 ), plain );
     }
     if ( crc32_ )
     {
@@ -478,7 +532,7 @@ bool ZmodemLink::sendData( std::span<const std::uint8_t> data, std::uint8_t endC
     {
         put( XON );
         flush();
-        pause( 100 );
+        pace( 100 );
     }
     return true;
 }
@@ -632,12 +686,10 @@ ZmodemLink::BinaryByte ZmodemLink::readBinaryByte()
     case ZCRCG:
     case ZCRCQ:
     case ZCRCW: return { Unit::FrameEnd, b.value };
-    case ZRUB0: return { Unit::Data, 0x7F };
-    case ZRUB1: return { Unit::Data, 0xFF };
     default: break;
     }
-    if ( ( b.value & 0x60 ) == 0x40 )
-        return { Unit::Data, static_cast<std::uint8_t>( b.value ^ 0x40 ) };
+    if ( const std::optional<std::uint8_t> data = EscapedData( b.value ) )
+        return { Unit::Data, *data };
     return { Unit::BadEscape, b.value };
 }
 
@@ -691,26 +743,55 @@ SubpacketRead ZmodemLink::readData( std::span<std::uint8_t> buffer )
     Crc16 crc16;
     Crc32 crc32;
     std::size_t count = 0;
-    const auto takePlainData = [&] {
-        // Bytes that need no decoding go straight from the receive buffer. With chat the
-        // keyboard is served every 32 bytes, so that case stays on the byte-by-byte path.
+    const auto takeWaitingData = [&] {
+        // Plain bytes and whole data escapes are decoded straight from the receive buffer; the
+        // byte reader takes what is left (frame ends, XON/XOFF, CAN, an escape cut off by the
+        // buffer's end). With chat the keyboard is served every 32 bytes, so that case stays on
+        // the byte-by-byte path.
         if ( literal1F_ || chatActive_ )
             return;
         const std::span<const std::uint8_t> w = line_.waiting();
+        // Locals, so that the stores into `buffer` do not make the compiler reload the bounds.
+        const std::uint8_t * const in = w.data();
+        const std::size_t inSize = w.size();
+        std::uint8_t * const out = buffer.data();
+        const std::size_t from = count;
         std::size_t n = 0;
-        while ( n < w.size() && count < buffer.size() && PlainOnTheWire( w[n] ) )
-            buffer[count++] = w[n++];
+        std::size_t k = count;
+        while ( n < inSize && k < buffer.size() )
+        {
+            // A run of plain bytes: each is stored before it is tested; the store of the one
+            // that ends the run is overwritten.
+            const std::size_t run = std::min( inSize - n, buffer.size() - k );
+            std::size_t j = 0;
+            while ( j < run && PlainOnTheWire[out[k + j] = in[n + j]] )
+                ++j;
+            n += j;
+            k += j;
+            if ( j < run )
+            {
+                if ( in[n] != ZDLE || n + 1 == inSize )
+                    break;
+                const std::optional<std::uint8_t> data = EscapedData( in[n + 1] );
+                if ( !data )
+                    break;
+                out[k++] = *data;
+                n += 2;
+            }
+        }
+        count = k;
         if ( n == 0 )
             return;
+        const auto decoded = std::span<const std::uint8_t>( out + from, count - from );
         if ( withCrc32 )
-            crc32.update( w.first( n ) );
+            crc32.update( decoded );
         else
-            crc16.update( w.first( n ) );
+            crc16.update( decoded );
         line_.consume( n );
         if ( options_.rtsHandling )
             followBufferLevel();
     };
-    takePlainData();
+    takeWaitingData();
     BinaryByte b = readBinaryByte();
     while ( b.kind == Unit::Data && !abort_ )
     {
@@ -726,7 +807,7 @@ SubpacketRead ZmodemLink::readData( std::span<std::uint8_t> buffer )
             crc32.update( b.value );
         else
             crc16.update( b.value );
-        takePlainData();
+        takeWaitingData();
         b = readBinaryByte();
     }
     if ( keyboardAbort() )

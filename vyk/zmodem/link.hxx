@@ -9,6 +9,7 @@
 #include "text/text_pair.hxx"
 #include "zmodem/crc.hxx"
 #include "zmodem/escape_table.hxx"
+#include "zmodem/plain_run.hxx"
 #include "zmodem/protocol.hxx"
 
 #include <array>
@@ -75,6 +76,8 @@ public:
     void flush();
     void unget( std::uint8_t byte ) { line_.ungetByte( byte ); }
     void pause( std::uint32_t ms );
+    // A pause that only paces a wire: none where the line buffers for the other side.
+    void pace( std::uint32_t ms );
     bool carrierPresent();
     void setRts( bool on ) { line_.setRts( on ); }
     void sendAttention( std::span<const std::uint8_t> attention );
@@ -121,7 +124,11 @@ private:
     LineByte waitRaw( std::uint32_t ticks );
     LineByte chatDecode( std::uint32_t ticks );
     void followBufferLevel();
+    // Writes the byte as it goes on the wire (one or two bytes) to `to`; returns the count.
+    std::size_t escapeInto( std::uint8_t byte, std::uint8_t * to );
     void escapeAndPut( std::uint8_t byte );
+    // The bytes through the escaper; `plain` knows the ones that always go out as they are.
+    void escapeAndPutAll( std::span<const std::uint8_t> bytes, const PlainRun & plain );
     void putHex( std::uint8_t byte );
     void sendNow( std::uint8_t byte );
     BinaryByte readBinaryByte();

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <numeric>
+#include <random>
 
 namespace vyk::test {
 namespace {
@@ -20,16 +21,25 @@ class Escaping : public ::testing::TestWithParam<EscapeCase> {};
 
 TEST_P( Escaping, PutsTheExpectedBytesOnTheWire )
 {
-    LinkFixture f;
-    if ( GetParam().chat )
-        f.link.activateChat();
-    if ( GetParam().escapeAll )
-        f.link.escapes().escapeAllControl();
-    f.link.sendData( GetParam().data, ZCRCG );
-    const std::string sent( f.line.sent() );
-    // CRC-16 subpacket: data, ZDLE, end code, two CRC bytes (which need no escaping here).
-    ASSERT_GE( sent.size(), GetParam().wire.size() + 2 );
-    EXPECT_EQ( sent.substr( 0, GetParam().wire.size() + 2 ), GetParam().wire + "\x18" "i" );
+    // Plain bytes around the case, so that it is met at every place of the runs copied whole
+    // and of the 32-byte steps.
+    for ( std::size_t before = 0; before < 40; ++before )
+    {
+        LinkFixture f;
+        if ( GetParam().chat )
+            f.link.activateChat();
+        if ( GetParam().escapeAll )
+            f.link.escapes().escapeAllControl();
+        std::vector<std::uint8_t> data( before, 'a' );
+        data.insert( data.end(), GetParam().data.begin(), GetParam().data.end() );
+        data.insert( data.end(), 24, 'b' );
+        f.link.sendData( data, ZCRCG );
+        const std::string wire = std::string( before, 'a' ) + GetParam().wire + std::string( 24, 'b' );
+        const std::string sent( f.line.sent() );
+        // CRC-16 subpacket: data, ZDLE, end code, two CRC bytes.
+        ASSERT_GE( sent.size(), wire.size() + 2 );
+        EXPECT_EQ( sent.substr( 0, wire.size() + 2 ), wire + "\x18" "i" ) << before << " bytes before";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -55,8 +65,12 @@ TEST_P( Subpacket, EveryByteValueRoundTripsWithEachEndCode )
         f.link.setCrc32( GetParam() );
         // The reader takes its CRC width from the last header read.
         f.link.sendBinaryHeader( Frame::ZDATA, {} );
+        // Every byte value in order, then a random mix with escapes at every offset.
         std::vector<std::uint8_t> data( 512 );
         std::iota( data.begin(), data.end(), 0 );
+        std::mt19937 random( 7 );
+        for ( int i = 0; i < 7000; ++i )
+            data.push_back( static_cast<std::uint8_t>( random() ) );
         ASSERT_TRUE( f.link.sendData( data, end ) );
         f.line.feed( f.takeSent() );
         ASSERT_EQ( f.link.readHeader(), Frame::ZDATA );

@@ -63,6 +63,7 @@ public:
     bool aboveHighWater() override { return false; }
     bool belowLowWater() override { return true; }
     void sendBreak() override { ++breaks; }
+    bool buffersForPeer() const override { return false; }
     void releaseTimeSlice() override { clock_.sleepTick(); }
     void waitForCts() override { clock_.sleepTick(); }
 

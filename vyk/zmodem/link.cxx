@@ -527,7 +527,11 @@ bool ZmodemLink::sendData( std::span<const std::uint8_t> data, std::uint8_t endC
         escapeAndPut( static_cast<std::uint8_t>( crc16.value() >> 8 ) );
         escapeAndPut( static_cast<std::uint8_t>( crc16.value() ) );
     }
-    flush();
+    // A subpacket that the sender follows at once with the next one need not leave on its own
+    // where the line buffers for the other side: a few of them make one write.
+    const bool followedAtOnce = endCode == ZCRCG && line_.buffersForPeer();
+    if ( !followedAtOnce || outFill_ >= GatheredOutput )
+        flush();
     if ( endCode == ZCRCW )
     {
         put( XON );

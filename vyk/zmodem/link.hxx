@@ -60,9 +60,13 @@ class ZmodemLink
 {
 public:
     static constexpr std::uint32_t DefaultReadTicks = 180;
-    // Room for a largest subpacket with every byte escaped, so that one subpacket is one write.
-    static constexpr std::size_t OutputBufferSize = 2 * 8192 + 64;
     static constexpr std::size_t LargestSubpacket = 8192;
+    // A largest subpacket with every byte escaped, its end and CRC.
+    static constexpr std::size_t LargestEncodedSubpacket = 2 * LargestSubpacket + 64;
+    // Room for one encoded subpacket after the bytes that a line buffering for its peer
+    // gathers before it writes (see sendData).
+    static constexpr std::size_t GatheredOutput = 65536;
+    static constexpr std::size_t OutputBufferSize = GatheredOutput + LargestEncodedSubpacket;
 
     ZmodemLink( SerialLine & line, TickClock & clock, LinkEvents & events, const LinkOptions & options );
 

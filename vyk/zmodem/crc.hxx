@@ -40,19 +40,39 @@ constexpr std::array<std::uint32_t, 256> MakeCrc32()
 inline constexpr std::array<std::uint16_t, 256> Crc16 = MakeCrc16();
 inline constexpr std::array<std::uint32_t, 256> Crc32 = MakeCrc32();
 
-// Tables for eight bytes a step: entry k of table j is the CRC of byte k followed by j zero
-// bytes. Eight independent look-ups replace a chain of eight dependent ones.
-constexpr std::array<std::array<std::uint32_t, 256>, 8> MakeCrc32Slices()
+// Tables for sixteen bytes a step: entry k of table j is the CRC of byte k followed by j zero
+// bytes. Sixteen independent look-ups replace a chain of sixteen dependent ones.
+constexpr std::array<std::array<std::uint32_t, 256>, 16> MakeCrc32Slices()
 {
-    std::array<std::array<std::uint32_t, 256>, 8> t{};
+    std::array<std::array<std::uint32_t, 256>, 16> t{};
     t[0] = MakeCrc32();
-    for ( std::size_t j = 1; j < 8; ++j )
+    for ( std::size_t j = 1; j < t.size(); ++j )
         for ( std::size_t k = 0; k < 256; ++k )
             t[j][k] = ( t[j - 1][k] >> 8 ) ^ t[0][t[j - 1][k] & 0xFF];
     return t;
 }
 
-inline constexpr std::array<std::array<std::uint32_t, 256>, 8> Crc32Slices = MakeCrc32Slices();
+inline constexpr std::array<std::array<std::uint32_t, 256>, 16> Crc32Slices = MakeCrc32Slices();
+
+// Four bytes, the first one lowest (the order in which the reflected CRC takes them).
+inline std::uint32_t Word( const std::uint8_t * p )
+{
+    return p[0] | ( p[1] << 8 ) | ( p[2] << 16 ) | ( static_cast<std::uint32_t>( p[3] ) << 24 );
+}
+
+// The CRC-32 register after sixteen more bytes.
+inline std::uint32_t Step16( std::uint32_t reg, const std::uint8_t * p )
+{
+    const auto & t = Crc32Slices;
+    const std::uint32_t a = reg ^ Word( p );
+    const std::uint32_t b = Word( p + 4 );
+    const std::uint32_t c = Word( p + 8 );
+    const std::uint32_t d = Word( p + 12 );
+    return t[15][a & 0xFF] ^ t[14][( a >> 8 ) & 0xFF] ^ t[13][( a >> 16 ) & 0xFF] ^ t[12][a >> 24] ^ t[11][b & 0xFF] ^
+           t[10][( b >> 8 ) & 0xFF] ^ t[9][( b >> 16 ) & 0xFF] ^ t[8][b >> 24] ^ t[7][c & 0xFF] ^
+           t[6][( c >> 8 ) & 0xFF] ^ t[5][( c >> 16 ) & 0xFF] ^ t[4][c >> 24] ^ t[3][d & 0xFF] ^
+           t[2][( d >> 8 ) & 0xFF] ^ t[1][( d >> 16 ) & 0xFF] ^ t[0][d >> 24];
+}
 
 } // namespace crc_tables
 
@@ -76,6 +96,11 @@ private:
     std::uint16_t value_ = 0;
 };
 
+// Takes whole 16-byte blocks from the start of `bytes` into the CRC-32 register `reg` with
+// carry-less multiplication where the processor has it; returns how many bytes it took (0: none,
+// the caller goes on with the tables).
+std::size_t FoldCrc32Blocks( std::uint32_t & reg, std::span<const std::uint8_t> bytes );
+
 // CRC-32 of IEEE 802.3, reflected (EDB88320h), register started at FFFFFFFFh. The value sent
 // is the complement of the register; run over a block and its four CRC bytes (least
 // significant first) the register ends at `Crc32::GoodResidue`.
@@ -87,17 +112,14 @@ public:
     void update( std::uint8_t byte ) { register_ = crc_tables::Crc32[( register_ ^ byte ) & 0xFF] ^ ( register_ >> 8 ); }
     void update( std::span<const std::uint8_t> bytes )
     {
-        const auto & t = crc_tables::Crc32Slices;
-        std::size_t i = 0;
-        for ( ; i + 8 <= bytes.size(); i += 8 )
-        {
-            const std::uint32_t low = register_ ^ ( bytes[i] | ( bytes[i + 1] << 8 ) | ( bytes[i + 2] << 16 ) |
-                                                    ( static_cast<std::uint32_t>( bytes[i + 3] ) << 24 ) );
-            register_ = t[7][low & 0xFF] ^ t[6][( low >> 8 ) & 0xFF] ^ t[5][( low >> 16 ) & 0xFF] ^ t[4][low >> 24] ^
-                        t[3][bytes[i + 4]] ^ t[2][bytes[i + 5]] ^ t[1][bytes[i + 6]] ^ t[0][bytes[i + 7]];
-        }
-        for ( ; i < bytes.size(); ++i )
-            update( bytes[i] );
+        constexpr std::size_t WorthFolding = 256;
+        const std::size_t folded = bytes.size() >= WorthFolding ? FoldCrc32Blocks( register_, bytes ) : 0;
+        const std::uint8_t * p = bytes.data() + folded;
+        std::size_t n = bytes.size() - folded;
+        for ( ; n >= 16; n -= 16, p += 16 )
+            register_ = crc_tables::Step16( register_, p );
+        for ( ; n > 0; --n, ++p )
+            update( *p );
     }
     std::uint32_t reg() const { return register_; }
     std::uint32_t value() const { return ~register_; }

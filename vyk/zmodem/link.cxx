@@ -756,6 +756,7 @@ SubpacketRead ZmodemLink::readData( std::span<std::uint8_t> buffer )
             return;
         const std::span<const std::uint8_t> w = line_.waiting();
         // Locals, so that the stores into `buffer` do not make the compiler reload the bounds.
+        static const PlainRun s_plainRun( PlainOnTheWire );
         const std::uint8_t * const in = w.data();
         const std::size_t inSize = w.size();
         std::uint8_t * const out = buffer.data();
@@ -764,24 +765,17 @@ SubpacketRead ZmodemLink::readData( std::span<std::uint8_t> buffer )
         std::size_t k = count;
         while ( n < inSize && k < buffer.size() )
         {
-            // A run of plain bytes: each is stored before it is tested; the store of the one
-            // that ends the run is overwritten.
-            const std::size_t run = std::min( inSize - n, buffer.size() - k );
-            std::size_t j = 0;
-            while ( j < run && PlainOnTheWire[out[k + j] = in[n + j]] )
-                ++j;
-            n += j;
-            k += j;
-            if ( j < run )
-            {
-                if ( in[n] != ZDLE || n + 1 == inSize )
-                    break;
-                const std::optional<std::uint8_t> data = EscapedData( in[n + 1] );
-                if ( !data )
-                    break;
-                out[k++] = *data;
-                n += 2;
-            }
+            const std::size_t run = s_plainRun.length( { in + n, std::min( inSize - n, buffer.size() - k ) } );
+            std::memcpy( out + k, in + n, run );
+            n += run;
+            k += run;
+            if ( n == inSize || k == buffer.size() || in[n] != ZDLE || n + 1 == inSize )
+                break;
+            const std::optional<std::uint8_t> data = EscapedData( in[n + 1] );
+            if ( !data )
+                break;
+            out[k++] = *data;
+            n += 2;
         }
         count = k;
         if ( n == 0 )

@@ -1,47 +1,74 @@
 #!/usr/bin/env bash
-# Zmodem throughput: one file (20 MB of random data, VYK_BENCH_MB to change) sent through
-# socat's socket pairs between vyk and vyk, vyk and lrzsz, and lrzsz with itself as the
-# reference. Prints MB/s and the CPU seconds per 100 MB of both programs and the relay.
+# Zmodem throughput: one file of random data (200 MB; VYK_BENCH_MB to change) sent over a
+# socket pair between vyk and vyk, vyk and lrzsz, and lrzsz with itself as the reference. Each
+# pair runs VYK_BENCH_RUNS times (5); the fastest run counts, so that other work on the machine
+# weighs less. Prints MB/s, the CPU seconds per 100 MB of both programs, and each pair's speed
+# against the lrzsz pair.
 set -euo pipefail
 bin_dir=$(cd "${1:?usage: vyk_transfer.sh BIN_DIR}" && pwd)
-megabytes=${VYK_BENCH_MB:-20}
-for tool in socat sz rz; do
+megabytes=${VYK_BENCH_MB:-200}
+runs=${VYK_BENCH_RUNS:-5}
+for tool in sz rz; do
   if ! command -v "$tool" >/dev/null; then
-    echo "vyk transfer: skipped, $tool is not installed"
+    echo "vyk transfer: skipped, $tool (lrzsz) is not installed"
     exit 0
   fi
 done
 
-python3 - "$bin_dir/vyk" "$megabytes" <<'PYTHON'
-import filecmp, os, resource, shutil, subprocess, sys, tempfile, time
+python3 - "$bin_dir/vyk" "$megabytes" "$runs" <<'PYTHON'
+import filecmp, os, resource, shutil, socket, subprocess, sys, tempfile, time
 
-vyk, megabytes = sys.argv[1], int(sys.argv[2])
+vyk, megabytes, runs = sys.argv[1], int(sys.argv[2]), int(sys.argv[3])
 work = tempfile.mkdtemp(prefix="vyk-bench-")
+
+
+def transfer(sender, receiver, into):
+    """One transfer over a fresh socket pair; returns wall seconds and CPU seconds of both."""
+    ours, theirs = socket.socketpair()
+    env = dict(os.environ, VYK_COM2="-")
+    before = resource.getrusage(resource.RUSAGE_CHILDREN)
+    start = time.monotonic()
+    quiet = dict(stderr=subprocess.DEVNULL, cwd=into, env=env)
+    send = subprocess.Popen(sender, stdin=ours, stdout=ours, **quiet)
+    receive = subprocess.Popen(receiver, stdin=theirs, stdout=theirs, **quiet)
+    ours.close()
+    theirs.close()
+    for process in (send, receive):
+        process.wait(timeout=600)
+    seconds = time.monotonic() - start
+    after = resource.getrusage(resource.RUSAGE_CHILDREN)
+    cpu = (after.ru_utime - before.ru_utime) + (after.ru_stime - before.ru_stime)
+    return seconds, cpu
+
+
 try:
     source = os.path.join(work, "bench.bin")
     with open(source, "wb") as f:
         for _ in range(megabytes):
             f.write(os.urandom(1 << 20))
     pairs = [
-        ("vyk sz -> vyk rz", f"{vyk} -q -8 sz {source}", f"{vyk} -q rz", "BENCH.BIN"),
-        ("vyk sz -> lrzsz rz", f"{vyk} -q -8 sz {source}", "rz -q", "bench.bin"),
-        ("lrzsz sz -> vyk rz", f"sz -q -8 {source}", f"{vyk} -q rz", "BENCH.BIN"),
-        ("lrzsz sz -> lrzsz rz", f"sz -q -8 {source}", "rz -q", "bench.bin"),
+        ("vyk sz -> vyk rz", [vyk, "-q", "-8", "sz", source], [vyk, "-q", "rz"], "BENCH.BIN"),
+        ("vyk sz -> lrzsz rz", [vyk, "-q", "-8", "sz", source], ["rz", "-q"], "bench.bin"),
+        ("lrzsz sz -> vyk rz", ["sz", "-q", "-8", source], [vyk, "-q", "rz"], "BENCH.BIN"),
+        ("lrzsz sz -> lrzsz rz", ["sz", "-q", "-8", source], ["rz", "-q"], "bench.bin"),
     ]
-    env = dict(os.environ, VYK_COM2="-")
+    results = {}
     for label, sender, receiver, stored in pairs:
-        into = tempfile.mkdtemp(dir=work)
-        before = resource.getrusage(resource.RUSAGE_CHILDREN)
-        start = time.monotonic()
-        subprocess.run(["socat", f"EXEC:{sender}", f"EXEC:{receiver}"], cwd=into, env=env,
-                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=600)
-        seconds = time.monotonic() - start
-        after = resource.getrusage(resource.RUSAGE_CHILDREN)
-        cpu = (after.ru_utime - before.ru_utime) + (after.ru_stime - before.ru_stime)
-        ok = filecmp.cmp(source, os.path.join(into, stored), shallow=False) if os.path.exists(os.path.join(into, stored)) else False
-        print(f"vyk transfer {megabytes} MB, {label:22s}: {megabytes / seconds:8.1f} MB/s, "
-              f"{cpu * 100 / megabytes:6.2f} CPU s per 100 MB{'' if ok else '  (FILE DIFFERS)'}")
-        shutil.rmtree(into)
+        best = None
+        intact = True
+        for _ in range(runs):
+            into = tempfile.mkdtemp(dir=work)
+            seconds, cpu = transfer(sender, receiver, into)
+            received = os.path.join(into, stored)
+            intact = intact and os.path.exists(received) and filecmp.cmp(source, received, shallow=False)
+            shutil.rmtree(into)
+            if best is None or seconds < best[0]:
+                best = (seconds, cpu)
+        results[label] = (megabytes / best[0], best[1] * 100 / megabytes, intact)
+    reference = results["lrzsz sz -> lrzsz rz"][0]
+    for label, (rate, cpu, intact) in results.items():
+        print(f"vyk transfer {megabytes} MB, {label:22s}: {rate:8.1f} MB/s, {cpu:6.2f} CPU s per 100 MB, "
+              f"{rate / reference:5.2f}x the lrzsz pair{'' if intact else '  (FILE DIFFERS)'}")
 finally:
     shutil.rmtree(work)
 PYTHON

@@ -107,19 +107,20 @@ INSTANTIATE_TEST_SUITE_P( Pairs, BatchTransfer,
                                              BatchCase{ "VykToVykCrc16", Pair::VykToVyk, { "-16" }, { "-16" } } ),
                           []( const auto & param_info ) { return std::string( param_info.param.label ); } );
 
-TEST( Transfer, FiveMegabytesBothWaysWithLrzsz )
+TEST( Transfer, TwentyMegabytesEachWay )
 {
-    if ( !LrzszInstalled() )
-        GTEST_SKIP() << "lrzsz is not installed";
     TempDir from;
-    const std::string content = RandomBytes( 5 << 20, 9 );
-    WriteFile( from.file( "five.bin" ), content );
-    for ( Pair pair : { Pair::VykToRz, Pair::SzToVyk } )
+    const std::string content = RandomBytes( 20 << 20, 9 );
+    WriteFile( from.file( "twenty.bin" ), content );
+    for ( Pair pair : { Pair::VykToRz, Pair::SzToVyk, Pair::VykToVyk } )
     {
+        if ( pair != Pair::VykToVyk && !LrzszInstalled() )
+            continue;
         TempDir to;
-        const TransferResult r = RunTransfer( Between( pair, { from.file( "five.bin" ) }, {}, to.path() ) );
+        const TransferResult r = RunTransfer( Between( pair, { from.file( "twenty.bin" ) }, { "", pair, { "-8" }, {} }, to.path() ) );
         EXPECT_EQ( r.receiverExit, 0 ) << r.run.err;
-        EXPECT_TRUE( ReadFile( to.file( pair == Pair::VykToRz ? "five.bin" : "FIVE.BIN" ) ) == content );
+        EXPECT_TRUE( ReadFile( to.file( pair == Pair::VykToRz ? "twenty.bin" : "TWENTY.BIN" ) ) == content )
+            << static_cast<int>( pair );
     }
 }
 

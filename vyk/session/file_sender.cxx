@@ -100,6 +100,8 @@ private:
     std::uint64_t batchBytes_ = 0;
     bool earlierFiles_ = false;
 
+    // The stream's buffer; declared first, so that it outlives the stream.
+    std::vector<char> readBuffer_ = std::vector<char>( ReadBufferSize );
     FileHandle file_;
     std::uint32_t size_ = 0;
     std::uint32_t sendPosition_ = 0;
@@ -239,7 +241,8 @@ FileResult BatchSender::sendOne( std::string path, bool first, std::uint32_t fil
         return FileResult::CannotRead;
     }
     // Subpackets of up to 8 KB are read one after another: large reads keep the system calls few.
-    std::setvbuf( file_.get(), nullptr, _IOFBF, ReadBufferSize );
+    // (Without a buffer of its own the C library would pick the block size.)
+    std::setvbuf( file_.get(), readBuffer_.data(), _IOFBF, readBuffer_.size() );
     size_ = facts.size;
     OfferedFile offer;
     offer.name = OfferedName( path, options_.fullPaths );

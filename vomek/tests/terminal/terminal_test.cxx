@@ -2,14 +2,13 @@
 // put back (main screen, cursor shown, line mode) however the run ends.
 
 #include "run_program.hxx"
-#include "tmux_session.hxx"
+#include "tmux_server.hxx"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <csignal>
 #include <fstream>
-#include <memory>
 #include <string>
 #include <thread>
 
@@ -32,55 +31,56 @@ class Terminal : public ::testing::Test
 protected:
     void Start( const std::string & colorterm = "", const std::string & options = "", const std::string & os = "" )
     {
-        if ( TmuxSession::FindTmux().empty() )
+        if ( TmuxServer::Find().empty() )
             GTEST_SKIP() << "tmux is not installed";
-        session = std::make_unique<TmuxSession>( WrappedCommand( options, DOS_FIXTURE_DIR "/KBD_SCREEN.COM" ), dir.path(),
-                                                 std::vector<std::string> { "COLORTERM=" + colorterm, "OS=" + os } );
-        ASSERT_TRUE( session->Started() ) << "tmux did not start";
+        ASSERT_TRUE( tmux.start( Pane,  WrappedCommand( options, DOS_FIXTURE_DIR "/KBD_SCREEN.COM" ), dir.path(),
+                                 { 100, 30, { "COLORTERM=" + colorterm, "OS=" + os } } ) )
+            << "tmux did not start";
         // The glyph row is written straight into video memory last, so once it shows, the whole
         // first screen does and the program waits for keys.
-        ASSERT_TRUE( session->WaitFor( GlyphRow ) ) << session->Capture();
+        ASSERT_TRUE( tmux.waitFor( Pane, GlyphRow ) ) << tmux.capture( Pane );
     }
 
     void ExpectRestored( const std::string & exitLine )
     {
-        ASSERT_TRUE( session->WaitFor( exitLine ) ) << session->Capture();
-        EXPECT_EQ( "0", session->Display( "alternate_on" ) );
-        EXPECT_EQ( "1", session->Display( "cursor_flag" ) );
+        ASSERT_TRUE( tmux.waitFor( Pane, exitLine ) ) << tmux.capture( Pane );
+        EXPECT_EQ( "0", tmux.display( Pane, "alternate_on" ) );
+        EXPECT_EQ( "1", tmux.display( Pane, "cursor_flag" ) );
     }
 
     // The vomek process: the one child of the pane's shell.
     pid_t VomekPid() const
     {
-        std::string shell = session->Display( "pane_pid" );
+        std::string shell = tmux.display( Pane, "pane_pid" );
         std::ifstream children( "/proc/" + shell + "/task/" + shell + "/children" );
         pid_t pid = 0;
         children >> pid;
         return pid;
     }
 
+    static constexpr const char * Pane = "t";
     TempDir dir;
-    std::unique_ptr<TmuxSession> session;
+    TmuxServer tmux;
 };
 
 TEST_F( Terminal, ProgramScreenShowsInTheAlternateScreenWithColoursAndGlyphs )
 {
     Start();
-    EXPECT_EQ( "1", session->Display( "alternate_on" ) );
-    EXPECT_EQ( "0", session->Display( "cursor_flag" ) );   // the program hid it
-    std::string coloured = session->Capture( true );
+    EXPECT_EQ( "1", tmux.display( Pane, "alternate_on" ) );
+    EXPECT_EQ( "0", tmux.display( Pane, "cursor_flag" ) );   // the program hid it
+    std::string coloured = tmux.capture( Pane, true );
     EXPECT_NE( std::string::npos, coloured.find( "\x1b[93m\x1b[44m  VOMEK KEYS" ) ) << coloured;
-    session->SendKeys( { "Escape" } );
+    tmux.keys( Pane, { "Escape" } );
     ExpectRestored( "EXIT:0 STTY:same" );
 }
 
 TEST_F( Terminal, TrueColourTerminalsGetThePaletteColours )
 {
     Start( "truecolor" );
-    std::string coloured = session->Capture( true );
+    std::string coloured = tmux.capture( Pane, true );
     EXPECT_NE( std::string::npos, coloured.find( "38;2;255;255;0" ) ) << coloured;
     EXPECT_NE( std::string::npos, coloured.find( "48;2;0;0;128" ) ) << coloured;
-    session->SendKeys( { "Escape" } );
+    tmux.keys( Pane, { "Escape" } );
     ExpectRestored( "EXIT:0 STTY:same" );
 }
 
@@ -99,21 +99,21 @@ TEST_F( Terminal, KeysReachTheProgramAsPcKeys )
                              { "Home", "4700" },   { "Tab", "0F09" },   { "C-a", "1E01" },    { "M-F10", "7100" } };
     for ( const KeyCase & key : keys )
     {
-        session->SendKeys( { key.tmuxKey } );
-        EXPECT_TRUE( session->WaitFor( std::string( "key " ) + key.shown, 5000 ) ) << key.tmuxKey << "\n" << session->Capture();
+        tmux.keys( Pane, { key.tmuxKey } );
+        EXPECT_TRUE( tmux.waitFor( Pane, std::string( "key " ) + key.shown, 5000 ) ) << key.tmuxKey << "\n" << tmux.capture( Pane );
     }
     // A lone Esc is told from the start of an escape sequence by the short wait after it; the
     // program ends on nothing else.
-    session->SendKeys( { "Escape" } );
+    tmux.keys( Pane, { "Escape" } );
     ExpectRestored( "EXIT:0 STTY:same" );
 }
 
 TEST_F( Terminal, WithoutClearingTheLastScreenStaysReadable )
 {
     Start( "", "-d" );
-    session->SendKeys( { "Escape" } );
+    tmux.keys( Pane, { "Escape" } );
     ExpectRestored( "EXIT:0 STTY:same" );
-    std::string text = session->Capture();
+    std::string text = tmux.capture( Pane );
     EXPECT_NE( std::string::npos, text.find( "  VOMEK KEYS" ) ) << text;
     EXPECT_NE( std::string::npos, text.find( "done" ) ) << text;
 }
@@ -121,9 +121,9 @@ TEST_F( Terminal, WithoutClearingTheLastScreenStaysReadable )
 TEST_F( Terminal, FatalErrorRestoresTheTerminalAndShowsTheScreenAndTheMessage )
 {
     Start();
-    session->SendKeys( { "q" } );
+    tmux.keys( Pane, { "q" } );
     ExpectRestored( "EXIT:1 STTY:same" );
-    std::string text = session->Capture();
+    std::string text = tmux.capture( Pane );
     EXPECT_NE( std::string::npos, text.find( "VOMEK KEYS" ) ) << text;
     EXPECT_NE( std::string::npos, text.find( "unhandled int3; exiting" ) ) << text;
 }
@@ -131,50 +131,51 @@ TEST_F( Terminal, FatalErrorRestoresTheTerminalAndShowsTheScreenAndTheMessage )
 TEST_F( Terminal, RowsBeyondASmallerTerminalAreLeftOut )
 {
     Start( "", "-C:50" );   // 50 rows in a 30-row pane
-    std::string text = session->Capture();
+    std::string text = tmux.capture( Pane );
     std::string lastLine = text.substr( text.rfind( '\n', text.size() - 2 ) + 1 );
     EXPECT_EQ( 0u, lastLine.find( "LA" ) ) << text;
-    session->SendKeys( { "Escape" } );
+    tmux.keys( Pane, { "Escape" } );
     ExpectRestored( "EXIT:0 STTY:same" );
 }
 
 TEST_F( Terminal, OneThreadModeTakesKeysToo )
 {
     Start( "", "", "TEPLA" );   // this OS value selects one-thread mode: no keyboard thread
-    session->SendKeys( { "F3" } );
-    EXPECT_TRUE( session->WaitFor( "key 3D00", 5000 ) ) << session->Capture();
-    session->SendKeys( { "C-c" } );
+    tmux.keys( Pane, { "F3" } );
+    EXPECT_TRUE( tmux.waitFor( Pane, "key 3D00", 5000 ) ) << tmux.capture( Pane );
+    tmux.keys( Pane, { "C-c" } );
     ExpectRestored( "STTY:same" );
 }
 
 TEST_F( Terminal, CtrlCEndsTheProgramAndRestoresTheTerminal )
 {
     Start();
-    session->SendKeys( { "C-c" } );
+    tmux.keys( Pane, { "C-c" } );
     ExpectRestored( "STTY:same" );
 }
 
 TEST( TerminalTtyMode, ShowsCodePage437BytesAsTheirGlyphs )
 {
-    if ( TmuxSession::FindTmux().empty() )
+    if ( TmuxServer::Find().empty() )
         GTEST_SKIP() << "tmux is not installed";
     TempDir dir;
-    TmuxSession session( WrappedCommand( "-c", DOS_FIXTURE_DIR "/VID_TTY.COM" ), dir.path(), { "LANG=C.UTF-8", "LC_ALL=" } );
-    ASSERT_TRUE( session.Started() );
-    ASSERT_TRUE( session.WaitFor( "EXIT:0 STTY:same" ) ) << session.Capture();
-    std::string text = session.Capture();
+    TmuxServer tmux;
+    ASSERT_TRUE( tmux.start( "t",  WrappedCommand( "-c", DOS_FIXTURE_DIR "/VID_TTY.COM" ), dir.path(),
+                             { 100, 30, { "LANG=C.UTF-8", "LC_ALL=" } } ) );
+    ASSERT_TRUE( tmux.waitFor( "t", "EXIT:0 STTY:same" ) ) << tmux.capture( "t" );
+    std::string text = tmux.capture( "t" );
     EXPECT_NE( std::string::npos, text.find( "Hello\n\xe2\x95\x94\xe2\x95\x90\xe2\x95\x97\nx" ) ) << text;
 }
 
 TEST( TerminalUsageError, LeavesTheTerminalAsItWas )
 {
-    if ( TmuxSession::FindTmux().empty() )
+    if ( TmuxServer::Find().empty() )
         GTEST_SKIP() << "tmux is not installed";
     TempDir dir;
-    TmuxSession session( WrappedCommand( "-Z", DOS_FIXTURE_DIR "/KBD_SCREEN.COM" ), dir.path(), {} );
-    ASSERT_TRUE( session.Started() );
-    ASSERT_TRUE( session.WaitFor( "EXIT:1 STTY:same" ) ) << session.Capture();
-    EXPECT_EQ( "1", session.Display( "cursor_flag" ) );
+    TmuxServer tmux;
+    ASSERT_TRUE( tmux.start( "t",  WrappedCommand( "-Z", DOS_FIXTURE_DIR "/KBD_SCREEN.COM" ), dir.path(), { 100, 30, {} } ) );
+    ASSERT_TRUE( tmux.waitFor( "t", "EXIT:1 STTY:same" ) ) << tmux.capture( "t" );
+    EXPECT_EQ( "1", tmux.display( "t", "cursor_flag" ) );
 }
 
 class TerminalSignal : public Terminal, public ::testing::WithParamInterface<int>

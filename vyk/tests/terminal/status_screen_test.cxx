@@ -1,14 +1,19 @@
 // The status screen and the chat as a person sees them: vyk in a real terminal (tmux).
 
 #include "../integration/transfer_runner.hxx"
-#include "tmux_pane.hxx"
+#include "tmux_server.hxx"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+#include <thread>
 
 namespace vyk::test {
 namespace {
+
+// Keeps the session, and with it the last screen, for a while after the command.
+std::string Held( const std::string & command ) { return command + "; sleep 30"; }
 
 // The text of a row from `column` on (both counted from 1).
 std::string At( const std::string & row, int column, std::size_t length )
@@ -26,13 +31,13 @@ std::string At( const std::string & row, int column, std::size_t length )
 
 TEST( StatusScreen, ShowsTheBoxAndGoesAwayOnEsc )
 {
-    if ( std::string_view( TMUX ).empty() )
+    if ( TmuxServer::Find().empty() )
         GTEST_SKIP() << "tmux is not installed";
     TempDir dir;
     WriteFile( dir.file( "big.bin" ), RandomBytes( 1000, 1 ) );
     TmuxServer tmux;
     // The line is a pipe nobody answers on: the sender waits for its receiver.
-    ASSERT_TRUE( tmux.start( "s", std::string( "echo before; sleep 60 | VYK_COM2=- " ) + VYK_BINARY + " -q sz big.bin >/dev/null", dir.path() ) );
+    ASSERT_TRUE( tmux.start( "s", Held( std::string( "echo before; sleep 60 | VYK_COM2=- " ) + VYK_BINARY + " -q sz big.bin >/dev/null" ), dir.path() ) );
     ASSERT_TRUE( tmux.waitFor( "s", "Waiting for receiver" ) ) << tmux.capture( "s" );
     EXPECT_EQ( tmux.display( "s", "alternate_on" ), "1" );
     EXPECT_EQ( At( tmux.row( "s", 5 ), 14, 21 ), "  Holvar Zmodem v1.27" );
@@ -56,13 +61,13 @@ TEST( StatusScreen, ShowsTheBoxAndGoesAwayOnEsc )
 
 TEST( StatusScreen, CtrlCPutsTheTerminalBack )
 {
-    if ( std::string_view( TMUX ).empty() )
+    if ( TmuxServer::Find().empty() )
         GTEST_SKIP() << "tmux is not installed";
     TempDir dir;
     WriteFile( dir.file( "x.bin" ), "x" );
     TmuxServer tmux;
     // The shell outlives the Ctrl-C (a trap with a command is not inherited) to tell what became of vyk.
-    ASSERT_TRUE( tmux.start( "s", std::string( "trap true INT; sleep 60 | VYK_COM2=- " ) + VYK_BINARY + " -q sz x.bin >/dev/null; echo exit=$?", dir.path() ) );
+    ASSERT_TRUE( tmux.start( "s", Held( std::string( "trap true INT; sleep 60 | VYK_COM2=- " ) + VYK_BINARY + " -q sz x.bin >/dev/null; echo exit=$?" ), dir.path() ) );
     ASSERT_TRUE( tmux.waitFor( "s", "Waiting for receiver" ) ) << tmux.capture( "s" );
     tmux.keys( "s", { "C-c" } );
     ASSERT_TRUE( tmux.waitFor( "s", "exit=130" ) ) << tmux.capture( "s" );
@@ -73,21 +78,21 @@ TEST( StatusScreen, CtrlCPutsTheTerminalBack )
 // Two copies chat through a slow line of two pseudo terminals while a file goes across.
 TEST( StatusScreen, ChatBetweenTwoCopies )
 {
-    if ( std::string_view( TMUX ).empty() || std::string_view( SOCAT ).empty() )
+    if ( TmuxServer::Find().empty() || std::string_view( SOCAT ).empty() )
         GTEST_SKIP() << "tmux or socat is not installed";
     TempDir dir;
     WriteFile( dir.file( "slow.bin" ), RandomBytes( 1 << 20, 2 ) );
     const std::string a = dir.file( "line-a" );
     const std::string b = dir.file( "line-b" );
     TmuxServer tmux;
-    ASSERT_TRUE( tmux.start( "line",
+    ASSERT_TRUE( tmux.start( "line", Held(
                              std::string( FAULT_RELAY ) + " --timeout 60 --bytes-per-second 20000 -- " + SOCAT + " STDIO PTY,link=" + a +
-                                 ",raw,echo=0 -- " + SOCAT + " STDIO PTY,link=" + b + ",raw,echo=0",
+                                 ",raw,echo=0 -- " + SOCAT + " STDIO PTY,link=" + b + ",raw,echo=0" ),
                              dir.path() ) );
     for ( int i = 0; i < 200 && !( std::filesystem::exists( a ) && std::filesystem::exists( b ) ); ++i )
         std::this_thread::sleep_for( std::chrono::milliseconds( 50 ) );
-    ASSERT_TRUE( tmux.start( "rx", "mkdir in && VYK_COM2=" + b + " " + VYK_BINARY + " -q rz in", dir.path() ) );
-    ASSERT_TRUE( tmux.start( "tx", "VYK_COM2=" + a + " " + VYK_BINARY + " -q sz slow.bin", dir.path() ) );
+    ASSERT_TRUE( tmux.start( "rx", Held( "mkdir in && VYK_COM2=" + b + " " + VYK_BINARY + " -q rz in" ), dir.path() ) );
+    ASSERT_TRUE( tmux.start( "tx", Held( "VYK_COM2=" + a + " " + VYK_BINARY + " -q sz slow.bin" ), dir.path() ) );
     ASSERT_TRUE( tmux.waitFor( "tx", "Remote                             Chat" ) ) << tmux.capture( "tx" );
     ASSERT_TRUE( tmux.waitFor( "rx", "Remote                             Chat" ) ) << tmux.capture( "rx" );
     // The box has moved up to make room: its title is on the first row.
@@ -116,7 +121,7 @@ namespace {
 // Ctrl-S on the receiving side skips the file being received; the batch goes on.
 TEST( Keyboard, CtrlSSkipsTheFileBeingReceived )
 {
-    if ( std::string_view( TMUX ).empty() || std::string_view( SOCAT ).empty() )
+    if ( TmuxServer::Find().empty() || std::string_view( SOCAT ).empty() )
         GTEST_SKIP() << "tmux or socat is not installed";
     TempDir dir;
     WriteFile( dir.file( "first.bin" ), RandomBytes( 400000, 3 ) );
@@ -124,15 +129,15 @@ TEST( Keyboard, CtrlSSkipsTheFileBeingReceived )
     const std::string a = dir.file( "line-a" );
     const std::string b = dir.file( "line-b" );
     TmuxServer tmux;
-    ASSERT_TRUE( tmux.start( "line",
+    ASSERT_TRUE( tmux.start( "line", Held(
                              std::string( FAULT_RELAY ) + " --timeout 60 --bytes-per-second 40000 -- " + SOCAT + " STDIO PTY,link=" + a +
-                                 ",raw,echo=0 -- " + SOCAT + " STDIO PTY,link=" + b + ",raw,echo=0",
+                                 ",raw,echo=0 -- " + SOCAT + " STDIO PTY,link=" + b + ",raw,echo=0" ),
                              dir.path() ) );
     for ( int i = 0; i < 200 && !( std::filesystem::exists( a ) && std::filesystem::exists( b ) ); ++i )
         std::this_thread::sleep_for( std::chrono::milliseconds( 50 ) );
-    ASSERT_TRUE( tmux.start( "rx", "mkdir in && VYK_COM2=" + b + " " + VYK_BINARY + " -q -nowin -lz" + dir.file( "vyk.log" ) + " rz in && echo finished",
+    ASSERT_TRUE( tmux.start( "rx", Held( "mkdir in && VYK_COM2=" + b + " " + VYK_BINARY + " -q -nowin -lz" + dir.file( "vyk.log" ) + " rz in && echo finished" ),
                              dir.path() ) );
-    ASSERT_TRUE( tmux.start( "tx", "VYK_COM2=" + a + " " + VYK_BINARY + " -q -nowin sz first.bin second.txt", dir.path() ) );
+    ASSERT_TRUE( tmux.start( "tx", Held( "VYK_COM2=" + a + " " + VYK_BINARY + " -q -nowin sz first.bin second.txt" ), dir.path() ) );
     const std::string partial = dir.file( "in/FIRST.BIN" );
     for ( int i = 0; i < 300 && !( std::filesystem::exists( partial ) && std::filesystem::file_size( partial ) > 20000 ); ++i )
         std::this_thread::sleep_for( std::chrono::milliseconds( 50 ) );

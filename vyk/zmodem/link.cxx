@@ -754,9 +754,9 @@ SubpacketRead ZmodemLink::readData( std::span<std::uint8_t> buffer )
         // the byte-by-byte path.
         if ( literal1F_ || chatActive_ )
             return;
+        static const PlainRun s_plainRun( PlainOnTheWire );
         const std::span<const std::uint8_t> w = line_.waiting();
         // Locals, so that the stores into `buffer` do not make the compiler reload the bounds.
-        static const PlainRun s_plainRun( PlainOnTheWire );
         const std::uint8_t * const in = w.data();
         const std::size_t inSize = w.size();
         std::uint8_t * const out = buffer.data();

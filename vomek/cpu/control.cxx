@@ -68,15 +68,18 @@ void i8086::iret()
     }
 }
 
-void i8086::unhandled_instruction( LoopState state )
+void i8086::unhandled_instruction( const uint8_t * pcode )
 {
-    state.decode_modrm();
+    LoopState state{};
+    state._pcode = pcode;
+    state._b0 = pcode[ 0 ];
+    state._b1 = pcode[ 1 ];
     reset_disassembler();
     trace_state();
     char message[ 160 ];
     std::snprintf( message, sizeof message,
                    "unhandled 8086 instruction %02x %02x %02x, _mod %02x, _reg %02x, _rm %02x, isword %d, toreg %d, seg %02x\n",
-                   state._pcode[ 0 ], state._pcode[ 1 ], state._pcode[ 2 ], state._mod, state._reg, state._rm,
+                   state._pcode[ 0 ], state._pcode[ 1 ], state._pcode[ 2 ], state.mod(), state.reg(), state.rm(),
                    state.isword(), state.toreg(), prefix_segment_override );
     i8086_hard_exit( message );
 }

@@ -40,7 +40,7 @@ i8086::CodeSegment i8086::code_segment( uint16_t segment )
 }
 
 // Sets _pcode, _b0, _b1 and _bc and counts the opcode and its base cycles. The ModR/M fields
-// are split by the instructions that have one (decode_modrm).
+// are derived from _b1 by the instructions that have one.
 [[gnu::always_inline]] inline uint8_t i8086::decode_instruction( CodeSegment & code, LoopState & state )
 {
     if ( cs != code.segment ) [[unlikely]]
@@ -65,31 +65,29 @@ i8086::CodeSegment i8086::code_segment( uint16_t segment )
         state.cycles += MovMemoryCycles;
     // Only bits 0-1 of _reg name the segment register, so /4-/7 are ES-DS again.
     if ( state.toreg() )
-        seg_reg( state._reg ) = load16( rm );
+        seg_reg( state.reg() ) = load16( rm );
     else
-        store16( rm, seg_reg( state._reg ) );
+        store16( rm, seg_reg( state.reg() ) );
 }
 
 [[gnu::always_inline]] inline void i8086::lea( LoopState & state )
 {
-    state.decode_modrm();
     if ( !state.rm_is_memory() )
-        unhandled_instruction( state );
+        unhandled_instruction( state._pcode );
     state._bc = 2;
     uint8_t segment;
-    *reg16_pointers[ state._reg ] = rm_offset( state, segment );
+    *reg16_pointers[ state.reg() ] = rm_offset( state, segment );
 }
 
 // LES and LDS: the register from the operand, the segment register from the word after it.
 [[gnu::always_inline]] inline void i8086::load_far_pointer( LoopState & state, uint8_t segment_number )
 {
-    state.decode_modrm();
     if ( !state.rm_is_memory() )
-        unhandled_instruction( state );
+        unhandled_instruction( state._pcode );
     uint8_t * p = get_rm_ptr<uint16_t>( state );
     uint16_t offset = read_word( state, p );
     seg_reg( segment_number ) = add_two_wrap( p, state._effective_offset );
-    *reg16_pointers[ state._reg ] = offset;
+    *reg16_pointers[ state.reg() ] = offset;
 }
 
 // The word is popped before the operand address is formed, so [SP] forms see the new SP.
@@ -108,7 +106,7 @@ i8086::CodeSegment i8086::code_segment( uint16_t segment )
     uint8_t * rm = get_rm_ptr<uint8_t>( state );
     if ( state.rm_is_memory() )
         state.cycles += IncDecByteMemoryCycles;
-    *rm = 0 == state._reg ? op_inc<uint8_t>( *rm ) : op_dec<uint8_t>( *rm );
+    *rm = 0 == state.reg() ? op_inc<uint8_t>( *rm ) : op_dec<uint8_t>( *rm );
 }
 
 namespace
@@ -121,13 +119,9 @@ constexpr uint8_t WordGroupCycles[ 8 ][ 2 ] = {
 
 [[gnu::always_inline]] inline void i8086::word_group( LoopState & state )
 {
-    state.decode_modrm();
-    // CALL far and JMP far need a memory operand; the register forms are undefined.
-    if ( ( 3 == state._reg || 5 == state._reg ) && !state.rm_is_memory() )
-        unhandled_instruction( state );
     uint8_t * rm = get_rm_ptr<uint16_t>( state );
-    state.cycles += WordGroupCycles[ state._reg ][ state.rm_is_memory() ];
-    switch ( state._reg )
+    state.cycles += WordGroupCycles[ state.reg() ][ state.rm_is_memory() ];
+    switch ( state.reg() )
     {
         case 0: store16( rm, op_inc<uint16_t>( load16( rm ) ) ); break;
         case 1: store16( rm, op_dec<uint16_t>( load16( rm ) ) ); break;
@@ -140,6 +134,8 @@ constexpr uint8_t WordGroupCycles[ 8 ][ 2 ] = {
         }
         case 3:
         {
+            if ( !state.rm_is_memory() ) // CALL far needs a memory operand
+                unhandled_instruction( state._pcode );
             uint16_t target_ip = load16( rm );
             uint16_t target_cs = load16( rm + 2 );
             push( cs );
@@ -148,10 +144,14 @@ constexpr uint8_t WordGroupCycles[ 8 ][ 2 ] = {
             break;
         }
         case 4: jump_to( state, load16( rm ) ); break;
-        case 5: jump_far( state, load16( rm + 2 ), load16( rm ) ); break;
+        case 5:
+            if ( !state.rm_is_memory() ) // JMP far needs a memory operand
+                unhandled_instruction( state._pcode );
+            jump_far( state, load16( rm + 2 ), load16( rm ) );
+            break;
         default:
-            // PUSH SP pushes the value SP has after the decrement.
-            if ( 4 == state._rm && !state.rm_is_memory() )
+            // PUSH SP pushes the value SP has after the decrement. The operand is SP itself.
+            if ( reinterpret_cast<uint8_t *>( &sp ) == rm )
                 push( static_cast<uint16_t>( sp - 2 ) );
             else
                 push( load16( rm ) );
@@ -240,7 +240,6 @@ constexpr uint8_t WordGroupCycles[ 8 ][ 2 ] = {
 // No coprocessor: the operand is decoded for its length and cycles only.
 [[gnu::always_inline]] inline void i8086::esc( LoopState & state )
 {
-    state.decode_modrm();
     state._bc = 2;
     if ( state.rm_is_memory() )
         rm_memory_pointer( state );
@@ -484,7 +483,7 @@ constexpr uint8_t WordGroupCycles[ 8 ][ 2 ] = {
         case 0xED: in_port<uint16_t>( dx ); break;
         case 0xEE: case 0xEF: break; // OUT DX is ignored; only OUT imm8 reaches the host
         case 0xF0: break;            // LOCK: nothing to lock, and it does not carry over
-        case 0xF1: unhandled_instruction( state );
+        case 0xF1: unhandled_instruction( state._pcode );
         case 0xF2: case 0xF3:
             prefix_repeat_opcode = state._b0;
             ip++;

@@ -240,29 +240,26 @@ private:
     // The loop keeps it in a local, handed by reference to the instructions, which all inline
     // into the loop: a store through an operand pointer may reach any field of `cpu`, so state
     // kept there would be stored and reloaded around every such store, while a local whose
-    // address never leaves the loop stays in host registers. Out-of-line code never sees it
-    // (unhandled_instruction gets a copy); emulate hands `cycles` over to the field of the
-    // same name when it returns.
+    // address never leaves the loop stays in host registers. Out-of-line code never sees it;
+    // emulate hands `cycles` over to the field of the same name when it returns.
     struct LoopState
     {
         uint8_t _bc;                // length so far (starts at 1)
         uint8_t _b0, _b1;           // the first two bytes
-        uint8_t _rm, _reg, _mod;    // _b1 split as a ModR/M byte
         const uint8_t * _pcode;     // the first byte, inside memory or code_window
         uint16_t _effective_offset; // offset of the last memory operand
         uint64_t cycles;            // clock cycles of this emulate call so far
 
         bool isword() const { return _b0 & 1; }
         bool toreg() const { return _b0 & 2; }
-        bool rm_is_memory() const { return 3 != _mod; }
-        // Splits the byte after the opcode into the ModR/M fields; only instructions with a
-        // ModR/M byte look at them.
-        void decode_modrm()
-        {
-            _mod = _b1 >> 6;
-            _reg = ( _b1 >> 3 ) & 7;
-            _rm = _b1 & 7;
-        }
+        // _b1 split as a ModR/M byte. Only derived, never stored: GCC keeps stores to fields
+        // of a local in so large a function even when nothing reads them.
+        uint8_t mod() const { return _b1 >> 6; }
+        uint8_t reg() const { return ( _b1 >> 3 ) & 7; }
+        uint8_t rm() const { return _b1 & 7; }
+        bool rm_is_memory() const { return _b1 < 0xC0; }
+        // _mod 0 with _rm 6: disp16 alone.
+        bool is_direct_address() const { return 0x06 == ( _b1 & 0xC7 ); }
         uint8_t fetch_imm8() { return _pcode[ _bc++ ]; }
         uint16_t fetch_imm16()
         {
@@ -289,8 +286,9 @@ private:
     const uint8_t * fetch_across_boundary();
     Step execute_instruction( uint8_t opcode, LoopState & state );
     uint64_t run_batch( uint64_t maxcycles ); // returns the cycles spent
-    // Takes the state by value, so that the loop's own copy never has its address taken.
-    [[noreturn]] void unhandled_instruction( LoopState state );
+    // Takes the instruction's bytes alone: the loop's LoopState must never be copied or have
+    // its address taken, or it leaves the host registers.
+    [[noreturn]] void unhandled_instruction( const uint8_t * pcode );
     [[noreturn]] void execution_reached_zero();
 
     // Decoding and operand access (operands.hxx).

@@ -53,8 +53,8 @@ template <typename T, i8086::AluOp op> [[gnu::always_inline]] inline void i8086:
 template <typename T> [[gnu::always_inline]] inline void i8086::alu_modrm_imm( LoopState & state )
 {
     uint8_t * dst = get_rm_ptr<T>( state );
-    auto op = static_cast<AluOp>( state._reg );
-    state.cycles += ( 0 == state._mod && 6 == state._rm ) ? AluImmDirectCycles : AluImmOtherCycles;
+    auto op = static_cast<AluOp>( state.reg() );
+    state.cycles += state.is_direct_address() ? AluImmDirectCycles : AluImmOtherCycles;
     T imm;
     if constexpr ( 1 == sizeof( T ) )
         imm = state.fetch_imm8();
@@ -70,7 +70,7 @@ template <typename T> [[gnu::always_inline]] inline void i8086::test_modrm( Loop
     uint8_t * rm = get_rm_ptr<T>( state );
     if ( state.rm_is_memory() )
         state.cycles += TestMemoryCycles;
-    op_logic_result<T>( static_cast<T>( load<T>( rm ) & load<T>( get_preg<T>( state._reg ) ) ) );
+    op_logic_result<T>( static_cast<T>( load<T>( rm ) & load<T>( get_preg<T>( state.reg() ) ) ) );
 }
 
 template <typename T> inline void i8086::test_acc_imm( LoopState & state )
@@ -84,7 +84,7 @@ template <typename T> inline void i8086::xchg_modrm( LoopState & state )
     uint8_t * rm = get_rm_ptr<T>( state );
     if ( state.rm_is_memory() )
         state.cycles += XchgMemoryCycles;
-    uint8_t * reg = get_preg<T>( state._reg );
+    uint8_t * reg = get_preg<T>( state.reg() );
     T a = load<T>( rm );
     store<T>( rm, load<T>( reg ) );
     store<T>( reg, a );
@@ -95,7 +95,7 @@ template <typename T> [[gnu::always_inline]] inline void i8086::mov_modrm( LoopS
     uint8_t * rm = get_rm_ptr<T>( state );
     if ( state.rm_is_memory() )
         state.cycles += MovMemoryCycles;
-    uint8_t * reg = get_preg<T>( state._reg );
+    uint8_t * reg = get_preg<T>( state.reg() );
     if ( state.toreg() )
         store<T>( reg, load<T>( rm ) );
     else
@@ -156,7 +156,7 @@ template <typename T> inline void i8086::shift_group( LoopState & state )
     }
     else if ( state.rm_is_memory() )
         state.cycles += ShiftByOneMemoryCycles;
-    store<T>( rm, shift_rotate<T>( state._reg, load<T>( rm ), count ) );
+    store<T>( rm, shift_rotate<T>( state.reg(), load<T>( rm ), count ) );
 }
 
 // Extra cycles of group F6h/F7h by _reg: TEST, NOT and NEG only with a memory operand.
@@ -167,15 +167,15 @@ inline constexpr uint8_t MathWordCycles[ 4 ] = { 133, 154, 162, 184 };
 template <typename T> inline void i8086::math_group( LoopState & state )
 {
     uint8_t * rm = get_rm_ptr<T>( state );
-    if ( state._reg < 4 )
+    if ( state.reg() < 4 )
     {
         if ( state.rm_is_memory() )
-            state.cycles += MathMemoryCycles[ state._reg ];
+            state.cycles += MathMemoryCycles[ state.reg() ];
     }
     else
-        state.cycles += 1 == sizeof( T ) ? MathByteCycles[ state._reg - 4 ] : MathWordCycles[ state._reg - 4 ];
+        state.cycles += 1 == sizeof( T ) ? MathByteCycles[ state.reg() - 4 ] : MathWordCycles[ state.reg() - 4 ];
     T v = load<T>( rm );
-    switch ( state._reg )
+    switch ( state.reg() )
     {
         case 0:
         case 1:

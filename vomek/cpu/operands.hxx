@@ -54,11 +54,11 @@ constexpr uint8_t SegmentOverrideCycles = 2;
 // reports the default segment. _bc already counts the opcode and ModR/M bytes.
 [[gnu::always_inline]] inline uint16_t i8086::rm_offset( LoopState & state, uint8_t & default_segment )
 {
-    assert( state._mod < 3 && state._rm < 8 );
-    state.cycles += address_cycles[ state._mod ][ state._rm ];
+    assert( state.mod() < 3 && state.rm() < 8 );
+    state.cycles += address_cycles[ state.mod() ][ state.rm() ];
     uint16_t base;
     default_segment = SegmentDS;
-    switch ( state._rm )
+    switch ( state.rm() )
     {
         case 0: base = static_cast<uint16_t>( bx + si ); break;
         case 1: base = static_cast<uint16_t>( bx + di ); break;
@@ -67,7 +67,7 @@ constexpr uint8_t SegmentOverrideCycles = 2;
         case 4: base = si; break;
         case 5: base = di; break;
         case 6:
-            if ( 0 == state._mod )
+            if ( 0 == state.mod() )
             {
                 state._bc += 2;
                 return load16( state._pcode + 2 );
@@ -77,12 +77,12 @@ constexpr uint8_t SegmentOverrideCycles = 2;
             break;
         default: base = bx; break;
     }
-    if ( 1 == state._mod )
+    if ( 1 == state.mod() )
     {
         state._bc += 1;
         return static_cast<uint16_t>( base + static_cast<int8_t>( state._pcode[ 2 ] ) );
     }
-    if ( 2 == state._mod )
+    if ( 2 == state.mod() )
     {
         state._bc += 2;
         return static_cast<uint16_t>( base + load16( state._pcode + 2 ) );
@@ -97,7 +97,7 @@ constexpr uint8_t SegmentOverrideCycles = 2;
     uint16_t offset = rm_offset( state, segment );
     // The direct address counts as offset 0: word accesses through it never take the
     // end-of-segment wrap.
-    state._effective_offset = 0 == state._mod && 6 == state._rm ? 0 : offset;
+    state._effective_offset = state.is_direct_address() ? 0 : offset;
     if ( NoPrefix != prefix_segment_override )
     {
         segment = prefix_segment_override;
@@ -119,12 +119,11 @@ template <typename T> inline uint8_t * i8086::get_preg( uint8_t reg )
 template <typename T> [[gnu::always_inline]] inline uint8_t * i8086::get_rm_ptr( LoopState & state )
 {
     assert( ( 2 == sizeof( T ) ) == ( state.isword() || 0x8C == state._b0 || 0x8E == state._b0 || 0xC4 == state._b0 ) );
-    state.decode_modrm();
     state._bc = 2;
-    if ( 3 == state._mod )
+    if ( 3 == state.mod() )
     {
         state._effective_offset = 0;
-        return get_preg<T>( state._rm );
+        return get_preg<T>( state.rm() );
     }
     return rm_memory_pointer( state );
 }
@@ -132,7 +131,7 @@ template <typename T> [[gnu::always_inline]] inline uint8_t * i8086::get_rm_ptr(
 template <typename T> [[gnu::always_inline]] inline uint8_t * i8086::get_op_args( LoopState & state, T & rhs )
 {
     uint8_t * rm = get_rm_ptr<T>( state );
-    uint8_t * reg = get_preg<T>( state._reg );
+    uint8_t * reg = get_preg<T>( state.reg() );
     if ( state.toreg() )
     {
         rhs = read_rm_alu<T>( state, rm );

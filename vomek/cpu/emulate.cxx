@@ -455,8 +455,10 @@ constexpr uint8_t WordGroupCycles[ 8 ][ 2 ] = {
             iret();
             state.control_moved();
             break;
-        case 0xD0: case 0xD2: shift_group<uint8_t>( state ); break;
-        case 0xD1: case 0xD3: shift_group<uint16_t>( state ); break;
+        case 0xD0: shift_group<uint8_t, false>( state ); break;
+        case 0xD1: shift_group<uint16_t, false>( state ); break;
+        case 0xD2: shift_group<uint8_t, true>( state ); break;
+        case 0xD3: shift_group<uint16_t, true>( state ); break;
         case 0xD4:
             state._bc = 2;
             if ( !op_aam( state._b1 ) )

@@ -343,7 +343,7 @@ private:
     template <typename T> void mov_acc_moffs( LoopState & state );
     template <typename T> void mov_reg_imm( LoopState & state, uint8_t reg );
     template <typename T> void mov_rm_imm( LoopState & state );
-    template <typename T> void shift_group( LoopState & state );
+    template <typename T, bool by_cl> void shift_group( LoopState & state );
     template <typename T> void math_group( LoopState & state );
     template <typename T> void in_port( uint16_t port );
     template <typename T> void out_port( uint16_t port );

@@ -143,11 +143,13 @@ template <typename T> inline void i8086::mov_rm_imm( LoopState & state )
     store<T>( rm, imm );
 }
 
-template <typename T> inline void i8086::shift_group( LoopState & state )
+// D0h/D1h shift by one, D2h/D3h by CL. Each opcode has its own case, so the common shift by
+// one compiles with its count as a constant.
+template <typename T, bool by_cl> [[gnu::always_inline]] inline void i8086::shift_group( LoopState & state )
 {
     uint8_t * rm = get_rm_ptr<T>( state );
     uint8_t count = 1;
-    if ( state._b0 & 2 )
+    if constexpr ( by_cl )
     {
         count = cl();
         if ( state.rm_is_memory() )

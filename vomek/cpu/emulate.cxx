@@ -208,20 +208,21 @@ constexpr uint8_t WordGroupCycles[ 8 ][ 2 ] = {
 }
 
 // E0h LOOPNE, E1h LOOPE, E2h LOOP, E3h JCXZ.
-[[gnu::always_inline]] inline void i8086::loop_instruction( LoopState & state )
+// Each has its own case, so the opcode is a constant and only its own test remains.
+template <uint8_t opcode> [[gnu::always_inline]] inline void i8086::loop_instruction( LoopState & state )
 {
     state._bc = 2;
     bool taken;
-    if ( 0xE3 == state._b0 )
+    if constexpr ( 0xE3 == opcode )
         taken = 0 == cx;
     else
     {
         cx--;
-        taken = 0 != cx && ( 0xE2 == state._b0 || fZero == ( 0xE1 == state._b0 ) );
+        taken = 0 != cx && ( 0xE2 == opcode || fZero == ( 0xE1 == opcode ) );
     }
     if ( taken )
     {
-        state.cycles += 0xE0 == state._b0 ? LoopneTakenCycles : JumpTakenCycles;
+        state.cycles += 0xE0 == opcode ? LoopneTakenCycles : JumpTakenCycles;
         jump_to( state, static_cast<uint16_t>( ip + 2 + static_cast<int8_t>( state._b1 ) ) );
     }
 }
@@ -469,7 +470,10 @@ constexpr uint8_t WordGroupCycles[ 8 ][ 2 ] = {
         case 0xD7: xlat( state ); break;
         case 0xD8: case 0xD9: case 0xDA: case 0xDB: case 0xDC: case 0xDD: case 0xDE: case 0xDF:
             esc( state ); break;
-        case 0xE0: case 0xE1: case 0xE2: case 0xE3: loop_instruction( state ); break;
+        case 0xE0: loop_instruction<0xE0>( state ); break;
+        case 0xE1: loop_instruction<0xE1>( state ); break;
+        case 0xE2: loop_instruction<0xE2>( state ); break;
+        case 0xE3: loop_instruction<0xE3>( state ); break;
         case 0xE4: state._bc = 2; in_port<uint8_t>( state._b1 ); break;
         case 0xE5: state._bc = 2; in_port<uint16_t>( state._b1 ); break;
         case 0xE6: state._bc = 2; out_port<uint8_t>( state._b1 ); break;

@@ -356,7 +356,7 @@ private:
     void jump_if( LoopState & state, bool taken );
     void inc_reg16( uint8_t reg );
     void dec_reg16( uint8_t reg );
-    void loop_instruction( LoopState & state );
+    template <uint8_t opcode> void loop_instruction( LoopState & state );
     void software_interrupt( LoopState & state, uint8_t vector, uint8_t instruction_length );
     void int_imm( LoopState & state );
     bool host_trap( uint8_t interrupt ); // false: the service moved CS:IP

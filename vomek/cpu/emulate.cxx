@@ -41,10 +41,22 @@ i8086::CodeSegment i8086::code_segment( uint16_t segment )
 
 // Sets _pcode, _b0, _b1 and _bc and counts the opcode and its base cycles. The ModR/M fields
 // are derived from _b1 by the instructions that have one.
-[[gnu::always_inline]] inline uint8_t i8086::decode_instruction( CodeSegment & code, LoopState & state )
+[[gnu::always_inline]] inline void i8086::follow_code_segment( CodeSegment & code )
 {
     if ( cs != code.segment ) [[unlikely]]
         code = code_segment( cs );
+}
+
+// A write to CS moves control like a far jump to the next instruction, so that the loop picks up
+// the new code segment.
+[[gnu::always_inline]] inline void i8086::code_segment_written( LoopState & state )
+{
+    jump_to( state, static_cast<uint16_t>( ip + state._bc ) );
+}
+
+// `code` must describe CS: the loop follows CS after every transfer of control.
+[[gnu::always_inline]] inline uint8_t i8086::decode_instruction( CodeSegment & code, LoopState & state )
+{
     if ( static_cast<int32_t>( ip ) > code.last_ip ) [[unlikely]]
         state._pcode = fetch_across_boundary();
     else
@@ -65,7 +77,11 @@ i8086::CodeSegment i8086::code_segment( uint16_t segment )
         state.cycles += MovMemoryCycles;
     // Only bits 0-1 of _reg name the segment register, so /4-/7 are ES-DS again.
     if ( state.toreg() )
+    {
         seg_reg( state.reg() ) = load16( rm );
+        if ( SegmentCS == ( state.reg() & 3 ) )
+            code_segment_written( state );
+    }
     else
         store16( rm, seg_reg( state.reg() ) );
 }
@@ -285,7 +301,11 @@ template <uint8_t opcode> [[gnu::always_inline]] inline void i8086::loop_instruc
         case 0x3C: alu_acc_imm<uint8_t, AluOp::Cmp>( state ); break;
         case 0x3D: alu_acc_imm<uint16_t, AluOp::Cmp>( state ); break;
         case 0x06: case 0x0E: case 0x16: case 0x1E: push( seg_reg( state._b0 >> 3 ) ); break;
-        case 0x07: case 0x0F: case 0x17: case 0x1F: seg_reg( state._b0 >> 3 ) = pop(); break; // 0Fh is POP CS
+        case 0x07: case 0x17: case 0x1F: seg_reg( state._b0 >> 3 ) = pop(); break;
+        case 0x0F: // POP CS
+            cs = pop();
+            code_segment_written( state );
+            break;
         case 0x26: case 0x2E: case 0x36: case 0x3E:
             prefix_segment_override = ( state._b0 >> 3 ) & 3;
             ip++;
@@ -510,6 +530,8 @@ template <uint8_t opcode> [[gnu::always_inline]] inline void i8086::loop_instruc
         case 0xFF: word_group( state ); break;
         default: __builtin_unreachable();
     }
+    if ( 0 == state._bc )
+        return Step::Transfer;
     ip = static_cast<uint16_t>( ip + state._bc );
     return Step::Next;
 }
@@ -528,8 +550,12 @@ template <uint8_t opcode> [[gnu::always_inline]] inline void i8086::loop_instruc
         Step step;
         do
         {
-            if ( 0 != g_State.load( std::memory_order_relaxed ) && handle_state() )
-                return spent;
+            if ( 0 != g_State.load( std::memory_order_relaxed ) ) [[unlikely]]
+            {
+                if ( handle_state() )
+                    return spent;
+                follow_code_segment( code ); // a single-step trap enters its handler
+            }
             LoopState state;
             state.cycles = spent;
             step = execute_instruction( decode_instruction( code, state ), state );
@@ -537,6 +563,8 @@ template <uint8_t opcode> [[gnu::always_inline]] inline void i8086::loop_instruc
         } while ( Step::Prefix == step );
         if ( Step::Halt == step )
             return spent;
+        if ( Step::Transfer == step )
+            follow_code_segment( code );
     } while ( spent < maxcycles );
     return spent;
 }

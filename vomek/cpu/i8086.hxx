@@ -234,7 +234,9 @@ public:
     static bool is_parity_even8( uint8_t v ) { return !__builtin_parity( v ); }
 
 private:
-    enum class Step : uint8_t { Next, Prefix, Halt };
+    // Transfer: the instruction set CS:IP itself (jumps, calls, returns, interrupts, writes to
+    // CS); only then can the code segment have changed.
+    enum class Step : uint8_t { Next, Transfer, Prefix, Halt };
 
     // The decoding state of the instruction being executed and the cycles of the emulate call.
     // The loop keeps it in a local, handed by reference to the instructions, which all inline
@@ -282,6 +284,8 @@ private:
         uint16_t segment;
     };
     static CodeSegment code_segment( uint16_t segment );
+    void follow_code_segment( CodeSegment & code );
+    void code_segment_written( LoopState & state );
     uint8_t decode_instruction( CodeSegment & code, LoopState & state ); // returns the opcode byte
     const uint8_t * fetch_across_boundary();
     Step execute_instruction( uint8_t opcode, LoopState & state );

@@ -238,6 +238,44 @@ const AliasCase quirk_cases[] = {
 INSTANTIATE_TEST_SUITE_P( Decoding, Quirk, testing::ValuesIn( quirk_cases ),
                           []( const testing::TestParamInfo<AliasCase> & param ) { return std::string( param.param.name ); } );
 
+// A write to CS is followed within the same batch: the next instruction comes from the new
+// code segment at the advanced IP.
+struct CsWriteCase
+{
+    const char * name;
+    std::vector<uint8_t> code;
+    uint16_t next_ip;
+};
+
+class CsWrite : public testing::TestWithParam<CsWriteCase>
+{
+};
+
+TEST_P( CsWrite, NextInstructionComesFromTheNewSegment )
+{
+    ResetMachine();
+    LoadCode( GetParam().code );
+    cpu.ax = 0x2000;
+    cpu.push( 0x2000 );
+    memory[ Linear( 0x1000, GetParam().next_ip ) ] = 0x43;  // inc bx: the old segment
+    memory[ Linear( 0x2000, GetParam().next_ip ) ] = 0x41;  // inc cx: the new one
+    memory[ Linear( 0x2000, GetParam().next_ip + 1 ) ] = 0xF4; // hlt
+    cpu.emulate( 1000 );
+    EXPECT_EQ( 0x2000, cpu.cs );
+    EXPECT_EQ( 1, cpu.cx );
+    EXPECT_EQ( 0, cpu.bx );
+    EXPECT_EQ( GetParam().next_ip + 1, cpu.ip );
+}
+
+const CsWriteCase cs_write_cases[] = {
+    { "PopCs", { 0x0F }, 0x0101 },
+    { "MovCsFromAx", { 0x8E, 0xC8 }, 0x0102 },
+    { "MovCsThroughTheAliasOfReg5", { 0x8E, 0xE8 }, 0x0102 }, // /5 names CS again
+};
+
+INSTANTIATE_TEST_SUITE_P( Execution, CsWrite, testing::ValuesIn( cs_write_cases ),
+                          []( const testing::TestParamInfo<CsWriteCase> & param ) { return std::string( param.param.name ); } );
+
 TEST_F( Execution, IretWithTrapRunsOneInstructionThenEntersVectorOne )
 {
     SetVector( 1, 0x0070, 0x0100 );

@@ -120,7 +120,7 @@ template <typename T> [[gnu::always_inline]] inline uint8_t * i8086::get_rm_ptr(
 {
     assert( ( 2 == sizeof( T ) ) == ( state.isword() || 0x8C == state._b0 || 0x8E == state._b0 || 0xC4 == state._b0 ) );
     state._bc = 2;
-    if ( 3 == state.mod() )
+    if ( !state.rm_is_memory() )
     {
         state._effective_offset = 0;
         return get_preg<T>( state.rm() );

@@ -363,8 +363,9 @@ template <uint8_t opcode> [[gnu::always_inline]] inline void i8086::loop_instruc
         case 0x6D: case 0x7D: jump_if( state, fSign == fOverflow ); break;
         case 0x6E: case 0x7E: jump_if( state, fZero || fSign != fOverflow ); break;
         case 0x6F: case 0x7F: jump_if( state, !( fZero || fSign != fOverflow ) ); break;
-        case 0x80: case 0x82: alu_modrm_imm<uint8_t>( state ); break;
-        case 0x81: case 0x83: alu_modrm_imm<uint16_t>( state ); break;
+        case 0x80: case 0x82: alu_modrm_imm<uint8_t, uint8_t>( state ); break;
+        case 0x81: alu_modrm_imm<uint16_t, uint16_t>( state ); break;
+        case 0x83: alu_modrm_imm<uint16_t, uint8_t>( state ); break;
         case 0x84: test_modrm<uint8_t>( state ); break;
         case 0x85: test_modrm<uint16_t>( state ); break;
         case 0x86: xchg_modrm<uint8_t>( state ); break;

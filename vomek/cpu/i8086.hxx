@@ -339,7 +339,7 @@ private:
     // Instructions (instructions.hxx, emulate.cxx, string_ops.cxx, control.cxx).
     template <typename T, AluOp op> void alu_modrm( LoopState & state );
     template <typename T, AluOp op> void alu_acc_imm( LoopState & state );
-    template <typename T> void alu_modrm_imm( LoopState & state );
+    template <typename T, typename Imm> void alu_modrm_imm( LoopState & state );
     template <typename T> void test_modrm( LoopState & state );
     template <typename T> void test_acc_imm( LoopState & state );
     template <typename T> void xchg_modrm( LoopState & state );

@@ -370,8 +370,10 @@ template <uint8_t opcode> [[gnu::always_inline]] inline void i8086::loop_instruc
         case 0x85: test_modrm<uint16_t>( state ); break;
         case 0x86: xchg_modrm<uint8_t>( state ); break;
         case 0x87: xchg_modrm<uint16_t>( state ); break;
-        case 0x88: case 0x8A: mov_modrm<uint8_t>( state ); break;
-        case 0x89: case 0x8B: mov_modrm<uint16_t>( state ); break;
+        case 0x88: mov_modrm<uint8_t, Direction::ToRm>( state ); break;
+        case 0x89: mov_modrm<uint16_t, Direction::ToRm>( state ); break;
+        case 0x8A: mov_modrm<uint8_t, Direction::ToReg>( state ); break;
+        case 0x8B: mov_modrm<uint16_t, Direction::ToReg>( state ); break;
         case 0x8C: case 0x8E: mov_sreg_modrm( state ); break;
         case 0x8D: lea( state ); break;
         case 0x8F: pop_rm( state ); break;

@@ -274,6 +274,9 @@ private:
     };
     enum class AluOp : uint8_t { Add, Or, Adc, Sbb, And, Sub, Xor, Cmp };
     enum class StringOp : uint8_t { Movs, Cmps, Stos, Lods, Scas };
+    // Bit 1 of a two-operand opcode: whether the register named by _reg is the destination.
+    // Where it is a template argument, each opcode has its own case with it as a constant.
+    enum class Direction : uint8_t { ToRm, ToReg };
 
     // Run loop (emulate.cxx).
     bool handle_state();
@@ -343,7 +346,7 @@ private:
     template <typename T> void test_modrm( LoopState & state );
     template <typename T> void test_acc_imm( LoopState & state );
     template <typename T> void xchg_modrm( LoopState & state );
-    template <typename T> void mov_modrm( LoopState & state );
+    template <typename T, Direction dir> void mov_modrm( LoopState & state );
     template <typename T> void mov_acc_moffs( LoopState & state );
     template <typename T> void mov_reg_imm( LoopState & state, uint8_t reg );
     template <typename T> void mov_rm_imm( LoopState & state );

@@ -91,13 +91,13 @@ template <typename T> inline void i8086::xchg_modrm( LoopState & state )
     store<T>( reg, a );
 }
 
-template <typename T> [[gnu::always_inline]] inline void i8086::mov_modrm( LoopState & state )
+template <typename T, i8086::Direction dir> [[gnu::always_inline]] inline void i8086::mov_modrm( LoopState & state )
 {
     uint8_t * rm = get_rm_ptr<T>( state );
     if ( state.rm_is_memory() )
         state.cycles += MovMemoryCycles;
     uint8_t * reg = get_preg<T>( state.reg() );
-    if ( state.toreg() )
+    if constexpr ( Direction::ToReg == dir )
         store<T>( reg, load<T>( rm ) );
     else
         store<T>( rm, load<T>( reg ) );

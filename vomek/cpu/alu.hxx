@@ -69,7 +69,7 @@ template <typename T> inline T i8086::op_inc( T v )
 {
     T r = static_cast<T>( v + 1 );
     fOverflow = static_cast<T>( top_bit_of<T> - 1 ) == v;
-    fAuxCarry = 0xF == ( v & 0xF );
+    fAuxCarry = 0 == ( r & 0xF ); // the low nibble wrapped: one test instead of a mask and compare
     set_PSZ( r );
     return r;
 }

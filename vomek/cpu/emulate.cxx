@@ -51,7 +51,8 @@ i8086::CodeSegment i8086::code_segment( uint16_t segment )
 // the new code segment.
 [[gnu::always_inline]] inline void i8086::code_segment_written( LoopState & state )
 {
-    jump_to( state, static_cast<uint16_t>( ip + state._bc ) );
+    ip = static_cast<uint16_t>( ip + state._bc );
+    state.control_moved_far();
 }
 
 // `code` must describe CS: the loop follows CS after every transfer of control.
@@ -65,6 +66,7 @@ i8086::CodeSegment i8086::code_segment( uint16_t segment )
     state._b0 = b0;
     state._b1 = state._pcode[ 1 ];
     state._bc = 1;
+    state.far_transfer = false;
     opcode_usage[ b0 ]++;
     state.cycles += i8086_cycles[ b0 ];
     return b0;
@@ -190,7 +192,7 @@ constexpr uint8_t WordGroupCycles[ 8 ][ 2 ] = {
 [[gnu::always_inline]] inline void i8086::software_interrupt( LoopState & state, uint8_t vector, uint8_t instruction_length )
 {
     op_interrupt( vector, instruction_length );
-    state.control_moved();
+    state.control_moved_far();
 }
 
 // Vector 0 with the full length of the instruction: the handler returns past it.
@@ -208,7 +210,7 @@ constexpr uint8_t WordGroupCycles[ 8 ][ 2 ] = {
         if ( host_trap( state._pcode[ 2 ] ) )
             state._bc = 3;
         else
-            state.control_moved();
+            state.control_moved_far();
     }
     else
         software_interrupt( state, state._b1, 2 );
@@ -477,7 +479,7 @@ template <uint8_t opcode> [[gnu::always_inline]] inline void i8086::loop_instruc
             break;
         case 0xCF:
             iret();
-            state.control_moved();
+            state.control_moved_far();
             break;
         case 0xD0: shift_group<uint8_t, false>( state ); break;
         case 0xD1: shift_group<uint16_t, false>( state ); break;
@@ -534,7 +536,7 @@ template <uint8_t opcode> [[gnu::always_inline]] inline void i8086::loop_instruc
         default: __builtin_unreachable();
     }
     if ( 0 == state._bc )
-        return Step::Transfer;
+        return state.far_transfer ? Step::Transfer : Step::Next;
     ip = static_cast<uint16_t>( ip + state._bc );
     return Step::Next;
 }

@@ -234,8 +234,8 @@ public:
     static bool is_parity_even8( uint8_t v ) { return !__builtin_parity( v ); }
 
 private:
-    // Transfer: the instruction set CS:IP itself (jumps, calls, returns, interrupts, writes to
-    // CS); only then can the code segment have changed.
+    // Transfer: the instruction set CS:IP itself and CS may have changed (far jumps, calls and
+    // returns, interrupts, writes to CS); only then does the loop look up the code segment.
     enum class Step : uint8_t { Next, Transfer, Prefix, Halt };
 
     // The decoding state of the instruction being executed and the cycles of the emulate call.
@@ -251,6 +251,7 @@ private:
         const uint8_t * _pcode;     // the first byte, inside memory or code_window
         uint16_t _effective_offset; // offset of the last memory operand
         uint64_t cycles;            // clock cycles of this emulate call so far
+        bool far_transfer;          // CS may have changed (see control_moved_far)
 
         bool isword() const { return _b0 & 1; }
         bool toreg() const { return _b0 & 2; }
@@ -271,6 +272,13 @@ private:
         }
         // IP already names the next instruction: the loop adds no length to it.
         void control_moved() { _bc = 0; }
+        // The same, where CS may have changed too: the loop then looks up the code segment again.
+        // Near jumps, the most frequent transfers, spare it.
+        void control_moved_far()
+        {
+            _bc = 0;
+            far_transfer = true;
+        }
     };
     enum class AluOp : uint8_t { Add, Or, Adc, Sbb, And, Sub, Xor, Cmp };
     enum class StringOp : uint8_t { Movs, Cmps, Stos, Lods, Scas };

@@ -190,5 +190,6 @@ inline void i8086::jump_to( LoopState & state, uint16_t target )
 inline void i8086::jump_far( LoopState & state, uint16_t segment, uint16_t offset )
 {
     cs = segment;
-    jump_to( state, offset );
+    ip = offset;
+    state.control_moved_far();
 }

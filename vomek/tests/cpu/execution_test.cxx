@@ -238,43 +238,47 @@ const AliasCase quirk_cases[] = {
 INSTANTIATE_TEST_SUITE_P( Decoding, Quirk, testing::ValuesIn( quirk_cases ),
                           []( const testing::TestParamInfo<AliasCase> & param ) { return std::string( param.param.name ); } );
 
-// A write to CS is followed within the same batch: the next instruction comes from the new
-// code segment at the advanced IP.
-struct CsWriteCase
+// A change of CS is followed within the same batch: the next instruction comes from the new
+// code segment.
+struct CsChangeCase
 {
     const char * name;
     std::vector<uint8_t> code;
     uint16_t next_ip;
+    std::function<void()> setup;
 };
 
-class CsWrite : public testing::TestWithParam<CsWriteCase>
+class CsChange : public testing::TestWithParam<CsChangeCase>
 {
 };
 
-TEST_P( CsWrite, NextInstructionComesFromTheNewSegment )
+TEST_P( CsChange, NextInstructionComesFromTheNewSegment )
 {
     ResetMachine();
     LoadCode( GetParam().code );
-    cpu.ax = 0x2000;
-    cpu.push( 0x2000 );
-    memory[ Linear( 0x1000, GetParam().next_ip ) ] = 0x43;  // inc bx: the old segment
-    memory[ Linear( 0x2000, GetParam().next_ip ) ] = 0x41;  // inc cx: the new one
-    memory[ Linear( 0x2000, GetParam().next_ip + 1 ) ] = 0xF4; // hlt
+    GetParam().setup();
+    uint16_t next_ip = GetParam().next_ip;
+    memory[ Linear( 0x1000, next_ip ) ] = 0x43;                            // inc bx: the old segment
+    memory[ Linear( 0x2000, next_ip ) ] = 0x41;                            // inc cx: the new one
+    memory[ Linear( 0x2000, static_cast<uint16_t>( next_ip + 1 ) ) ] = 0xF4; // hlt
     cpu.emulate( 1000 );
     EXPECT_EQ( 0x2000, cpu.cs );
     EXPECT_EQ( 1, cpu.cx );
     EXPECT_EQ( 0, cpu.bx );
-    EXPECT_EQ( GetParam().next_ip + 1, cpu.ip );
+    EXPECT_EQ( next_ip + 1, cpu.ip );
 }
 
-const CsWriteCase cs_write_cases[] = {
-    { "PopCs", { 0x0F }, 0x0101 },
-    { "MovCsFromAx", { 0x8E, 0xC8 }, 0x0102 },
-    { "MovCsThroughTheAliasOfReg5", { 0x8E, 0xE8 }, 0x0102 }, // /5 names CS again
+const CsChangeCase cs_change_cases[] = {
+    { "PopCs", { 0x0F }, 0x0101, [] { cpu.push( 0x2000 ); } },
+    { "MovCsFromAx", { 0x8E, 0xC8 }, 0x0102, [] { cpu.ax = 0x2000; } },
+    { "MovCsThroughTheAliasOfReg5", { 0x8E, 0xE8 }, 0x0102, [] { cpu.ax = 0x2000; } }, // /5 names CS again
+    { "JmpFar", { 0xEA, 0x40, 0x00, 0x00, 0x20 }, 0x0040, [] {} },
+    { "RetFar", { 0xCB }, 0x0040, [] { cpu.push( 0x2000 ); cpu.push( 0x0040 ); } },
+    { "IntThroughItsVector", { 0xCD, 0x40 }, 0x0040, [] { SetVector( 0x40, 0x2000, 0x0040 ); } },
 };
 
-INSTANTIATE_TEST_SUITE_P( Execution, CsWrite, testing::ValuesIn( cs_write_cases ),
-                          []( const testing::TestParamInfo<CsWriteCase> & param ) { return std::string( param.param.name ); } );
+INSTANTIATE_TEST_SUITE_P( Execution, CsChange, testing::ValuesIn( cs_change_cases ),
+                          []( const testing::TestParamInfo<CsChangeCase> & param ) { return std::string( param.param.name ); } );
 
 TEST_F( Execution, IretWithTrapRunsOneInstructionThenEntersVectorOne )
 {

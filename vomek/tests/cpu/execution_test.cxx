@@ -305,6 +305,24 @@ TEST_F( Execution, IretWithTrapRunsOneInstructionThenEntersVectorOne )
     EXPECT_EQ( 0x0201, i8086::mword( cpu.ss, cpu.sp ) );
 }
 
+TEST_F( Execution, TrapHandlerRunsFromItsOwnSegmentWithinOneBatch )
+{
+    SetVector( 1, 0x0070, 0x0100 );
+    LoadCode( { 0xCF } ); // iret to 1000:0200: inc ax, inc ax
+    memory[ Linear( 0x1000, 0x0200 ) ] = 0x40;
+    memory[ Linear( 0x1000, 0x0201 ) ] = 0x40;
+    memory[ Linear( 0x0070, 0x0100 ) ] = 0x42; // the handler: inc dx, hlt
+    memory[ Linear( 0x0070, 0x0101 ) ] = 0xF4;
+    cpu.push( 0xF102 ); // TF set
+    cpu.push( 0x1000 );
+    cpu.push( 0x0200 );
+    cpu.emulate( 1000 );
+    EXPECT_EQ( 1, cpu.ax );
+    EXPECT_EQ( 1, cpu.dx );
+    EXPECT_EQ( 0x0070, cpu.cs );
+    EXPECT_EQ( 0x0101, cpu.ip );
+}
+
 TEST_F( Execution, PopfWithTrapDoesNotArmSingleStepping )
 {
     LoadCode( { 0x9D, 0x40, 0x40 } );

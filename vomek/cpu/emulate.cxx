@@ -56,12 +56,12 @@ i8086::CodeSegment i8086::code_segment( uint16_t segment )
 }
 
 // `code` must describe CS: the loop follows CS after every transfer of control.
-[[gnu::always_inline]] inline uint8_t i8086::decode_instruction( CodeSegment & code, LoopState & state )
+[[gnu::always_inline]] inline uint8_t i8086::decode_instruction( CodeSegment & code, LoopState & state, uint16_t at_ip )
 {
-    if ( static_cast<int32_t>( ip ) > code.last_ip ) [[unlikely]]
+    if ( static_cast<int32_t>( at_ip ) > code.last_ip ) [[unlikely]]
         state._pcode = fetch_across_boundary();
     else
-        state._pcode = code.base + ip;
+        state._pcode = code.base + at_ip;
     uint8_t b0 = state._pcode[ 0 ];
     state._b0 = b0;
     state._b1 = state._pcode[ 1 ];
@@ -310,7 +310,6 @@ template <uint8_t opcode> [[gnu::always_inline]] inline void i8086::loop_instruc
             break;
         case 0x26: case 0x2E: case 0x36: case 0x3E:
             prefix_segment_override = ( state._b0 >> 3 ) & 3;
-            ip++;
             return Step::Prefix;
         case 0x27: op_daa(); break;
         case 0x2F: op_das(); break;
@@ -517,7 +516,6 @@ template <uint8_t opcode> [[gnu::always_inline]] inline void i8086::loop_instruc
         case 0xF1: unhandled_instruction( state._pcode );
         case 0xF2: case 0xF3:
             prefix_repeat_opcode = state._b0;
-            ip++;
             return Step::Prefix;
         case 0xF4:
             i8086_invoke_halt();
@@ -537,16 +535,26 @@ template <uint8_t opcode> [[gnu::always_inline]] inline void i8086::loop_instruc
     }
     if ( 0 == state._bc )
         return state.far_transfer ? Step::Transfer : Step::Next;
-    ip = static_cast<uint16_t>( ip + state._bc );
     return Step::Next;
+}
+
+// The IP after an instruction that started at instruction_ip: its length added, unless it
+// moved control itself.
+[[gnu::always_inline]] inline uint16_t i8086::advance_ip( const LoopState & state, uint16_t instruction_ip )
+{
+    if ( 0 != state._bc )
+        ip = static_cast<uint16_t>( instruction_ip + state._bc );
+    return ip;
 }
 
 // The batch: instructions until maxcycles are spent or the run state stops it. Each
 // instruction gets a fresh LoopState, which tells the compiler that no decoding field carries
-// over from one instruction to the next; only the cycle count does.
+// over from one instruction to the next; only the cycle count and the IP do. `ip` stays
+// current; next_ip is its copy in a host register, taken again where the host may change it.
 [[gnu::always_inline]] inline uint64_t i8086::run_batch( uint64_t maxcycles )
 {
     CodeSegment code = code_segment( cs );
+    uint16_t next_ip = ip;
     uint64_t spent = 0;
     do
     {
@@ -560,14 +568,16 @@ template <uint8_t opcode> [[gnu::always_inline]] inline void i8086::loop_instruc
                 if ( handle_state() )
                     return spent;
                 follow_code_segment( code ); // a single-step trap enters its handler
+                next_ip = ip;
             }
             LoopState state;
             state.cycles = spent;
-            step = execute_instruction( decode_instruction( code, state ), state );
+            step = execute_instruction( decode_instruction( code, state, next_ip ), state );
             spent = state.cycles;
+            if ( Step::Halt == step )
+                return spent; // IP stays at the HLT
+            next_ip = advance_ip( state, next_ip );
         } while ( Step::Prefix == step );
-        if ( Step::Halt == step )
-            return spent;
         if ( Step::Transfer == step )
             follow_code_segment( code );
     } while ( spent < maxcycles );

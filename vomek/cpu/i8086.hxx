@@ -297,9 +297,10 @@ private:
     static CodeSegment code_segment( uint16_t segment );
     void follow_code_segment( CodeSegment & code );
     void code_segment_written( LoopState & state );
-    uint8_t decode_instruction( CodeSegment & code, LoopState & state ); // returns the opcode byte
+    uint8_t decode_instruction( CodeSegment & code, LoopState & state, uint16_t at_ip ); // returns the opcode byte
     const uint8_t * fetch_across_boundary();
     Step execute_instruction( uint8_t opcode, LoopState & state );
+    uint16_t advance_ip( const LoopState & state, uint16_t instruction_ip );
     uint64_t run_batch( uint64_t maxcycles ); // returns the cycles spent
     // Takes the instruction's bytes alone: the loop's LoopState must never be copied or have
     // its address taken, or it leaves the host registers.

@@ -131,26 +131,25 @@ void i8086::op_aas()
     }
 }
 
-void i8086::op_aam()
+bool i8086::op_aam( uint8_t base )
 {
-    uint8_t base = _pcode[ 1 ];
     if ( 0 == base )
     {
         fParityEven = true;
         fZero = true;
         fSign = false;
-        divide_error();
-        return;
+        return false;
     }
     uint8_t a = al();
     set_ah( a / base );
     set_al( a % base );
     set_PSZ8( al() );
+    return true;
 }
 
-void i8086::op_aad()
+void i8086::op_aad( uint8_t base )
 {
-    set_al( static_cast<uint8_t>( ah() * _pcode[ 1 ] + al() ) );
+    set_al( static_cast<uint8_t>( ah() * base + al() ) );
     set_ah( 0 );
     set_PSZ8( al() );
 }

@@ -23,7 +23,8 @@ template <typename T> [[gnu::always_inline]] inline T i8086::op_add( T d, T s, b
 {
     uint32_t wide = static_cast<uint32_t>( d ) + s + carry_in;
     T r = static_cast<T>( wide );
-    fCarry = wide >> bits_of<T>;
+    // As a comparison, GCC takes CF from the host's own addition.
+    fCarry = wide > static_cast<T>( ~0u );
     fOverflow = top_bit<T>( static_cast<T>( ( d ^ r ) & ( s ^ r ) ) );
     fAuxCarry = ( d ^ s ^ r ) & 0x10;
     set_PSZ( r );
@@ -34,7 +35,7 @@ template <typename T> [[gnu::always_inline]] inline T i8086::op_sub( T d, T s, b
 {
     uint32_t wide = static_cast<uint32_t>( d ) - s - borrow_in;
     T r = static_cast<T>( wide );
-    fCarry = ( wide >> bits_of<T> ) & 1;
+    fCarry = static_cast<uint32_t>( d ) < static_cast<uint32_t>( s ) + borrow_in;
     fOverflow = top_bit<T>( static_cast<T>( ( d ^ s ) & ( d ^ r ) ) );
     fAuxCarry = ( d ^ s ^ r ) & 0x10;
     set_PSZ( r );
@@ -68,7 +69,7 @@ template <typename T> inline T i8086::op_inc( T v )
 {
     T r = static_cast<T>( v + 1 );
     fOverflow = static_cast<T>( top_bit_of<T> - 1 ) == v;
-    fAuxCarry = 0xF == ( v & 0xF );
+    fAuxCarry = 0 == ( r & 0xF ); // the low nibble wrapped: one test instead of a mask and compare
     set_PSZ( r );
     return r;
 }

@@ -5,12 +5,6 @@
 
 #include <cstdio>
 
-namespace
-{
-// The host trap is honoured only inside the first 4 KB, where the interrupt stubs live.
-constexpr uint32_t HostTrapLimit = 0x1000;
-} // namespace
-
 bool i8086::handle_state()
 {
     uint32_t state = g_State.load();
@@ -42,38 +36,18 @@ bool i8086::handle_state()
     return false;
 }
 
-void i8086::software_interrupt( uint8_t vector, uint8_t instruction_length )
-{
-    op_interrupt( vector, instruction_length );
-    _bc = 0;
-}
-
-void i8086::divide_error() { software_interrupt( 0, _bc ); }
-
-void i8086::int_imm()
-{
-    _bc = 2;
-    if ( i8086_interrupt_syscall == _b1 && fSyscallEnabled && wrapped_linear( cs, ip ) < HostTrapLimit )
-        host_trap();
-    else
-        software_interrupt( _b1, 2 );
-}
-
 // INT 69h followed by the interrupt number: the host serves the interrupt on the registers.
-void i8086::host_trap()
+bool i8086::host_trap( uint8_t interrupt )
 {
     uint16_t old_cs = cs, old_ip = ip;
-    i8086_invoke_syscall( _pcode[ 2 ] );
+    i8086_invoke_syscall( interrupt );
     if ( old_cs == cs && old_ip == ip )
     {
-        _bc = 3;
         reset_disassembler();
+        return true;
     }
-    else
-    {
-        tracer.Trace( "after a syscall, old cs::ip %02x::%02x. new cs::ip %02x::%02x.\n", old_cs, old_ip, cs, ip );
-        _bc = 0;
-    }
+    tracer.Trace( "after a syscall, old cs::ip %02x::%02x. new cs::ip %02x::%02x.\n", old_cs, old_ip, cs, ip );
+    return false;
 }
 
 // IRET is the only instruction that arms single-stepping: the instruction it returns to runs
@@ -84,7 +58,8 @@ void i8086::iret()
     uint16_t target_ip = pop();
     uint16_t target_cs = pop();
     set_flags( pop() );
-    jump_far( target_cs, target_ip );
+    cs = target_cs;
+    ip = target_ip;
     if ( fTrap )
     {
         g_State.fetch_or( stateTrapSet );
@@ -93,16 +68,19 @@ void i8086::iret()
     }
 }
 
-void i8086::unhandled_instruction()
+void i8086::unhandled_instruction( const uint8_t * pcode )
 {
-    decode_modrm();
+    LoopState state{};
+    state._pcode = pcode;
+    state._b0 = pcode[ 0 ];
+    state._b1 = pcode[ 1 ];
     reset_disassembler();
     trace_state();
     char message[ 160 ];
     std::snprintf( message, sizeof message,
                    "unhandled 8086 instruction %02x %02x %02x, _mod %02x, _reg %02x, _rm %02x, isword %d, toreg %d, seg %02x\n",
-                   _pcode[ 0 ], _pcode[ 1 ], _pcode[ 2 ], _mod, _reg, _rm, isword(), toreg(),
-                   prefix_segment_override );
+                   state._pcode[ 0 ], state._pcode[ 1 ], state._pcode[ 2 ], state.mod(), state.reg(), state.rm(),
+                   state.isword(), state.toreg(), prefix_segment_override );
     i8086_hard_exit( message );
 }
 

@@ -32,8 +32,6 @@ i8086::i8086()
       fCarry( false ), fParityEven( false ), fAuxCarry( false ), fZero( false ), fSign( false ),
       fTrap( false ), fInterrupt( false ), fDirection( false ), fOverflow( false ),
       fIgnoreTrap( false ), fSyscallEnabled( false ),
-      _bc( 1 ), _b0( 0 ), _b1( 0 ), _rm( 0 ), _reg( 0 ), _mod( 0 ), _pcode( nullptr ),
-      _effective_offset( 0 ),
       reg8_pointers{ reinterpret_cast<uint8_t *>( &ax ), reinterpret_cast<uint8_t *>( &cx ),
                      reinterpret_cast<uint8_t *>( &dx ), reinterpret_cast<uint8_t *>( &bx ),
                      reinterpret_cast<uint8_t *>( &ax ) + 1, reinterpret_cast<uint8_t *>( &cx ) + 1,

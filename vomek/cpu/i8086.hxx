@@ -71,13 +71,6 @@ public:
     bool fIgnoreTrap;     // do not single-step-trap before the next instruction
     bool fSyscallEnabled; // the host trap instruction is honoured
 
-    // Decoding state of the instruction being executed.
-    uint8_t _bc;               // its length so far (starts at 1)
-    uint8_t _b0, _b1;          // its first two bytes
-    uint8_t _rm, _reg, _mod;   // _b1 split as a ModR/M byte
-    uint8_t * _pcode;          // its first byte inside memory
-    uint16_t _effective_offset; // offset of the last memory operand
-
     uint8_t * reg8_pointers[ 8 ];   // AL, CL, DL, BL, AH, CH, DH, BH
     uint16_t * reg16_pointers[ 8 ]; // AX, CX, DX, BX, SP, BP, SI, DI
 
@@ -241,9 +234,57 @@ public:
     static bool is_parity_even8( uint8_t v ) { return !__builtin_parity( v ); }
 
 private:
-    enum class Step : uint8_t { Next, Prefix, Halt };
+    // Transfer: the instruction set CS:IP itself and CS may have changed (far jumps, calls and
+    // returns, interrupts, writes to CS); only then does the loop look up the code segment.
+    enum class Step : uint8_t { Next, Transfer, Prefix, Halt };
+
+    // The decoding state of the instruction being executed and the cycles of the emulate call.
+    // The loop keeps it in a local, handed by reference to the instructions, which all inline
+    // into the loop: a store through an operand pointer may reach any field of `cpu`, so state
+    // kept there would be stored and reloaded around every such store, while a local whose
+    // address never leaves the loop stays in host registers. Out-of-line code never sees it;
+    // emulate hands `cycles` over to the field of the same name when it returns.
+    struct LoopState
+    {
+        uint8_t _bc;                // length so far (starts at 1)
+        uint8_t _b0, _b1;           // the first two bytes
+        const uint8_t * _pcode;     // the first byte, inside memory or code_window
+        uint16_t _effective_offset; // offset of the last memory operand
+        uint64_t cycles;            // clock cycles of this emulate call so far
+        bool far_transfer;          // CS may have changed (see control_moved_far)
+
+        bool isword() const { return _b0 & 1; }
+        bool toreg() const { return _b0 & 2; }
+        // _b1 split as a ModR/M byte. Only derived, never stored: GCC keeps stores to fields
+        // of a local in so large a function even when nothing reads them.
+        uint8_t mod() const { return _b1 >> 6; }
+        uint8_t reg() const { return ( _b1 >> 3 ) & 7; }
+        uint8_t rm() const { return _b1 & 7; }
+        bool rm_is_memory() const { return _b1 < 0xC0; }
+        // _mod 0 with _rm 6: disp16 alone.
+        bool is_direct_address() const { return 0x06 == ( _b1 & 0xC7 ); }
+        uint8_t fetch_imm8() { return _pcode[ _bc++ ]; }
+        uint16_t fetch_imm16()
+        {
+            uint16_t v = load16( _pcode + _bc );
+            _bc += 2;
+            return v;
+        }
+        // IP already names the next instruction: the loop adds no length to it.
+        void control_moved() { _bc = 0; }
+        // The same, where CS may have changed too: the loop then looks up the code segment again.
+        // Near jumps, the most frequent transfers, spare it.
+        void control_moved_far()
+        {
+            _bc = 0;
+            far_transfer = true;
+        }
+    };
     enum class AluOp : uint8_t { Add, Or, Adc, Sbb, And, Sub, Xor, Cmp };
     enum class StringOp : uint8_t { Movs, Cmps, Stos, Lods, Scas };
+    // Bit 1 of a two-operand opcode: whether the register named by _reg is the destination.
+    // Where it is a template argument, each opcode has its own case with it as a constant.
+    enum class Direction : uint8_t { ToRm, ToReg };
 
     // Run loop (emulate.cxx).
     bool handle_state();
@@ -254,35 +295,34 @@ private:
         uint16_t segment;
     };
     static CodeSegment code_segment( uint16_t segment );
-    uint8_t decode_instruction( CodeSegment & code ); // returns the opcode byte
-    void fetch_across_boundary();
-    void decode_modrm();
-    Step execute_instruction( uint8_t opcode );
-    [[noreturn]] void unhandled_instruction();
+    void follow_code_segment( CodeSegment & code );
+    void code_segment_written( LoopState & state );
+    uint8_t decode_instruction( CodeSegment & code, LoopState & state, uint16_t at_ip ); // returns the opcode byte
+    const uint8_t * fetch_across_boundary();
+    Step execute_instruction( uint8_t opcode, LoopState & state );
+    uint16_t advance_ip( const LoopState & state, uint16_t instruction_ip );
+    uint64_t run_batch( uint64_t maxcycles ); // returns the cycles spent
+    // Takes the instruction's bytes alone: the loop's LoopState must never be copied or have
+    // its address taken, or it leaves the host registers.
+    [[noreturn]] void unhandled_instruction( const uint8_t * pcode );
     [[noreturn]] void execution_reached_zero();
 
     // Decoding and operand access (operands.hxx).
-    bool isword() const { return _b0 & 1; }
-    bool toreg() const { return _b0 & 2; }
-    bool rm_is_memory() const { return 3 != _mod; }
-    uint8_t fetch_imm8();
-    uint16_t fetch_imm16();
     uint16_t & seg_reg( uint8_t n );
     uint16_t & word_reg( uint8_t n );
-    uint16_t rm_offset( uint8_t & default_segment );
-    uint8_t * rm_memory_pointer();
+    uint16_t rm_offset( LoopState & state, uint8_t & default_segment );
+    uint8_t * rm_memory_pointer( LoopState & state );
     template <typename T> uint8_t * get_preg( uint8_t reg );
-    template <typename T> uint8_t * get_rm_ptr();
-    template <typename T> uint8_t * get_op_args( T & rhs );
-    uint16_t get_rm_ea();
-    uint16_t read_word( const uint8_t * p ) const;
-    void write_word( uint8_t * p, uint16_t v );
-    template <typename T> T read_rm_alu( const uint8_t * p ) const;
-    template <typename T> void write_rm_alu( uint8_t * p, T v );
-    uint16_t add_two_wrap( const uint8_t * p );
+    template <typename T> uint8_t * get_rm_ptr( LoopState & state );
+    template <typename T> uint8_t * get_op_args( LoopState & state, T & rhs );
+    static uint16_t read_word( const LoopState & state, const uint8_t * p );
+    static void write_word( const LoopState & state, uint8_t * p, uint16_t v );
+    template <typename T> static T read_rm_alu( const LoopState & state, const uint8_t * p );
+    template <typename T> static void write_rm_alu( const LoopState & state, uint8_t * p, T v );
+    static uint16_t add_two_wrap( const uint8_t * p, uint16_t effective_offset );
     uint8_t * string_source_pointer( uint16_t offset );
-    void jump_to( uint16_t target );
-    void jump_far( uint16_t segment, uint16_t offset );
+    void jump_to( LoopState & state, uint16_t target );
+    void jump_far( LoopState & state, uint16_t segment, uint16_t offset );
 
     // Flags and arithmetic (alu.hxx, alu.cxx).
     template <typename T> void set_PSZ( T v );
@@ -305,42 +345,43 @@ private:
     void op_das();
     void op_aaa();
     void op_aas();
-    void op_aam();
-    void op_aad();
+    bool op_aam( uint8_t base ); // false: divide error
+    void op_aad( uint8_t base );
 
-    // Instructions (emulate.cxx, string_ops.cxx, control.cxx).
-    template <typename T, AluOp op> void alu_modrm();
-    template <typename T, AluOp op> void alu_acc_imm();
-    template <typename T> void alu_modrm_imm();
-    template <typename T> void test_modrm();
-    template <typename T> void test_acc_imm();
-    template <typename T> void xchg_modrm();
-    template <typename T> void mov_modrm();
-    template <typename T> void mov_acc_moffs();
-    template <typename T> void mov_reg_imm( uint8_t reg );
-    template <typename T> void mov_rm_imm();
-    template <typename T> void shift_group();
-    template <typename T> void math_group();
+    // Instructions (instructions.hxx, emulate.cxx, string_ops.cxx, control.cxx).
+    template <typename T, AluOp op> void alu_modrm( LoopState & state );
+    template <typename T, AluOp op> void alu_acc_imm( LoopState & state );
+    template <typename T, typename Imm> void alu_modrm_imm( LoopState & state );
+    template <typename T> void test_modrm( LoopState & state );
+    template <typename T> void test_acc_imm( LoopState & state );
+    template <typename T> void xchg_modrm( LoopState & state );
+    template <typename T, Direction dir> void mov_modrm( LoopState & state );
+    template <typename T> void mov_acc_moffs( LoopState & state );
+    template <typename T> void mov_reg_imm( LoopState & state, uint8_t reg );
+    template <typename T> void mov_rm_imm( LoopState & state );
+    template <typename T, bool by_cl> void shift_group( LoopState & state );
+    template <typename T> void math_group( LoopState & state );
     template <typename T> void in_port( uint16_t port );
     template <typename T> void out_port( uint16_t port );
-    void mov_sreg_modrm();
-    void lea();
-    void load_far_pointer( uint8_t segment_number );
-    void pop_rm();
-    void inc_dec_group8();
-    void word_group();
-    void jump_if( bool taken );
+    void mov_sreg_modrm( LoopState & state );
+    void lea( LoopState & state );
+    void load_far_pointer( LoopState & state, uint8_t segment_number );
+    void pop_rm( LoopState & state );
+    void inc_dec_group8( LoopState & state );
+    void word_group( LoopState & state );
+    void jump_if( LoopState & state, bool taken );
     void inc_reg16( uint8_t reg );
     void dec_reg16( uint8_t reg );
-    void loop_instruction();
-    void software_interrupt( uint8_t vector, uint8_t instruction_length );
-    void int_imm();
-    void host_trap();
+    template <uint8_t opcode> void loop_instruction( LoopState & state );
+    void software_interrupt( LoopState & state, uint8_t vector, uint8_t instruction_length );
+    void int_imm( LoopState & state );
+    bool host_trap( uint8_t interrupt ); // false: the service moved CS:IP
     void iret();
-    void xlat();
-    void esc();
-    void divide_error();
-    template <typename T, StringOp op> void string_instruction();
+    void xlat( LoopState & state );
+    void esc( LoopState & state );
+    void divide_error( LoopState & state );
+    // Returns the cycles of all its elements.
+    template <typename T, StringOp op> uint64_t string_instruction();
     template <typename T, StringOp op> bool string_element();
     template <typename T, StringOp op> bool string_block();
     template <typename T, StringOp op> uint64_t string_element_cycles() const;

@@ -18,30 +18,30 @@ inline constexpr uint8_t ShiftByOneMemoryCycles = 13;
 inline constexpr uint8_t ShiftByClMemoryCycles = 12;
 inline constexpr uint8_t IncDecByteMemoryCycles = 12;
 
-template <typename T, i8086::AluOp op> [[gnu::always_inline]] inline void i8086::alu_modrm()
+template <typename T, i8086::AluOp op> [[gnu::always_inline]] inline void i8086::alu_modrm( LoopState & state )
 {
     T rhs;
-    uint8_t * dst = get_op_args<T>( rhs );
-    if ( toreg() )
+    uint8_t * dst = get_op_args<T>( state, rhs );
+    if ( state.toreg() )
     {
-        if ( rm_is_memory() )
-            cycles += AluToRegisterMemoryCycles;
+        if ( state.rm_is_memory() )
+            state.cycles += AluToRegisterMemoryCycles;
         T r = alu<T>( op, load<T>( dst ), rhs );
         if constexpr ( AluOp::Cmp != op )
             store<T>( dst, r );
     }
     else
     {
-        cycles += AluToRmCycles;
-        T r = alu<T>( op, read_rm_alu<T>( dst ), rhs );
+        state.cycles += AluToRmCycles;
+        T r = alu<T>( op, read_rm_alu<T>( state, dst ), rhs );
         if ( AluOp::Cmp != op )
-            write_rm_alu<T>( dst, r );
+            write_rm_alu<T>( state, dst, r );
     }
 }
 
-template <typename T, i8086::AluOp op> [[gnu::always_inline]] inline void i8086::alu_acc_imm()
+template <typename T, i8086::AluOp op> [[gnu::always_inline]] inline void i8086::alu_acc_imm( LoopState & state )
 {
-    T imm = 1 == sizeof( T ) ? fetch_imm8() : fetch_imm16();
+    T imm = 1 == sizeof( T ) ? state.fetch_imm8() : state.fetch_imm16();
     T r = alu<T>( op, static_cast<T>( ax ), imm );
     if constexpr ( AluOp::Cmp != op && 1 == sizeof( T ) )
         set_al( r );
@@ -49,114 +49,117 @@ template <typename T, i8086::AluOp op> [[gnu::always_inline]] inline void i8086:
         ax = r;
 }
 
-// 80h-83h; 82h is 80h again and 83h sign-extends its byte.
-template <typename T> [[gnu::always_inline]] inline void i8086::alu_modrm_imm()
+// 80h-83h; 82h is 80h again and 83h sign-extends its byte. Imm is the size of the immediate;
+// 83h has its own case, so the choice is made at compile time.
+template <typename T, typename Imm> [[gnu::always_inline]] inline void i8086::alu_modrm_imm( LoopState & state )
 {
-    uint8_t * dst = get_rm_ptr<T>();
-    auto op = static_cast<AluOp>( _reg );
-    cycles += ( 0 == _mod && 6 == _rm ) ? AluImmDirectCycles : AluImmOtherCycles;
+    uint8_t * dst = get_rm_ptr<T>( state );
+    auto op = static_cast<AluOp>( state.reg() );
+    state.cycles += state.is_direct_address() ? AluImmDirectCycles : AluImmOtherCycles;
     T imm;
-    if constexpr ( 1 == sizeof( T ) )
-        imm = fetch_imm8();
+    if constexpr ( 2 == sizeof( Imm ) )
+        imm = state.fetch_imm16();
     else
-        imm = 0x83 == _b0 ? static_cast<T>( static_cast<int8_t>( fetch_imm8() ) ) : fetch_imm16();
-    T r = alu<T>( op, read_rm_alu<T>( dst ), imm );
+        imm = static_cast<T>( static_cast<int8_t>( state.fetch_imm8() ) );
+    T r = alu<T>( op, read_rm_alu<T>( state, dst ), imm );
     if ( AluOp::Cmp != op )
-        write_rm_alu<T>( dst, r );
+        write_rm_alu<T>( state, dst, r );
 }
 
-template <typename T> [[gnu::always_inline]] inline void i8086::test_modrm()
+template <typename T> [[gnu::always_inline]] inline void i8086::test_modrm( LoopState & state )
 {
-    uint8_t * rm = get_rm_ptr<T>();
-    if ( rm_is_memory() )
-        cycles += TestMemoryCycles;
-    op_logic_result<T>( static_cast<T>( load<T>( rm ) & load<T>( get_preg<T>( _reg ) ) ) );
+    uint8_t * rm = get_rm_ptr<T>( state );
+    if ( state.rm_is_memory() )
+        state.cycles += TestMemoryCycles;
+    op_logic_result<T>( static_cast<T>( load<T>( rm ) & load<T>( get_preg<T>( state.reg() ) ) ) );
 }
 
-template <typename T> inline void i8086::test_acc_imm()
+template <typename T> inline void i8086::test_acc_imm( LoopState & state )
 {
-    T imm = 1 == sizeof( T ) ? fetch_imm8() : fetch_imm16();
+    T imm = 1 == sizeof( T ) ? state.fetch_imm8() : state.fetch_imm16();
     op_logic_result<T>( static_cast<T>( load<T>( get_preg<T>( 0 ) ) & imm ) );
 }
 
-template <typename T> inline void i8086::xchg_modrm()
+template <typename T> inline void i8086::xchg_modrm( LoopState & state )
 {
-    uint8_t * rm = get_rm_ptr<T>();
-    if ( rm_is_memory() )
-        cycles += XchgMemoryCycles;
-    uint8_t * reg = get_preg<T>( _reg );
+    uint8_t * rm = get_rm_ptr<T>( state );
+    if ( state.rm_is_memory() )
+        state.cycles += XchgMemoryCycles;
+    uint8_t * reg = get_preg<T>( state.reg() );
     T a = load<T>( rm );
     store<T>( rm, load<T>( reg ) );
     store<T>( reg, a );
 }
 
-template <typename T> [[gnu::always_inline]] inline void i8086::mov_modrm()
+template <typename T, i8086::Direction dir> [[gnu::always_inline]] inline void i8086::mov_modrm( LoopState & state )
 {
-    uint8_t * rm = get_rm_ptr<T>();
-    if ( rm_is_memory() )
-        cycles += MovMemoryCycles;
-    uint8_t * reg = get_preg<T>( _reg );
-    if ( toreg() )
+    uint8_t * rm = get_rm_ptr<T>( state );
+    if ( state.rm_is_memory() )
+        state.cycles += MovMemoryCycles;
+    uint8_t * reg = get_preg<T>( state.reg() );
+    if constexpr ( Direction::ToReg == dir )
         store<T>( reg, load<T>( rm ) );
     else
         store<T>( rm, load<T>( reg ) );
 }
 
 // A0h-A3h: AL/AX to or from [moffs16] in DS or the override segment.
-template <typename T> inline void i8086::mov_acc_moffs()
+template <typename T> inline void i8086::mov_acc_moffs( LoopState & state )
 {
-    uint16_t offset = fetch_imm16();
+    uint16_t offset = state.fetch_imm16();
     uint8_t segment = SegmentDS;
     if ( NoPrefix != prefix_segment_override )
     {
         segment = prefix_segment_override;
-        cycles += SegmentOverrideCycles;
+        state.cycles += SegmentOverrideCycles;
     }
     uint8_t * p = flat_address8( seg_reg( segment ), offset );
     uint8_t * acc = get_preg<T>( 0 );
-    if ( toreg() )
+    if ( state.toreg() )
         store<T>( p, load<T>( acc ) );
     else
         store<T>( acc, load<T>( p ) );
 }
 
 // B0h-BFh, one case per register.
-template <typename T> [[gnu::always_inline]] inline void i8086::mov_reg_imm( uint8_t reg )
+template <typename T> [[gnu::always_inline]] inline void i8086::mov_reg_imm( LoopState & state, uint8_t reg )
 {
-    _bc = 1;
+    state._bc = 1;
     if constexpr ( 1 == sizeof( T ) )
     {
         // AL-BL are the low bytes of AX-BX, AH-BH their high bytes.
-        uint8_t v = fetch_imm8();
+        uint8_t v = state.fetch_imm8();
         uint16_t & word = word_reg( reg & 3 );
         word = static_cast<uint16_t>( reg < 4 ? ( word & 0xFF00 ) | v : ( word & 0x00FF ) | ( v << 8 ) );
     }
     else
-        word_reg( reg ) = fetch_imm16();
+        word_reg( reg ) = state.fetch_imm16();
 }
 
 // C6h/C7h: _reg is ignored, as by the 8086.
-template <typename T> inline void i8086::mov_rm_imm()
+template <typename T> inline void i8086::mov_rm_imm( LoopState & state )
 {
-    uint8_t * rm = get_rm_ptr<T>();
-    T imm = 1 == sizeof( T ) ? fetch_imm8() : fetch_imm16();
+    uint8_t * rm = get_rm_ptr<T>( state );
+    T imm = 1 == sizeof( T ) ? state.fetch_imm8() : state.fetch_imm16();
     store<T>( rm, imm );
 }
 
-template <typename T> inline void i8086::shift_group()
+// D0h/D1h shift by one, D2h/D3h by CL. Each opcode has its own case, so the common shift by
+// one compiles with its count as a constant.
+template <typename T, bool by_cl> [[gnu::always_inline]] inline void i8086::shift_group( LoopState & state )
 {
-    uint8_t * rm = get_rm_ptr<T>();
+    uint8_t * rm = get_rm_ptr<T>( state );
     uint8_t count = 1;
-    if ( _b0 & 2 )
+    if constexpr ( by_cl )
     {
         count = cl();
-        if ( rm_is_memory() )
-            cycles += ShiftByClMemoryCycles;
-        cycles += static_cast<uint8_t>( count * 4 );
+        if ( state.rm_is_memory() )
+            state.cycles += ShiftByClMemoryCycles;
+        state.cycles += static_cast<uint8_t>( count * 4 );
     }
-    else if ( rm_is_memory() )
-        cycles += ShiftByOneMemoryCycles;
-    store<T>( rm, shift_rotate<T>( _reg, load<T>( rm ), count ) );
+    else if ( state.rm_is_memory() )
+        state.cycles += ShiftByOneMemoryCycles;
+    store<T>( rm, shift_rotate<T>( state.reg(), load<T>( rm ), count ) );
 }
 
 // Extra cycles of group F6h/F7h by _reg: TEST, NOT and NEG only with a memory operand.
@@ -164,23 +167,23 @@ inline constexpr uint8_t MathMemoryCycles[ 4 ] = { 10, 10, 19, 19 };
 inline constexpr uint8_t MathByteCycles[ 4 ] = { 77, 98, 90, 112 };
 inline constexpr uint8_t MathWordCycles[ 4 ] = { 133, 154, 162, 184 };
 
-template <typename T> inline void i8086::math_group()
+template <typename T> inline void i8086::math_group( LoopState & state )
 {
-    uint8_t * rm = get_rm_ptr<T>();
-    if ( _reg < 4 )
+    uint8_t * rm = get_rm_ptr<T>( state );
+    if ( state.reg() < 4 )
     {
-        if ( rm_is_memory() )
-            cycles += MathMemoryCycles[ _reg ];
+        if ( state.rm_is_memory() )
+            state.cycles += MathMemoryCycles[ state.reg() ];
     }
     else
-        cycles += 1 == sizeof( T ) ? MathByteCycles[ _reg - 4 ] : MathWordCycles[ _reg - 4 ];
+        state.cycles += 1 == sizeof( T ) ? MathByteCycles[ state.reg() - 4 ] : MathWordCycles[ state.reg() - 4 ];
     T v = load<T>( rm );
-    switch ( _reg )
+    switch ( state.reg() )
     {
         case 0:
         case 1:
         {
-            T imm = 1 == sizeof( T ) ? fetch_imm8() : fetch_imm16();
+            T imm = 1 == sizeof( T ) ? state.fetch_imm8() : state.fetch_imm16();
             op_logic_result<T>( static_cast<T>( v & imm ) );
             break;
         }
@@ -190,11 +193,11 @@ template <typename T> inline void i8086::math_group()
         case 5: op_imul<T>( v ); break;
         case 6:
             if ( !op_div<T>( v ) )
-                divide_error();
+                divide_error( state );
             break;
         default:
             if ( !op_idiv<T>( v ) )
-                divide_error();
+                divide_error( state );
             break;
     }
 }

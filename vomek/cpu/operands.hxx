@@ -23,15 +23,6 @@ template <typename T> inline void store( uint8_t * p, T v )
         store16( p, v );
 }
 
-inline uint8_t i8086::fetch_imm8() { return _pcode[ _bc++ ]; }
-
-inline uint16_t i8086::fetch_imm16()
-{
-    uint16_t v = load16( _pcode + _bc );
-    _bc += 2;
-    return v;
-}
-
 inline uint16_t & i8086::seg_reg( uint8_t n )
 {
     static constexpr uint16_t i8086::* segments[ 4 ] = { &i8086::es, &i8086::cs, &i8086::ss, &i8086::ds };
@@ -47,7 +38,7 @@ inline constexpr uint8_t address_cycles[ 3 ][ 8 ] = {
 
 // The word register by encoding number. With a constant number this names the field itself,
 // which the compiler knows overlaps no other field, while a store through the pointer tables
-// makes it reload IP, _bc and cycles; the register-numbered opcodes use it.
+// may reach any field of `cpu`; the register-numbered opcodes use it.
 [[gnu::always_inline]] inline uint16_t & i8086::word_reg( uint8_t n )
 {
     static constexpr uint16_t i8086::* words[ 8 ] = { &i8086::ax, &i8086::cx, &i8086::dx, &i8086::bx,
@@ -61,13 +52,13 @@ constexpr uint8_t SegmentOverrideCycles = 2;
 
 // Offset of the memory operand (_mod 0..2) in 16 bits; grows _bc by the displacement and
 // reports the default segment. _bc already counts the opcode and ModR/M bytes.
-[[gnu::always_inline]] inline uint16_t i8086::rm_offset( uint8_t & default_segment )
+[[gnu::always_inline]] inline uint16_t i8086::rm_offset( LoopState & state, uint8_t & default_segment )
 {
-    assert( _mod < 3 && _rm < 8 );
-    cycles += address_cycles[ _mod ][ _rm ];
+    assert( state.mod() < 3 && state.rm() < 8 );
+    state.cycles += address_cycles[ state.mod() ][ state.rm() ];
     uint16_t base;
     default_segment = SegmentDS;
-    switch ( _rm )
+    switch ( state.rm() )
     {
         case 0: base = static_cast<uint16_t>( bx + si ); break;
         case 1: base = static_cast<uint16_t>( bx + di ); break;
@@ -76,52 +67,43 @@ constexpr uint8_t SegmentOverrideCycles = 2;
         case 4: base = si; break;
         case 5: base = di; break;
         case 6:
-            if ( 0 == _mod )
+            if ( 0 == state.mod() )
             {
-                _bc += 2;
-                return load16( _pcode + 2 );
+                state._bc += 2;
+                return load16( state._pcode + 2 );
             }
             base = bp;
             default_segment = SegmentSS;
             break;
         default: base = bx; break;
     }
-    if ( 1 == _mod )
+    if ( 1 == state.mod() )
     {
-        _bc += 1;
-        return static_cast<uint16_t>( base + static_cast<int8_t>( _pcode[ 2 ] ) );
+        state._bc += 1;
+        return static_cast<uint16_t>( base + static_cast<int8_t>( state._pcode[ 2 ] ) );
     }
-    if ( 2 == _mod )
+    if ( 2 == state.mod() )
     {
-        _bc += 2;
-        return static_cast<uint16_t>( base + load16( _pcode + 2 ) );
+        state._bc += 2;
+        return static_cast<uint16_t>( base + load16( state._pcode + 2 ) );
     }
     return base;
 }
 
 // Pointer to the memory operand, its segment from the override or the default.
-[[gnu::always_inline]] inline uint8_t * i8086::rm_memory_pointer()
+[[gnu::always_inline]] inline uint8_t * i8086::rm_memory_pointer( LoopState & state )
 {
     uint8_t segment;
-    uint16_t offset = rm_offset( segment );
+    uint16_t offset = rm_offset( state, segment );
     // The direct address counts as offset 0: word accesses through it never take the
     // end-of-segment wrap.
-    _effective_offset = 0 == _mod && 6 == _rm ? 0 : offset;
+    state._effective_offset = state.is_direct_address() ? 0 : offset;
     if ( NoPrefix != prefix_segment_override )
     {
         segment = prefix_segment_override;
-        cycles += SegmentOverrideCycles;
+        state.cycles += SegmentOverrideCycles;
     }
     return flat_address8( seg_reg( segment ), offset );
-}
-
-// Splits the byte after the opcode into the ModR/M fields; only instructions with a ModR/M
-// byte look at them.
-[[gnu::always_inline]] inline void i8086::decode_modrm()
-{
-    _mod = _b1 >> 6;
-    _reg = ( _b1 >> 3 ) & 7;
-    _rm = _b1 & 7;
 }
 
 template <typename T> inline uint8_t * i8086::get_preg( uint8_t reg )
@@ -134,26 +116,25 @@ template <typename T> inline uint8_t * i8086::get_preg( uint8_t reg )
 
 // Byte form only for byte instructions, word form for word instructions and the segment
 // register moves and LES, which are even opcodes.
-template <typename T> [[gnu::always_inline]] inline uint8_t * i8086::get_rm_ptr()
+template <typename T> [[gnu::always_inline]] inline uint8_t * i8086::get_rm_ptr( LoopState & state )
 {
-    assert( ( 2 == sizeof( T ) ) == ( isword() || 0x8C == _b0 || 0x8E == _b0 || 0xC4 == _b0 ) );
-    decode_modrm();
-    _bc = 2;
-    if ( 3 == _mod )
+    assert( ( 2 == sizeof( T ) ) == ( state.isword() || 0x8C == state._b0 || 0x8E == state._b0 || 0xC4 == state._b0 ) );
+    state._bc = 2;
+    if ( !state.rm_is_memory() )
     {
-        _effective_offset = 0;
-        return get_preg<T>( _rm );
+        state._effective_offset = 0;
+        return get_preg<T>( state.rm() );
     }
-    return rm_memory_pointer();
+    return rm_memory_pointer( state );
 }
 
-template <typename T> [[gnu::always_inline]] inline uint8_t * i8086::get_op_args( T & rhs )
+template <typename T> [[gnu::always_inline]] inline uint8_t * i8086::get_op_args( LoopState & state, T & rhs )
 {
-    uint8_t * rm = get_rm_ptr<T>();
-    uint8_t * reg = get_preg<T>( _reg );
-    if ( toreg() )
+    uint8_t * rm = get_rm_ptr<T>( state );
+    uint8_t * reg = get_preg<T>( state.reg() );
+    if ( state.toreg() )
     {
-        rhs = read_rm_alu<T>( rm );
+        rhs = read_rm_alu<T>( state, rm );
         return reg;
     }
     rhs = load<T>( reg );
@@ -162,17 +143,17 @@ template <typename T> [[gnu::always_inline]] inline uint8_t * i8086::get_op_args
 
 // The word at an operand of the arithmetic group, LES and LDS: at offset FFFFh the high byte
 // comes from offset 0000h of the same segment, as on an 8086.
-inline uint16_t i8086::read_word( const uint8_t * p ) const
+inline uint16_t i8086::read_word( const LoopState & state, const uint8_t * p )
 {
-    if ( 0xFFFF != _effective_offset ) [[likely]]
+    if ( 0xFFFF != state._effective_offset ) [[likely]]
         return load16( p );
     uint32_t high = ( static_cast<uint32_t>( p - memory ) - 0xFFFF ) & LinearAddressMask;
     return static_cast<uint16_t>( p[ 0 ] | ( memory[ high ] << 8 ) );
 }
 
-inline void i8086::write_word( uint8_t * p, uint16_t v )
+inline void i8086::write_word( const LoopState & state, uint8_t * p, uint16_t v )
 {
-    if ( 0xFFFF != _effective_offset ) [[likely]]
+    if ( 0xFFFF != state._effective_offset ) [[likely]]
     {
         store16( p, v );
         return;
@@ -184,30 +165,31 @@ inline void i8086::write_word( uint8_t * p, uint16_t v )
 
 // get_rm_ptr sets _effective_offset to 0 for a register operand, so registers always take the
 // plain path.
-template <typename T> inline T i8086::read_rm_alu( const uint8_t * p ) const
+template <typename T> inline T i8086::read_rm_alu( const LoopState & state, const uint8_t * p )
 {
     if constexpr ( 1 == sizeof( T ) )
         return *p;
     else
-        return read_word( p );
+        return read_word( state, p );
 }
 
-template <typename T> inline void i8086::write_rm_alu( uint8_t * p, T v )
+template <typename T> inline void i8086::write_rm_alu( const LoopState & state, uint8_t * p, T v )
 {
     if constexpr ( 1 == sizeof( T ) )
         *p = v;
     else
-        write_word( p, v );
+        write_word( state, p, v );
 }
 
-inline void i8086::jump_to( uint16_t target )
+inline void i8086::jump_to( LoopState & state, uint16_t target )
 {
     ip = target;
-    _bc = 0; // control moved: nothing to add to IP after the instruction
+    state.control_moved();
 }
 
-inline void i8086::jump_far( uint16_t segment, uint16_t offset )
+inline void i8086::jump_far( LoopState & state, uint16_t segment, uint16_t offset )
 {
     cs = segment;
-    jump_to( offset );
+    ip = offset;
+    state.control_moved_far();
 }

@@ -55,7 +55,6 @@ template <typename T, i8086::StringOp op> bool i8086::string_element()
 {
     constexpr uint16_t size = sizeof( T );
     uint16_t step = fDirection ? static_cast<uint16_t>( -size ) : size;
-    cycles += string_element_cycles<T, op>();
     if constexpr ( StringOp::Movs == op )
     {
         // A word moves as two bytes, each with its own offset wrap.
@@ -151,35 +150,38 @@ template <typename T, i8086::StringOp op> bool i8086::string_block()
         si = static_cast<uint16_t>( si + bytes );
     if constexpr ( StringOp::Lods != op )
         di = static_cast<uint16_t>( di + bytes );
-    cycles += string_element_cycles<T, op>() * count;
     cx = static_cast<uint16_t>( cx - count );
     return true;
 }
 
-template <typename T, i8086::StringOp op> void i8086::string_instruction()
+template <typename T, i8086::StringOp op> uint64_t i8086::string_instruction()
 {
     if ( NoPrefix == prefix_repeat_opcode )
     {
         string_element<T, op>();
-        return;
+        return string_element_cycles<T, op>();
     }
-    if ( 0 == cx || string_block<T, op>() )
-        return;
-    bool go_on;
-    do
+    // CX counts the elements down, one by one or by whole blocks.
+    uint16_t count = cx;
+    if ( 0 != count && !string_block<T, op>() )
     {
-        go_on = string_element<T, op>();
-        cx--;
-    } while ( go_on && 0 != cx );
+        bool go_on;
+        do
+        {
+            go_on = string_element<T, op>();
+            cx--;
+        } while ( go_on && 0 != cx );
+    }
+    return string_element_cycles<T, op>() * static_cast<uint16_t>( count - cx );
 }
 
-template void i8086::string_instruction<uint8_t, i8086::StringOp::Movs>();
-template void i8086::string_instruction<uint16_t, i8086::StringOp::Movs>();
-template void i8086::string_instruction<uint8_t, i8086::StringOp::Cmps>();
-template void i8086::string_instruction<uint16_t, i8086::StringOp::Cmps>();
-template void i8086::string_instruction<uint8_t, i8086::StringOp::Stos>();
-template void i8086::string_instruction<uint16_t, i8086::StringOp::Stos>();
-template void i8086::string_instruction<uint8_t, i8086::StringOp::Lods>();
-template void i8086::string_instruction<uint16_t, i8086::StringOp::Lods>();
-template void i8086::string_instruction<uint8_t, i8086::StringOp::Scas>();
-template void i8086::string_instruction<uint16_t, i8086::StringOp::Scas>();
+template uint64_t i8086::string_instruction<uint8_t, i8086::StringOp::Movs>();
+template uint64_t i8086::string_instruction<uint16_t, i8086::StringOp::Movs>();
+template uint64_t i8086::string_instruction<uint8_t, i8086::StringOp::Cmps>();
+template uint64_t i8086::string_instruction<uint16_t, i8086::StringOp::Cmps>();
+template uint64_t i8086::string_instruction<uint8_t, i8086::StringOp::Stos>();
+template uint64_t i8086::string_instruction<uint16_t, i8086::StringOp::Stos>();
+template uint64_t i8086::string_instruction<uint8_t, i8086::StringOp::Lods>();
+template uint64_t i8086::string_instruction<uint16_t, i8086::StringOp::Lods>();
+template uint64_t i8086::string_instruction<uint8_t, i8086::StringOp::Scas>();
+template uint64_t i8086::string_instruction<uint16_t, i8086::StringOp::Scas>();

@@ -238,6 +238,48 @@ const AliasCase quirk_cases[] = {
 INSTANTIATE_TEST_SUITE_P( Decoding, Quirk, testing::ValuesIn( quirk_cases ),
                           []( const testing::TestParamInfo<AliasCase> & param ) { return std::string( param.param.name ); } );
 
+// A change of CS is followed within the same batch: the next instruction comes from the new
+// code segment.
+struct CsChangeCase
+{
+    const char * name;
+    std::vector<uint8_t> code;
+    uint16_t next_ip;
+    std::function<void()> setup;
+};
+
+class CsChange : public testing::TestWithParam<CsChangeCase>
+{
+};
+
+TEST_P( CsChange, NextInstructionComesFromTheNewSegment )
+{
+    ResetMachine();
+    LoadCode( GetParam().code );
+    GetParam().setup();
+    uint16_t next_ip = GetParam().next_ip;
+    memory[ Linear( 0x1000, next_ip ) ] = 0x43;                            // inc bx: the old segment
+    memory[ Linear( 0x2000, next_ip ) ] = 0x41;                            // inc cx: the new one
+    memory[ Linear( 0x2000, static_cast<uint16_t>( next_ip + 1 ) ) ] = 0xF4; // hlt
+    cpu.emulate( 1000 );
+    EXPECT_EQ( 0x2000, cpu.cs );
+    EXPECT_EQ( 1, cpu.cx );
+    EXPECT_EQ( 0, cpu.bx );
+    EXPECT_EQ( next_ip + 1, cpu.ip );
+}
+
+const CsChangeCase cs_change_cases[] = {
+    { "PopCs", { 0x0F }, 0x0101, [] { cpu.push( 0x2000 ); } },
+    { "MovCsFromAx", { 0x8E, 0xC8 }, 0x0102, [] { cpu.ax = 0x2000; } },
+    { "MovCsThroughTheAliasOfReg5", { 0x8E, 0xE8 }, 0x0102, [] { cpu.ax = 0x2000; } }, // /5 names CS again
+    { "JmpFar", { 0xEA, 0x40, 0x00, 0x00, 0x20 }, 0x0040, [] {} },
+    { "RetFar", { 0xCB }, 0x0040, [] { cpu.push( 0x2000 ); cpu.push( 0x0040 ); } },
+    { "IntThroughItsVector", { 0xCD, 0x40 }, 0x0040, [] { SetVector( 0x40, 0x2000, 0x0040 ); } },
+};
+
+INSTANTIATE_TEST_SUITE_P( Execution, CsChange, testing::ValuesIn( cs_change_cases ),
+                          []( const testing::TestParamInfo<CsChangeCase> & param ) { return std::string( param.param.name ); } );
+
 TEST_F( Execution, IretWithTrapRunsOneInstructionThenEntersVectorOne )
 {
     SetVector( 1, 0x0070, 0x0100 );
@@ -261,6 +303,24 @@ TEST_F( Execution, IretWithTrapRunsOneInstructionThenEntersVectorOne )
     EXPECT_FALSE( cpu.fTrap );
     EXPECT_EQ( 0u, g_State.load() & stateTrapSet );
     EXPECT_EQ( 0x0201, i8086::mword( cpu.ss, cpu.sp ) );
+}
+
+TEST_F( Execution, TrapHandlerRunsFromItsOwnSegmentWithinOneBatch )
+{
+    SetVector( 1, 0x0070, 0x0100 );
+    LoadCode( { 0xCF } ); // iret to 1000:0200: inc ax, inc ax
+    memory[ Linear( 0x1000, 0x0200 ) ] = 0x40;
+    memory[ Linear( 0x1000, 0x0201 ) ] = 0x40;
+    memory[ Linear( 0x0070, 0x0100 ) ] = 0x42; // the handler: inc dx, hlt
+    memory[ Linear( 0x0070, 0x0101 ) ] = 0xF4;
+    cpu.push( 0xF102 ); // TF set
+    cpu.push( 0x1000 );
+    cpu.push( 0x0200 );
+    cpu.emulate( 1000 );
+    EXPECT_EQ( 1, cpu.ax );
+    EXPECT_EQ( 1, cpu.dx );
+    EXPECT_EQ( 0x0070, cpu.cs );
+    EXPECT_EQ( 0x0101, cpu.ip );
 }
 
 TEST_F( Execution, PopfWithTrapDoesNotArmSingleStepping )

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Zmodem throughput: one file of random data (200 MB; VYK_BENCH_MB to change) sent over a
 # socket pair between vyk and vyk, vyk and lrzsz, and lrzsz with itself as the reference. Each
-# pair runs VYK_BENCH_RUNS times (5); the fastest run counts, so that other work on the machine
-# weighs less. Prints MB/s, the CPU seconds per 100 MB of both programs, and each pair's speed
-# against the lrzsz pair.
+# pair runs VYK_BENCH_RUNS times (5), in rounds of all pairs; the fastest run counts, so that
+# other work on the machine weighs less. Prints MB/s, the CPU seconds per 100 MB of both
+# programs, and each pair's speed against the lrzsz pair.
 set -euo pipefail
 bin_dir=$(cd "${1:?usage: vyk_transfer.sh BIN_DIR}" && pwd)
 megabytes=${VYK_BENCH_MB:-200}
@@ -52,19 +52,20 @@ try:
         ("lrzsz sz -> vyk rz", ["sz", "-q", "-8", source], [vyk, "-q", "rz"], "BENCH.BIN"),
         ("lrzsz sz -> lrzsz rz", ["sz", "-q", "-8", source], ["rz", "-q"], "bench.bin"),
     ]
-    results = {}
-    for label, sender, receiver, stored in pairs:
-        best = None
-        intact = True
-        for _ in range(runs):
+    # Rounds of one run of each pair, so that a busy spell of the machine hits all pairs alike.
+    best = {label: None for label, *_ in pairs}
+    intact = {label: True for label, *_ in pairs}
+    for _ in range(runs):
+        for label, sender, receiver, stored in pairs:
             into = tempfile.mkdtemp(dir=work)
             seconds, cpu = transfer(sender, receiver, into)
             received = os.path.join(into, stored)
-            intact = intact and os.path.exists(received) and filecmp.cmp(source, received, shallow=False)
+            intact[label] = intact[label] and os.path.exists(received) and filecmp.cmp(source, received, shallow=False)
             shutil.rmtree(into)
-            if best is None or seconds < best[0]:
-                best = (seconds, cpu)
-        results[label] = (megabytes / best[0], best[1] * 100 / megabytes, intact)
+            if best[label] is None or seconds < best[label][0]:
+                best[label] = (seconds, cpu)
+    results = {label: (megabytes / seconds, cpu * 100 / megabytes, intact[label])
+               for label, (seconds, cpu) in best.items()}
     reference = results["lrzsz sz -> lrzsz rz"][0]
     for label, (rate, cpu, intact) in results.items():
         print(f"vyk transfer {megabytes} MB, {label:22s}: {rate:8.1f} MB/s, {cpu:6.2f} CPU s per 100 MB, "

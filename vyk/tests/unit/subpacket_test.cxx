@@ -158,5 +158,40 @@ TEST( SubpacketSend, ZcrcwIsFollowedByXon )
     EXPECT_EQ( f.line.sent().back(), '\x11' );
 }
 
+// A wire gets the pauses after headers and ZCRCW and every subpacket as it ends; a pipe or
+// socket holds the bytes for the other side, so the pauses go and subpackets that follow one
+// another at once leave together.
+struct PacingCase
+{
+    const char * name;
+    bool buffered;
+    std::uint32_t ticksAfterHeaderAndZcrcw;
+    bool zcrcgLeavesAtOnce;
+};
+
+class Pacing : public ::testing::TestWithParam<PacingCase> {};
+
+TEST_P( Pacing, FollowsTheKindOfLine )
+{
+    LinkFixture f;
+    f.line.buffered = GetParam().buffered;
+    f.link.sendBinaryHeader( Frame::ZFILE, {} );
+    f.link.sendData( Bytes( "info" ), ZCRCW );
+    EXPECT_EQ( f.clock.ticks, GetParam().ticksAfterHeaderAndZcrcw );
+    f.takeSent();
+    f.link.sendData( Bytes( "data" ), ZCRCG );
+    EXPECT_EQ( !f.line.output.empty(), GetParam().zcrcgLeavesAtOnce );
+    f.link.sendData( Bytes( "end" ), ZCRCE );
+    f.line.feed( f.takeSent() );
+    std::vector<std::uint8_t> buffer( 64 );
+    EXPECT_TRUE( f.link.readData( buffer ).endsWith( ZCRCG ) );
+    EXPECT_TRUE( f.link.readData( buffer ).endsWith( ZCRCE ) );
+}
+
+INSTANTIATE_TEST_SUITE_P( Lines, Pacing,
+                          ::testing::Values( PacingCase{ "Wire", false, 2 * PauseTicks( 100 ), true },
+                                             PacingCase{ "PipeOrSocket", true, 0, false } ),
+                          []( const ::testing::TestParamInfo<PacingCase> & p ) { return std::string( p.param.name ); } );
+
 } // namespace
 } // namespace vyk::test

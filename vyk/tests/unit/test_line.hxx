@@ -63,7 +63,7 @@ public:
     bool aboveHighWater() override { return false; }
     bool belowLowWater() override { return true; }
     void sendBreak() override { ++breaks; }
-    bool buffersForPeer() const override { return false; }
+    bool buffersForPeer() const override { return buffered; }
     void releaseTimeSlice() override { clock_.sleepTick(); }
     void waitForCts() override { clock_.sleepTick(); }
 
@@ -72,6 +72,7 @@ public:
     std::vector<std::uint8_t> output;
     bool carrierOn = true;
     bool ctsOn = true;
+    bool buffered = false;   // a pipe or socket rather than a wire
     int breaks = 0;
 
 private:

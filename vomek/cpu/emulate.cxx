@@ -62,9 +62,11 @@ i8086::CodeSegment i8086::code_segment( uint16_t segment )
         state._pcode = fetch_across_boundary();
     else
         state._pcode = code.base + at_ip;
-    uint8_t b0 = state._pcode[ 0 ];
+    // One load for both bytes, as every instruction needs the first and most the second.
+    uint16_t first_two = load16( state._pcode );
+    uint8_t b0 = static_cast<uint8_t>( first_two );
     state._b0 = b0;
-    state._b1 = state._pcode[ 1 ];
+    state._b1 = static_cast<uint8_t>( first_two >> 8 );
     state._bc = 1;
     state.far_transfer = false;
     opcode_usage[ b0 ]++;

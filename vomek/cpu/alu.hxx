@@ -12,6 +12,25 @@ template <typename T> inline constexpr T top_bit_of = static_cast<T>( 1u << ( bi
 
 template <typename T> inline bool top_bit( T v ) { return v & top_bit_of<T>; }
 
+// OF of d + s + c and of d - s - c: whether the exact signed result leaves the size. Built on
+// the compiler's overflow tests, which read the host's own OF. A carry that overflows once
+// more brings an overflowed d + s back into range, so the two steps combine by XOR.
+template <typename T> [[gnu::always_inline]] inline bool signed_add_overflows( T d, T s, bool carry_in )
+{
+    using S = std::make_signed_t<T>;
+    S partial, result;
+    bool first = __builtin_add_overflow( static_cast<S>( d ), static_cast<S>( s ), &partial );
+    return first != __builtin_add_overflow( partial, static_cast<S>( carry_in ), &result );
+}
+
+template <typename T> [[gnu::always_inline]] inline bool signed_sub_overflows( T d, T s, bool borrow_in )
+{
+    using S = std::make_signed_t<T>;
+    S partial, result;
+    bool first = __builtin_sub_overflow( static_cast<S>( d ), static_cast<S>( s ), &partial );
+    return first != __builtin_sub_overflow( partial, static_cast<S>( borrow_in ), &result );
+}
+
 template <typename T> inline void i8086::set_PSZ( T v )
 {
     fParityEven = is_parity_even8( static_cast<uint8_t>( v ) );
@@ -25,7 +44,7 @@ template <typename T> [[gnu::always_inline]] inline T i8086::op_add( T d, T s, b
     T r = static_cast<T>( wide );
     // As a comparison, GCC takes CF from the host's own addition.
     fCarry = wide > static_cast<T>( ~0u );
-    fOverflow = top_bit<T>( static_cast<T>( ( d ^ r ) & ( s ^ r ) ) );
+    fOverflow = signed_add_overflows<T>( d, s, carry_in );
     fAuxCarry = ( d ^ s ^ r ) & 0x10;
     set_PSZ( r );
     return r;
@@ -36,7 +55,7 @@ template <typename T> [[gnu::always_inline]] inline T i8086::op_sub( T d, T s, b
     uint32_t wide = static_cast<uint32_t>( d ) - s - borrow_in;
     T r = static_cast<T>( wide );
     fCarry = static_cast<uint32_t>( d ) < static_cast<uint32_t>( s ) + borrow_in;
-    fOverflow = top_bit<T>( static_cast<T>( ( d ^ s ) & ( d ^ r ) ) );
+    fOverflow = signed_sub_overflows<T>( d, s, borrow_in );
     fAuxCarry = ( d ^ s ^ r ) & 0x10;
     set_PSZ( r );
     return r;

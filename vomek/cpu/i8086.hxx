@@ -314,7 +314,6 @@ private:
     uint8_t * rm_memory_pointer( LoopState & state );
     template <typename T> uint8_t * get_preg( uint8_t reg );
     template <typename T> uint8_t * get_rm_ptr( LoopState & state );
-    template <typename T> uint8_t * get_op_args( LoopState & state, T & rhs );
     static uint16_t read_word( const LoopState & state, const uint8_t * p );
     static void write_word( const LoopState & state, uint8_t * p, uint16_t v );
     template <typename T> static T read_rm_alu( const LoopState & state, const uint8_t * p );
@@ -349,7 +348,9 @@ private:
     void op_aad( uint8_t base );
 
     // Instructions (instructions.hxx, emulate.cxx, string_ops.cxx, control.cxx).
-    template <typename T, AluOp op> void alu_modrm( LoopState & state );
+    template <typename T, AluOp op, Direction dir> void alu_modrm( LoopState & state );
+    template <typename T, AluOp op, Direction dir, bool in_memory>
+    void alu_operands( LoopState & state, uint8_t * rm, uint8_t * reg );
     template <typename T, AluOp op> void alu_acc_imm( LoopState & state );
     template <typename T, typename Imm> void alu_modrm_imm( LoopState & state );
     template <typename T> void test_modrm( LoopState & state );

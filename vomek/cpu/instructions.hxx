@@ -18,24 +18,41 @@ inline constexpr uint8_t ShiftByOneMemoryCycles = 13;
 inline constexpr uint8_t ShiftByClMemoryCycles = 12;
 inline constexpr uint8_t IncDecByteMemoryCycles = 12;
 
-template <typename T, i8086::AluOp op> [[gnu::always_inline]] inline void i8086::alu_modrm( LoopState & state )
+// 00h-3Bh. Each opcode has its own case with the direction as a constant: the register
+// operands of CMP and ADD forms are the most frequent instructions of all.
+template <typename T, i8086::AluOp op, i8086::Direction dir>
+[[gnu::always_inline]] inline void i8086::alu_modrm( LoopState & state )
 {
-    T rhs;
-    uint8_t * dst = get_op_args<T>( state, rhs );
-    if ( state.toreg() )
+    uint8_t * rm = get_rm_ptr<T>( state );
+    uint8_t * reg = get_preg<T>( state.reg() );
+    if ( state.rm_is_memory() )
+        alu_operands<T, op, dir, true>( state, rm, reg );
+    else
+        alu_operands<T, op, dir, false>( state, rm, reg );
+}
+
+// A word in memory takes the end-of-segment wrap of read_word/write_word; a register never
+// does, so the register form is built without the test.
+template <typename T, i8086::AluOp op, i8086::Direction dir, bool in_memory>
+[[gnu::always_inline]] inline void i8086::alu_operands( LoopState & state, uint8_t * rm, uint8_t * reg )
+{
+    T rm_value = in_memory ? read_rm_alu<T>( state, rm ) : load<T>( rm );
+    if constexpr ( Direction::ToReg == dir )
     {
-        if ( state.rm_is_memory() )
+        if constexpr ( in_memory )
             state.cycles += AluToRegisterMemoryCycles;
-        T r = alu<T>( op, load<T>( dst ), rhs );
+        T r = alu<T>( op, load<T>( reg ), rm_value );
         if constexpr ( AluOp::Cmp != op )
-            store<T>( dst, r );
+            store<T>( reg, r );
     }
     else
     {
         state.cycles += AluToRmCycles;
-        T r = alu<T>( op, read_rm_alu<T>( state, dst ), rhs );
-        if ( AluOp::Cmp != op )
-            write_rm_alu<T>( state, dst, r );
+        T r = alu<T>( op, rm_value, load<T>( reg ) );
+        if constexpr ( AluOp::Cmp != op && in_memory )
+            write_rm_alu<T>( state, rm, r );
+        else if constexpr ( AluOp::Cmp != op )
+            store<T>( rm, r );
     }
 }
 

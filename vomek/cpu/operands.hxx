@@ -128,19 +128,6 @@ template <typename T> [[gnu::always_inline]] inline uint8_t * i8086::get_rm_ptr(
     return rm_memory_pointer( state );
 }
 
-template <typename T> [[gnu::always_inline]] inline uint8_t * i8086::get_op_args( LoopState & state, T & rhs )
-{
-    uint8_t * rm = get_rm_ptr<T>( state );
-    uint8_t * reg = get_preg<T>( state.reg() );
-    if ( state.toreg() )
-    {
-        rhs = read_rm_alu<T>( state, rm );
-        return reg;
-    }
-    rhs = load<T>( reg );
-    return rm;
-}
-
 // The word at an operand of the arithmetic group, LES and LDS: at offset FFFFh the high byte
 // comes from offset 0000h of the same segment, as on an 8086.
 inline uint16_t i8086::read_word( const LoopState & state, const uint8_t * p )

@@ -15,6 +15,21 @@ namespace {
 // Keeps the session, and with it the last screen, for a while after the command.
 std::string Held( const std::string & command ) { return command + "; sleep 30"; }
 
+// A slow line of two pseudo terminals, named by the files `a` and `b`, in session "line";
+// true once both ends exist.
+bool StartSlowLine( TmuxServer & tmux, const TempDir & dir, const std::string & a, const std::string & b, int bytesPerSecond )
+{
+    if ( !tmux.start( "line",
+                      Held( std::string( FAULT_RELAY ) + " --timeout 60 --bytes-per-second " + std::to_string( bytesPerSecond ) +
+                            " -- " + SOCAT + " STDIO PTY,link=" + a + ",raw,echo=0 -- " + SOCAT + " STDIO PTY,link=" + b +
+                            ",raw,echo=0" ),
+                      dir.path() ) )
+        return false;
+    for ( int i = 0; i < 200 && !( std::filesystem::exists( a ) && std::filesystem::exists( b ) ); ++i )
+        std::this_thread::sleep_for( std::chrono::milliseconds( 50 ) );
+    return std::filesystem::exists( a ) && std::filesystem::exists( b );
+}
+
 // The text of a row from `column` on (both counted from 1).
 std::string At( const std::string & row, int column, std::size_t length )
 {
@@ -85,12 +100,7 @@ TEST( StatusScreen, ChatBetweenTwoCopies )
     const std::string a = dir.file( "line-a" );
     const std::string b = dir.file( "line-b" );
     TmuxServer tmux;
-    ASSERT_TRUE( tmux.start( "line", Held(
-                             std::string( FAULT_RELAY ) + " --timeout 60 --bytes-per-second 20000 -- " + SOCAT + " STDIO PTY,link=" + a +
-                                 ",raw,echo=0 -- " + SOCAT + " STDIO PTY,link=" + b + ",raw,echo=0" ),
-                             dir.path() ) );
-    for ( int i = 0; i < 200 && !( std::filesystem::exists( a ) && std::filesystem::exists( b ) ); ++i )
-        std::this_thread::sleep_for( std::chrono::milliseconds( 50 ) );
+    ASSERT_TRUE( StartSlowLine( tmux, dir, a, b, 20000 ) );
     ASSERT_TRUE( tmux.start( "rx", Held( "mkdir in && VYK_COM2=" + b + " " + VYK_BINARY + " -q rz in" ), dir.path() ) );
     ASSERT_TRUE( tmux.start( "tx", Held( "VYK_COM2=" + a + " " + VYK_BINARY + " -q sz slow.bin" ), dir.path() ) );
     ASSERT_TRUE( tmux.waitFor( "tx", "Remote                             Chat" ) ) << tmux.capture( "tx" );
@@ -129,12 +139,7 @@ TEST( Keyboard, CtrlSSkipsTheFileBeingReceived )
     const std::string a = dir.file( "line-a" );
     const std::string b = dir.file( "line-b" );
     TmuxServer tmux;
-    ASSERT_TRUE( tmux.start( "line", Held(
-                             std::string( FAULT_RELAY ) + " --timeout 60 --bytes-per-second 40000 -- " + SOCAT + " STDIO PTY,link=" + a +
-                                 ",raw,echo=0 -- " + SOCAT + " STDIO PTY,link=" + b + ",raw,echo=0" ),
-                             dir.path() ) );
-    for ( int i = 0; i < 200 && !( std::filesystem::exists( a ) && std::filesystem::exists( b ) ); ++i )
-        std::this_thread::sleep_for( std::chrono::milliseconds( 50 ) );
+    ASSERT_TRUE( StartSlowLine( tmux, dir, a, b, 40000 ) );
     ASSERT_TRUE( tmux.start( "rx", Held( "mkdir in && VYK_COM2=" + b + " " + VYK_BINARY + " -q -nowin -lz" + dir.file( "vyk.log" ) + " rz in && echo finished" ),
                              dir.path() ) );
     ASSERT_TRUE( tmux.start( "tx", Held( "VYK_COM2=" + a + " " + VYK_BINARY + " -q -nowin sz first.bin second.txt" ), dir.path() ) );

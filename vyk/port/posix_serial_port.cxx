@@ -1,15 +1,15 @@
 #include "port/posix_serial_port.hxx"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
-#include <algorithm>
 #include <csignal>
-#include <ctime>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <fcntl.h>
-#include <poll.h>
 #include <linux/sockios.h>
+#include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <termios.h>
@@ -302,9 +302,10 @@ bool PosixSerialPort::cts()
     }
     // A socket reports itself writable only once its buffer is three quarters empty; asking how
     // much is queued lets the sender top it up instead of waking at every read of the peer.
-    constexpr int RoomForTwoBlocks = 2 * 16448;
+    // Below the buffer's size a write does not wait, however long it is.
+    constexpr int RoomForTwoSubpackets = 2 * ( 2 * 8192 + 64 );   // largest, every byte escaped
     if ( int queued = 0; socketSendBuffer_ > 0 && ioctl( outFd_, SIOCOUTQ, &queued ) == 0 )
-        return hungUp_ || queued + RoomForTwoBlocks <= socketSendBuffer_;
+        return hungUp_ || queued + RoomForTwoSubpackets <= socketSendBuffer_;
     pollfd p{ outFd_, POLLOUT, 0 };
     return hungUp_ || ( poll( &p, 1, 0 ) > 0 && ( p.revents & POLLOUT ) );
 }

@@ -3,8 +3,8 @@
 // VYK_COM<N>, else /dev/ttyS<N-1>; the name "-" stands for this process's standard input and
 // output. A tty is used raw with 8N1. A pipe, a socket or a pseudo terminal has no modem lines:
 // carrier is present until the other side hangs up, and CTS is present while the line can take
-// more bytes (a pseudo terminal: always; a socket: while its send buffer has room for a full
-// output buffer, which keeps it well filled).
+// more bytes (a pseudo terminal: always; a socket: while its queue leaves room for two largest
+// subpackets, which keeps it well filled).
 
 #include "port/receive_ring.hxx"
 #include "port/serial_line.hxx"

@@ -302,7 +302,7 @@ bool PosixSerialPort::cts()
     }
     // A socket reports itself writable only once its buffer is three quarters empty; asking how
     // much is queued lets the sender top it up instead of waking at every read of the peer.
-    // Below the buffer's size a write does not wait, however long it is.
+    // (A local socket takes a whole output buffer at once while its queue is below that size.)
     constexpr int RoomForTwoSubpackets = 2 * ( 2 * 8192 + 64 );   // largest, every byte escaped
     if ( int queued = 0; socketSendBuffer_ > 0 && ioctl( outFd_, SIOCOUTQ, &queued ) == 0 )
         return hungUp_ || queued + RoomForTwoSubpackets <= socketSendBuffer_;

@@ -179,21 +179,19 @@ template <typename T, bool by_cl> [[gnu::always_inline]] inline void i8086::shif
     store<T>( rm, shift_rotate<T>( state.reg(), load<T>( rm ), count ) );
 }
 
-// Extra cycles of group F6h/F7h by _reg: TEST, NOT and NEG only with a memory operand.
-inline constexpr uint8_t MathMemoryCycles[ 4 ] = { 10, 10, 19, 19 };
-inline constexpr uint8_t MathByteCycles[ 4 ] = { 77, 98, 90, 112 };
-inline constexpr uint8_t MathWordCycles[ 4 ] = { 133, 154, 162, 184 };
+// Extra cycles of group F6h/F7h by _reg, register and memory operand: TEST, NOT and NEG cost
+// extra only with a memory operand; MUL, IMUL, DIV and IDIV the same with either.
+template <typename T> inline constexpr uint8_t MathCycles[ 8 ][ 2 ] = {
+    { 0, 10 }, { 0, 10 }, { 0, 19 }, { 0, 19 }, { 77, 77 }, { 98, 98 }, { 90, 90 }, { 112, 112 },
+};
+template <> inline constexpr uint8_t MathCycles<uint16_t>[ 8 ][ 2 ] = {
+    { 0, 10 }, { 0, 10 }, { 0, 19 }, { 0, 19 }, { 133, 133 }, { 154, 154 }, { 162, 162 }, { 184, 184 },
+};
 
-template <typename T> inline void i8086::math_group( LoopState & state )
+template <typename T> [[gnu::always_inline]] inline void i8086::math_group( LoopState & state )
 {
     uint8_t * rm = get_rm_ptr<T>( state );
-    if ( state.reg() < 4 )
-    {
-        if ( state.rm_is_memory() )
-            state.cycles += MathMemoryCycles[ state.reg() ];
-    }
-    else
-        state.cycles += 1 == sizeof( T ) ? MathByteCycles[ state.reg() - 4 ] : MathWordCycles[ state.reg() - 4 ];
+    state.cycles += MathCycles<T>[ state.reg() ][ state.rm_is_memory() ];
     T v = load<T>( rm );
     switch ( state.reg() )
     {

@@ -46,7 +46,7 @@ template <typename T> [[gnu::always_inline]] inline void i8086::set_PSZ( T v )
 }
 
 // AF: the carry out of bit 3, seen in bit 4 of d ^ s ^ result.
-[[gnu::always_inline]] inline void set_auxiliary_carry( i8086 & c, uint32_t sum_bits )
+[[gnu::always_inline]] inline void set_auxiliary_carry( i8086 & c, uint8_t sum_bits )
 {
 #ifdef VOMEK_HOST_FLAGS
     host_flags::auxiliary_carry( sum_bits, c );
@@ -67,7 +67,7 @@ template <typename T> [[gnu::always_inline]] inline T i8086::op_add( T d, T s, b
     fOverflow = signed_add_overflows<T>( d, s, carry_in );
     set_PSZ( r );
 #endif
-    set_auxiliary_carry( *this, d ^ s ^ r );
+    set_auxiliary_carry( *this, static_cast<uint8_t>( d ^ s ^ r ) );
     return r;
 }
 
@@ -82,7 +82,7 @@ template <typename T> [[gnu::always_inline]] inline T i8086::op_sub( T d, T s, b
     fOverflow = signed_sub_overflows<T>( d, s, borrow_in );
     set_PSZ( r );
 #endif
-    set_auxiliary_carry( *this, d ^ s ^ r );
+    set_auxiliary_carry( *this, static_cast<uint8_t>( d ^ s ^ r ) );
     return r;
 }
 

@@ -73,9 +73,9 @@ template <typename T> [[gnu::always_inline]] inline T dec( T v, i8086 & f )
 
 // AF of an addition or subtraction from d ^ s ^ result: a test and a store, where GCC would
 // shift and mask.
-[[gnu::always_inline]] inline void auxiliary_carry( uint32_t sum_bits, i8086 & f )
+[[gnu::always_inline]] inline void auxiliary_carry( uint8_t sum_bits, i8086 & f )
 {
-    asm( "test $0x10, %b[x]" : "=@ccnz"( f.fAuxCarry ) : [x] "q"( sum_bits ) );
+    asm( "test $0x10, %[x]" : "=@ccnz"( f.fAuxCarry ) : [x] "q"( sum_bits ) );
 }
 
 // PF, ZF and SF of a result.

@@ -67,20 +67,30 @@ template <typename T, i8086::AluOp op> [[gnu::always_inline]] inline void i8086:
 }
 
 // 80h-83h; 82h is 80h again and 83h sign-extends its byte. Imm is the size of the immediate;
-// 83h has its own case, so the choice is made at compile time.
+// 83h has its own case, so the choice is made at compile time. As in alu_modrm, the register
+// form is built without the end-of-segment test.
 template <typename T, typename Imm> [[gnu::always_inline]] inline void i8086::alu_modrm_imm( LoopState & state )
 {
     uint8_t * dst = get_rm_ptr<T>( state );
-    auto op = static_cast<AluOp>( state.reg() );
     state.cycles += state.is_direct_address() ? AluImmDirectCycles : AluImmOtherCycles;
     T imm;
     if constexpr ( 2 == sizeof( Imm ) )
         imm = state.fetch_imm16();
     else
         imm = static_cast<T>( static_cast<int8_t>( state.fetch_imm8() ) );
-    T r = alu<T>( op, read_rm_alu<T>( state, dst ), imm );
-    if ( AluOp::Cmp != op )
-        write_rm_alu<T>( state, dst, r );
+    auto op = static_cast<AluOp>( state.reg() );
+    if ( state.rm_is_memory() )
+    {
+        T r = alu<T>( op, read_rm_alu<T>( state, dst ), imm );
+        if ( AluOp::Cmp != op )
+            write_rm_alu<T>( state, dst, r );
+    }
+    else
+    {
+        T r = alu<T>( op, load<T>( dst ), imm );
+        if ( AluOp::Cmp != op )
+            store<T>( dst, r );
+    }
 }
 
 template <typename T> [[gnu::always_inline]] inline void i8086::test_modrm( LoopState & state )

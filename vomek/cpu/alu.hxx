@@ -105,7 +105,9 @@ template <typename T> [[gnu::always_inline]] inline T i8086::alu( AluOp op, T d,
         case AluOp::And: return op_logic_result<T>( static_cast<T>( d & s ) );
         case AluOp::Sub: return op_sub<T>( d, s, false );
         case AluOp::Xor: return op_logic_result<T>( static_cast<T>( d ^ s ) );
-        default: op_sub<T>( d, s, false ); return d;
+        case AluOp::Cmp: op_sub<T>( d, s, false ); return d;
+        // Every value has its case: the jump table then needs no range test.
+        default: __builtin_unreachable();
     }
 }
 
@@ -232,7 +234,7 @@ template <typename T> inline T i8086::shift_rotate( uint8_t operation, T v, uint
             reset_carry_overflow();
             set_PSZ( r );
             return r;
-        default: // SAR
+        case 7: // SAR
         {
             using S = std::make_signed_t<T>;
             unsigned k = count < n ? count : n;
@@ -243,6 +245,7 @@ template <typename T> inline T i8086::shift_rotate( uint8_t operation, T v, uint
             set_PSZ( r );
             return r;
         }
+        default: __builtin_unreachable(); // operation is a 3-bit field
     }
 }
 

@@ -220,10 +220,11 @@ template <typename T> [[gnu::always_inline]] inline void i8086::math_group( Loop
             if ( !op_div<T>( v ) )
                 divide_error( state );
             break;
-        default:
+        case 7:
             if ( !op_idiv<T>( v ) )
                 divide_error( state );
             break;
+        default: __builtin_unreachable(); // _reg is a 3-bit field
     }
 }
 

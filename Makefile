@@ -13,7 +13,7 @@ build:
 	@cmake --build build -j $(JOBS)
 
 build-san:
-	@cmake -S . -B build-san $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSANITIZE=ON >/dev/null
+	@cmake -S . -B build-san $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSANITIZE=ON -DVOMEK_HOST_FLAGS=OFF >/dev/null
 	@cmake --build build-san -j $(JOBS)
 
 demo: deps

@@ -1,4 +1,4 @@
-// Divide, LAHF and the decimal adjustments: the slower members of the arithmetic group.
+// LAHF and the decimal adjustments: the slower members of the arithmetic group.
 
 #include "cpu/alu.hxx"
 #include "cpu/operands.hxx"
@@ -8,62 +8,6 @@ uint8_t i8086::lahf_value() const
     return static_cast<uint8_t>( ( fSign << 7 ) | ( fZero << 6 ) | ( fAuxCarry << 4 ) |
                                  ( fParityEven << 2 ) | 0x02 | fCarry );
 }
-
-// Both divides return false for a divide error, leaving AX and DX as they were.
-template <typename T> bool i8086::op_div( T v )
-{
-    if ( 0 == v )
-        return false;
-    if constexpr ( 1 == sizeof( T ) )
-    {
-        unsigned quotient = ax / v;
-        if ( quotient > 0xFF )
-            return false;
-        ax = static_cast<uint16_t>( ( ( ax % v ) << 8 ) | quotient );
-    }
-    else
-    {
-        uint32_t dividend = ( static_cast<uint32_t>( dx ) << 16 ) | ax;
-        uint32_t quotient = dividend / v;
-        if ( quotient > 0xFFFF )
-            return false;
-        dx = static_cast<uint16_t>( dividend % v );
-        ax = static_cast<uint16_t>( quotient );
-    }
-    return true;
-}
-
-// The quotient's range excludes the most negative value, as on an 8086; a repeat prefix in
-// front of IDIV negates the stored quotient, another 8086 quirk.
-template <typename T> bool i8086::op_idiv( T v )
-{
-    using S = std::make_signed_t<T>;
-    int64_t divisor = static_cast<S>( v );
-    if ( 0 == divisor )
-        return false;
-    constexpr int64_t limit = 1 == sizeof( T ) ? 127 : 32767;
-    int64_t dividend = 1 == sizeof( T ) ? static_cast<int16_t>( ax )
-                                        : static_cast<int32_t>( ( static_cast<uint32_t>( dx ) << 16 ) | ax );
-    int64_t quotient = dividend / divisor;
-    int64_t remainder = dividend % divisor;
-    if ( quotient < -limit || quotient > limit )
-        return false;
-    if ( NoPrefix != prefix_repeat_opcode )
-        quotient = -quotient;
-    if constexpr ( 1 == sizeof( T ) )
-        ax = static_cast<uint16_t>( ( ( remainder & 0xFF ) << 8 ) | ( quotient & 0xFF ) );
-    else
-    {
-        ax = static_cast<uint16_t>( quotient );
-        dx = static_cast<uint16_t>( remainder );
-    }
-    return true;
-}
-
-template bool i8086::op_div<uint8_t>( uint8_t );
-template bool i8086::op_div<uint16_t>( uint16_t );
-template bool i8086::op_idiv<uint8_t>( uint8_t );
-template bool i8086::op_idiv<uint16_t>( uint16_t );
 
 void i8086::op_daa()
 {

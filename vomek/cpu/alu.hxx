@@ -3,8 +3,11 @@
 // one body; T is uint8_t or uint16_t. Flags the 8086 leaves undefined get this system's fixed
 // values, which programs and the tests rely on.
 
+#include "cpu/host_flags.hxx"
 #include "cpu/i8086.hxx"
+#include "cpu/operands.hxx"
 
+#include <climits>
 #include <type_traits>
 
 template <typename T> inline constexpr unsigned bits_of = 8 * sizeof( T );
@@ -31,33 +34,55 @@ template <typename T> [[gnu::always_inline]] inline bool signed_sub_overflows( T
     return first != __builtin_sub_overflow( partial, static_cast<S>( borrow_in ), &result );
 }
 
-template <typename T> inline void i8086::set_PSZ( T v )
+template <typename T> [[gnu::always_inline]] inline void i8086::set_PSZ( T v )
 {
+#ifdef VOMEK_HOST_FLAGS
+    host_flags::test<T>( v, *this );
+#else
     fParityEven = is_parity_even8( static_cast<uint8_t>( v ) );
     fZero = 0 == v;
     fSign = top_bit( v );
+#endif
+}
+
+// AF: the carry out of bit 3, seen in bit 4 of d ^ s ^ result.
+[[gnu::always_inline]] inline void set_auxiliary_carry( i8086 & c, uint8_t sum_bits )
+{
+#ifdef VOMEK_HOST_FLAGS
+    host_flags::auxiliary_carry( sum_bits, c );
+#else
+    c.fAuxCarry = sum_bits & 0x10;
+#endif
 }
 
 template <typename T> [[gnu::always_inline]] inline T i8086::op_add( T d, T s, bool carry_in )
 {
+#ifdef VOMEK_HOST_FLAGS
+    T r = host_flags::add<T>( d, s, carry_in, *this );
+#else
     uint32_t wide = static_cast<uint32_t>( d ) + s + carry_in;
     T r = static_cast<T>( wide );
     // As a comparison, GCC takes CF from the host's own addition.
     fCarry = wide > static_cast<T>( ~0u );
     fOverflow = signed_add_overflows<T>( d, s, carry_in );
-    fAuxCarry = ( d ^ s ^ r ) & 0x10;
     set_PSZ( r );
+#endif
+    set_auxiliary_carry( *this, static_cast<uint8_t>( d ^ s ^ r ) );
     return r;
 }
 
 template <typename T> [[gnu::always_inline]] inline T i8086::op_sub( T d, T s, bool borrow_in )
 {
+#ifdef VOMEK_HOST_FLAGS
+    T r = host_flags::sub<T>( d, s, borrow_in, *this );
+#else
     uint32_t wide = static_cast<uint32_t>( d ) - s - borrow_in;
     T r = static_cast<T>( wide );
     fCarry = static_cast<uint32_t>( d ) < static_cast<uint32_t>( s ) + borrow_in;
     fOverflow = signed_sub_overflows<T>( d, s, borrow_in );
-    fAuxCarry = ( d ^ s ^ r ) & 0x10;
     set_PSZ( r );
+#endif
+    set_auxiliary_carry( *this, static_cast<uint8_t>( d ^ s ^ r ) );
     return r;
 }
 
@@ -80,35 +105,49 @@ template <typename T> [[gnu::always_inline]] inline T i8086::alu( AluOp op, T d,
         case AluOp::And: return op_logic_result<T>( static_cast<T>( d & s ) );
         case AluOp::Sub: return op_sub<T>( d, s, false );
         case AluOp::Xor: return op_logic_result<T>( static_cast<T>( d ^ s ) );
-        default: op_sub<T>( d, s, false ); return d;
+        case AluOp::Cmp: op_sub<T>( d, s, false ); return d;
+        // Every value has its case: the jump table then needs no range test.
+        default: __builtin_unreachable();
     }
 }
 
-template <typename T> inline T i8086::op_inc( T v )
+template <typename T> [[gnu::always_inline]] inline T i8086::op_inc( T v )
 {
+#ifdef VOMEK_HOST_FLAGS
+    T r = host_flags::inc<T>( v, *this );
+#else
     T r = static_cast<T>( v + 1 );
     fOverflow = static_cast<T>( top_bit_of<T> - 1 ) == v;
-    fAuxCarry = 0 == ( r & 0xF ); // the low nibble wrapped: one test instead of a mask and compare
     set_PSZ( r );
+#endif
+    fAuxCarry = 0 == ( r & 0xF ); // the low nibble wrapped: one test instead of a mask and compare
     return r;
 }
 
-template <typename T> inline T i8086::op_dec( T v )
+template <typename T> [[gnu::always_inline]] inline T i8086::op_dec( T v )
 {
+#ifdef VOMEK_HOST_FLAGS
+    T r = host_flags::dec<T>( v, *this );
+#else
     T r = static_cast<T>( v - 1 );
     fOverflow = top_bit_of<T> == v;
-    fAuxCarry = 0 == ( v & 0xF );
     set_PSZ( r );
+#endif
+    fAuxCarry = 0 == ( v & 0xF );
     return r;
 }
 
 template <typename T> inline T i8086::op_neg( T v )
 {
+#ifdef VOMEK_HOST_FLAGS
+    T r = host_flags::neg<T>( v, *this );
+#else
     T r = static_cast<T>( 0 - v );
     fCarry = 0 != v;
     fOverflow = top_bit_of<T> == v;
-    fAuxCarry = 0 != ( v & 0xF );
     set_PSZ( r );
+#endif
+    fAuxCarry = 0 != ( v & 0xF );
     return r;
 }
 
@@ -195,7 +234,7 @@ template <typename T> inline T i8086::shift_rotate( uint8_t operation, T v, uint
             reset_carry_overflow();
             set_PSZ( r );
             return r;
-        default: // SAR
+        case 7: // SAR
         {
             using S = std::make_signed_t<T>;
             unsigned k = count < n ? count : n;
@@ -206,18 +245,17 @@ template <typename T> inline T i8086::shift_rotate( uint8_t operation, T v, uint
             set_PSZ( r );
             return r;
         }
+        default: __builtin_unreachable(); // operation is a 3-bit field
     }
 }
 
-// Multiplies are common enough to be inlined into the F6h/F7h group; divides stay in alu.cxx.
 // MUL and IMUL report in PF from AL, ZF from AX alone and SF from AL (byte MUL) or AX.
-template <typename T> inline void i8086::op_mul( T v )
+template <typename T> [[gnu::always_inline]] inline void i8086::op_mul( T v )
 {
     if constexpr ( 1 == sizeof( T ) )
     {
         ax = static_cast<uint16_t>( al() * v );
         fCarry = fOverflow = 0 != ah();
-        fSign = al() & 0x80;
     }
     else
     {
@@ -225,13 +263,13 @@ template <typename T> inline void i8086::op_mul( T v )
         ax = static_cast<uint16_t>( product );
         dx = static_cast<uint16_t>( product >> 16 );
         fCarry = fOverflow = 0 != dx;
-        fSign = ax & 0x8000;
     }
-    fParityEven = is_parity_even8( al() );
-    fZero = 0 == ax;
+    set_PSZ<uint16_t>( ax );
+    if constexpr ( 1 == sizeof( T ) )
+        fSign = al() & 0x80;
 }
 
-template <typename T> inline void i8086::op_imul( T v )
+template <typename T> [[gnu::always_inline]] inline void i8086::op_imul( T v )
 {
     if constexpr ( 1 == sizeof( T ) )
     {
@@ -246,7 +284,57 @@ template <typename T> inline void i8086::op_imul( T v )
         dx = static_cast<uint16_t>( static_cast<uint32_t>( product ) >> 16 );
         fCarry = fOverflow = product < -32768 || product > 32767;
     }
-    fSign = ax & 0x8000;
-    fParityEven = is_parity_even8( al() );
-    fZero = 0 == ax;
+    set_PSZ<uint16_t>( ax );
+}
+
+// Both divides return false for a divide error, leaving AX and DX as they were.
+template <typename T> [[gnu::always_inline]] inline bool i8086::op_div( T v )
+{
+    if ( 0 == v )
+        return false;
+    if constexpr ( 1 == sizeof( T ) )
+    {
+        unsigned quotient = ax / v;
+        if ( quotient > 0xFF )
+            return false;
+        ax = static_cast<uint16_t>( ( ( ax % v ) << 8 ) | quotient );
+    }
+    else
+    {
+        uint32_t dividend = ( static_cast<uint32_t>( dx ) << 16 ) | ax;
+        uint32_t quotient = dividend / v;
+        if ( quotient > 0xFFFF )
+            return false;
+        dx = static_cast<uint16_t>( dividend % v );
+        ax = static_cast<uint16_t>( quotient );
+    }
+    return true;
+}
+
+// The quotient's range excludes the most negative value, as on an 8086; a repeat prefix in
+// front of IDIV negates the stored quotient, another 8086 quirk. 32-bit host division: the one
+// quotient that does not fit, INT_MIN / -1, is out of range anyway.
+template <typename T> [[gnu::always_inline]] inline bool i8086::op_idiv( T v )
+{
+    using S = std::make_signed_t<T>;
+    int32_t divisor = static_cast<S>( v );
+    constexpr int32_t limit = 1 == sizeof( T ) ? 127 : 32767;
+    int32_t dividend = 1 == sizeof( T ) ? static_cast<int16_t>( ax )
+                                        : static_cast<int32_t>( ( static_cast<uint32_t>( dx ) << 16 ) | ax );
+    if ( 0 == divisor || ( -1 == divisor && INT_MIN == dividend ) )
+        return false;
+    int32_t quotient = dividend / divisor;
+    int32_t remainder = dividend % divisor;
+    if ( quotient < -limit || quotient > limit )
+        return false;
+    if ( NoPrefix != prefix_repeat_opcode )
+        quotient = -quotient;
+    if constexpr ( 1 == sizeof( T ) )
+        ax = static_cast<uint16_t>( ( ( remainder & 0xFF ) << 8 ) | ( quotient & 0xFF ) );
+    else
+    {
+        ax = static_cast<uint16_t>( quotient );
+        dx = static_cast<uint16_t>( remainder );
+    }
+    return true;
 }

@@ -67,20 +67,30 @@ template <typename T, i8086::AluOp op> [[gnu::always_inline]] inline void i8086:
 }
 
 // 80h-83h; 82h is 80h again and 83h sign-extends its byte. Imm is the size of the immediate;
-// 83h has its own case, so the choice is made at compile time.
+// 83h has its own case, so the choice is made at compile time. As in alu_modrm, the register
+// form is built without the end-of-segment test.
 template <typename T, typename Imm> [[gnu::always_inline]] inline void i8086::alu_modrm_imm( LoopState & state )
 {
     uint8_t * dst = get_rm_ptr<T>( state );
-    auto op = static_cast<AluOp>( state.reg() );
     state.cycles += state.is_direct_address() ? AluImmDirectCycles : AluImmOtherCycles;
     T imm;
     if constexpr ( 2 == sizeof( Imm ) )
         imm = state.fetch_imm16();
     else
         imm = static_cast<T>( static_cast<int8_t>( state.fetch_imm8() ) );
-    T r = alu<T>( op, read_rm_alu<T>( state, dst ), imm );
-    if ( AluOp::Cmp != op )
-        write_rm_alu<T>( state, dst, r );
+    auto op = static_cast<AluOp>( state.reg() );
+    if ( state.rm_is_memory() )
+    {
+        T r = alu<T>( op, read_rm_alu<T>( state, dst ), imm );
+        if ( AluOp::Cmp != op )
+            write_rm_alu<T>( state, dst, r );
+    }
+    else
+    {
+        T r = alu<T>( op, load<T>( dst ), imm );
+        if ( AluOp::Cmp != op )
+            store<T>( dst, r );
+    }
 }
 
 template <typename T> [[gnu::always_inline]] inline void i8086::test_modrm( LoopState & state )
@@ -179,21 +189,19 @@ template <typename T, bool by_cl> [[gnu::always_inline]] inline void i8086::shif
     store<T>( rm, shift_rotate<T>( state.reg(), load<T>( rm ), count ) );
 }
 
-// Extra cycles of group F6h/F7h by _reg: TEST, NOT and NEG only with a memory operand.
-inline constexpr uint8_t MathMemoryCycles[ 4 ] = { 10, 10, 19, 19 };
-inline constexpr uint8_t MathByteCycles[ 4 ] = { 77, 98, 90, 112 };
-inline constexpr uint8_t MathWordCycles[ 4 ] = { 133, 154, 162, 184 };
+// Extra cycles of group F6h/F7h by _reg, register and memory operand: TEST, NOT and NEG cost
+// extra only with a memory operand; MUL, IMUL, DIV and IDIV the same with either.
+template <typename T> inline constexpr uint8_t MathCycles[ 8 ][ 2 ] = {
+    { 0, 10 }, { 0, 10 }, { 0, 19 }, { 0, 19 }, { 77, 77 }, { 98, 98 }, { 90, 90 }, { 112, 112 },
+};
+template <> inline constexpr uint8_t MathCycles<uint16_t>[ 8 ][ 2 ] = {
+    { 0, 10 }, { 0, 10 }, { 0, 19 }, { 0, 19 }, { 133, 133 }, { 154, 154 }, { 162, 162 }, { 184, 184 },
+};
 
-template <typename T> inline void i8086::math_group( LoopState & state )
+template <typename T> [[gnu::always_inline]] inline void i8086::math_group( LoopState & state )
 {
     uint8_t * rm = get_rm_ptr<T>( state );
-    if ( state.reg() < 4 )
-    {
-        if ( state.rm_is_memory() )
-            state.cycles += MathMemoryCycles[ state.reg() ];
-    }
-    else
-        state.cycles += 1 == sizeof( T ) ? MathByteCycles[ state.reg() - 4 ] : MathWordCycles[ state.reg() - 4 ];
+    state.cycles += MathCycles<T>[ state.reg() ][ state.rm_is_memory() ];
     T v = load<T>( rm );
     switch ( state.reg() )
     {
@@ -212,10 +220,11 @@ template <typename T> inline void i8086::math_group( LoopState & state )
             if ( !op_div<T>( v ) )
                 divide_error( state );
             break;
-        default:
+        case 7:
             if ( !op_idiv<T>( v ) )
                 divide_error( state );
             break;
+        default: __builtin_unreachable(); // _reg is a 3-bit field
     }
 }
 

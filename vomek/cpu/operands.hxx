@@ -36,6 +36,19 @@ inline constexpr uint8_t address_cycles[ 3 ][ 8 ] = {
     { 12, 12, 13, 13, 11, 11, 11, 11 },
 };
 
+// The same by the whole ModR/M byte (the _reg bits ignored, register operands 0), so that the
+// loop looks the cycles up with the byte it already has instead of splitting it first.
+struct AddressCyclesByModRM
+{
+    uint8_t cycles[ 256 ];
+    constexpr AddressCyclesByModRM() : cycles()
+    {
+        for ( unsigned b = 0; b < 0xC0; b++ )
+            cycles[ b ] = address_cycles[ b >> 6 ][ b & 7 ];
+    }
+};
+inline constexpr AddressCyclesByModRM address_cycles_by_modrm;
+
 // The word register by encoding number. With a constant number this names the field itself,
 // which the compiler knows overlaps no other field, while a store through the pointer tables
 // may reach any field of `cpu`; the register-numbered opcodes use it.
@@ -55,7 +68,7 @@ constexpr uint8_t SegmentOverrideCycles = 2;
 [[gnu::always_inline]] inline uint16_t i8086::rm_offset( LoopState & state, uint8_t & default_segment )
 {
     assert( state.mod() < 3 && state.rm() < 8 );
-    state.cycles += address_cycles[ state.mod() ][ state.rm() ];
+    state.cycles += address_cycles_by_modrm.cycles[ state._b1 ];
     uint16_t base;
     default_segment = SegmentDS;
     switch ( state.rm() )

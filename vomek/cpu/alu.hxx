@@ -203,6 +203,10 @@ template <typename T> inline T i8086::shift_rotate( uint8_t operation, T v, uint
             return r;
         }
         case 4: // SAL/SHL
+#ifdef VOMEK_HOST_FLAGS
+            if ( __builtin_constant_p( count ) && 1 == count )
+                return host_flags::shift_left_once<T>( v, *this );
+#endif
             if ( count <= n )
             {
                 uint32_t wide = static_cast<uint32_t>( v ) << count;
@@ -219,6 +223,10 @@ template <typename T> inline T i8086::shift_rotate( uint8_t operation, T v, uint
             set_PSZ( r );
             return r;
         case 5: // SHR
+#ifdef VOMEK_HOST_FLAGS
+            if ( __builtin_constant_p( count ) && 1 == count )
+                return host_flags::shift_right_once<T>( v, *this );
+#endif
             if ( count <= n )
             {
                 r = static_cast<T>( static_cast<uint32_t>( v ) >> count );

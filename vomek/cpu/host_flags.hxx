@@ -1,10 +1,10 @@
 #pragma once
 // An x86-64 host sets CF, OF, PF, ZF and SF of its own additions, subtractions, negations,
-// increments, decrements and tests exactly as an 8086 does (PF from the low byte, CF as borrow
-// for subtractions), so there the arithmetic takes them from the host's condition codes: one
-// host instruction and one store per flag instead of computing each. GCC has no output for AF;
-// auxiliary_carry tests its bit. Elsewhere, or with VOMEK_PORTABLE_FLAGS (the sanitizer build
-// checks that path against the same tests), alu.hxx computes every flag itself.
+// increments, decrements, tests and single-bit shifts exactly as an 8086 does (PF from the low
+// byte, CF as borrow for subtractions), so there the arithmetic takes them from the host's
+// condition codes: one host instruction and one store per flag instead of computing each. GCC
+// has no output for AF; auxiliary_carry tests its bit. Elsewhere, or with VOMEK_PORTABLE_FLAGS
+// (the sanitizer build checks that path against the same tests), alu.hxx computes every flag.
 
 #include "cpu/i8086.hxx"
 
@@ -68,6 +68,24 @@ template <typename T> [[gnu::always_inline]] inline T dec( T v, i8086 & f )
 {
     asm( "dec %[v]"
          : [v] "+r"( v ), "=@cco"( f.fOverflow ), "=@ccp"( f.fParityEven ), "=@ccz"( f.fZero ), "=@ccs"( f.fSign ) );
+    return v;
+}
+
+// SHL and SHR by one (D0h/D1h): CF is the bit shifted out, OF as an 8086 sets it for a count of
+// one. Larger counts keep the computed path: the host reduces them modulo 32.
+template <typename T> [[gnu::always_inline]] inline T shift_left_once( T v, i8086 & f )
+{
+    asm( "shl $1, %[v]"
+         : [v] "+r"( v ), "=@ccc"( f.fCarry ), "=@cco"( f.fOverflow ), "=@ccp"( f.fParityEven ),
+           "=@ccz"( f.fZero ), "=@ccs"( f.fSign ) );
+    return v;
+}
+
+template <typename T> [[gnu::always_inline]] inline T shift_right_once( T v, i8086 & f )
+{
+    asm( "shr $1, %[v]"
+         : [v] "+r"( v ), "=@ccc"( f.fCarry ), "=@cco"( f.fOverflow ), "=@ccp"( f.fParityEven ),
+           "=@ccz"( f.fZero ), "=@ccs"( f.fSign ) );
     return v;
 }
 

@@ -51,15 +51,19 @@ i8086::CodeSegment i8086::code_segment( uint16_t segment )
 // the new code segment.
 [[gnu::always_inline]] inline void i8086::code_segment_written( LoopState & state )
 {
-    ip = static_cast<uint16_t>( ip + state._bc );
+    state.ip = static_cast<uint16_t>( state.ip + state._bc );
     state.control_moved_far();
 }
 
 // `code` must describe CS: the loop follows CS after every transfer of control.
 [[gnu::always_inline]] inline uint8_t i8086::decode_instruction( CodeSegment & code, LoopState & state, uint16_t at_ip )
 {
+    state.ip = at_ip;
     if ( static_cast<int32_t>( at_ip ) > code.last_ip ) [[unlikely]]
+    {
+        ip = at_ip;
         state._pcode = fetch_across_boundary();
+    }
     else
         state._pcode = code.base + at_ip;
     // One load for both bytes, as every instruction needs the first and most the second.
@@ -93,7 +97,7 @@ i8086::CodeSegment i8086::code_segment( uint16_t segment )
 [[gnu::always_inline]] inline void i8086::lea( LoopState & state )
 {
     if ( !state.rm_is_memory() )
-        unhandled_instruction( state._pcode );
+        unhandled_instruction( state._pcode, state.ip );
     state._bc = 2;
     uint8_t segment;
     *reg16_pointers[ state.reg() ] = rm_offset( state, segment );
@@ -103,7 +107,7 @@ i8086::CodeSegment i8086::code_segment( uint16_t segment )
 [[gnu::always_inline]] inline void i8086::load_far_pointer( LoopState & state, uint8_t segment_number )
 {
     if ( !state.rm_is_memory() )
-        unhandled_instruction( state._pcode );
+        unhandled_instruction( state._pcode, state.ip );
     uint8_t * p = get_rm_ptr<uint16_t>( state );
     uint16_t offset = read_word( state, p );
     seg_reg( segment_number ) = add_two_wrap( p, state._effective_offset );
@@ -148,25 +152,25 @@ constexpr uint8_t WordGroupCycles[ 8 ][ 2 ] = {
         case 2:
         {
             uint16_t target = load16( rm );
-            push( static_cast<uint16_t>( ip + state._bc ) );
+            push( static_cast<uint16_t>( state.ip + state._bc ) );
             jump_to( state, target );
             break;
         }
         case 3:
         {
             if ( !state.rm_is_memory() ) // CALL far needs a memory operand
-                unhandled_instruction( state._pcode );
+                unhandled_instruction( state._pcode, state.ip );
             uint16_t target_ip = load16( rm );
             uint16_t target_cs = load16( rm + 2 );
             push( cs );
-            push( static_cast<uint16_t>( ip + state._bc ) );
+            push( static_cast<uint16_t>( state.ip + state._bc ) );
             jump_far( state, target_cs, target_ip );
             break;
         }
         case 4: jump_to( state, load16( rm ) ); break;
         case 5:
             if ( !state.rm_is_memory() ) // JMP far needs a memory operand
-                unhandled_instruction( state._pcode );
+                unhandled_instruction( state._pcode, state.ip );
             jump_far( state, load16( rm + 2 ), load16( rm ) );
             break;
         default:
@@ -193,7 +197,9 @@ constexpr uint8_t WordGroupCycles[ 8 ][ 2 ] = {
 
 [[gnu::always_inline]] inline void i8086::software_interrupt( LoopState & state, uint8_t vector, uint8_t instruction_length )
 {
+    ip = state.ip;
     op_interrupt( vector, instruction_length );
+    state.ip = ip;
     state.control_moved_far();
 }
 
@@ -207,12 +213,16 @@ constexpr uint8_t WordGroupCycles[ 8 ][ 2 ] = {
 [[gnu::always_inline]] inline void i8086::int_imm( LoopState & state )
 {
     state._bc = 2;
-    if ( i8086_interrupt_syscall == state._b1 && fSyscallEnabled && wrapped_linear( cs, ip ) < HostTrapLimit )
+    if ( i8086_interrupt_syscall == state._b1 && fSyscallEnabled && wrapped_linear( cs, state.ip ) < HostTrapLimit )
     {
+        ip = state.ip; // the services work on the registers, IP included
         if ( host_trap( state._pcode[ 2 ] ) )
             state._bc = 3;
         else
+        {
+            state.ip = ip;
             state.control_moved_far();
+        }
     }
     else
         software_interrupt( state, state._b1, 2 );
@@ -222,7 +232,7 @@ constexpr uint8_t WordGroupCycles[ 8 ][ 2 ] = {
 // is as hard for the host to predict as it is frequent.
 [[gnu::always_inline]] inline void i8086::jump_if( LoopState & state, bool taken )
 {
-    ip = static_cast<uint16_t>( ip + 2 + ( taken ? static_cast<int8_t>( state._b1 ) : 0 ) );
+    state.ip = static_cast<uint16_t>( state.ip + 2 + ( taken ? static_cast<int8_t>( state._b1 ) : 0 ) );
     state.cycles += taken ? JumpTakenCycles : 0;
     state._bc = 0;
 }
@@ -243,7 +253,7 @@ template <uint8_t opcode> [[gnu::always_inline]] inline void i8086::loop_instruc
     if ( taken )
     {
         state.cycles += 0xE0 == opcode ? LoopneTakenCycles : JumpTakenCycles;
-        jump_to( state, static_cast<uint16_t>( ip + 2 + static_cast<int8_t>( state._b1 ) ) );
+        jump_to( state, static_cast<uint16_t>( state.ip + 2 + static_cast<int8_t>( state._b1 ) ) );
     }
 }
 
@@ -411,7 +421,7 @@ template <uint8_t opcode> [[gnu::always_inline]] inline void i8086::loop_instruc
             uint16_t target_ip = load16( state._pcode + 1 );
             uint16_t target_cs = load16( state._pcode + 3 );
             push( cs );
-            push( static_cast<uint16_t>( ip + 5 ) );
+            push( static_cast<uint16_t>( state.ip + 5 ) );
             jump_far( state, target_cs, target_ip );
             break;
         }
@@ -496,6 +506,7 @@ template <uint8_t opcode> [[gnu::always_inline]] inline void i8086::loop_instruc
             break;
         case 0xCF:
             iret();
+            state.ip = ip;
             state.control_moved_far();
             break;
         case 0xD0: shift_group<uint8_t, false>( state ); break;
@@ -516,26 +527,27 @@ template <uint8_t opcode> [[gnu::always_inline]] inline void i8086::loop_instruc
         case 0xE1: loop_instruction<0xE1>( state ); break;
         case 0xE2: loop_instruction<0xE2>( state ); break;
         case 0xE3: loop_instruction<0xE3>( state ); break;
-        case 0xE4: state._bc = 2; in_port<uint8_t>( state._b1 ); break;
-        case 0xE5: state._bc = 2; in_port<uint16_t>( state._b1 ); break;
-        case 0xE6: state._bc = 2; out_port<uint8_t>( state._b1 ); break;
-        case 0xE7: state._bc = 2; out_port<uint16_t>( state._b1 ); break;
+        case 0xE4: state._bc = 2; in_port<uint8_t>( state, state._b1 ); break;
+        case 0xE5: state._bc = 2; in_port<uint16_t>( state, state._b1 ); break;
+        case 0xE6: state._bc = 2; out_port<uint8_t>( state, state._b1 ); break;
+        case 0xE7: state._bc = 2; out_port<uint16_t>( state, state._b1 ); break;
         case 0xE8:
-            push( static_cast<uint16_t>( ip + 3 ) );
-            jump_to( state, static_cast<uint16_t>( ip + 3 + load16( state._pcode + 1 ) ) );
+            push( static_cast<uint16_t>( state.ip + 3 ) );
+            jump_to( state, static_cast<uint16_t>( state.ip + 3 + load16( state._pcode + 1 ) ) );
             break;
-        case 0xE9: jump_to( state, static_cast<uint16_t>( ip + 3 + load16( state._pcode + 1 ) ) ); break;
+        case 0xE9: jump_to( state, static_cast<uint16_t>( state.ip + 3 + load16( state._pcode + 1 ) ) ); break;
         case 0xEA: jump_far( state, load16( state._pcode + 3 ), load16( state._pcode + 1 ) ); break;
-        case 0xEB: jump_to( state, static_cast<uint16_t>( ip + 2 + static_cast<int8_t>( state._b1 ) ) ); break;
-        case 0xEC: in_port<uint8_t>( dx ); break;
-        case 0xED: in_port<uint16_t>( dx ); break;
+        case 0xEB: jump_to( state, static_cast<uint16_t>( state.ip + 2 + static_cast<int8_t>( state._b1 ) ) ); break;
+        case 0xEC: in_port<uint8_t>( state, dx ); break;
+        case 0xED: in_port<uint16_t>( state, dx ); break;
         case 0xEE: case 0xEF: break; // OUT DX is ignored; only OUT imm8 reaches the host
         case 0xF0: break;            // LOCK: nothing to lock, and it does not carry over
-        case 0xF1: unhandled_instruction( state._pcode );
+        case 0xF1: unhandled_instruction( state._pcode, state.ip );
         case 0xF2: case 0xF3:
             prefix_repeat_opcode = state._b0;
             return Step::Prefix;
         case 0xF4:
+            ip = state.ip; // IP stays at the HLT
             i8086_invoke_halt();
             return Step::Halt;
         case 0xF5: fCarry = !fCarry; break;
@@ -556,19 +568,11 @@ template <uint8_t opcode> [[gnu::always_inline]] inline void i8086::loop_instruc
     return Step::Next;
 }
 
-// The IP after an instruction that started at instruction_ip: its length added, unless it
-// moved control itself.
-[[gnu::always_inline]] inline uint16_t i8086::advance_ip( const LoopState & state, uint16_t instruction_ip )
-{
-    if ( 0 != state._bc )
-        ip = static_cast<uint16_t>( instruction_ip + state._bc );
-    return ip;
-}
-
 // The batch: instructions until maxcycles are spent or the run state stops it. Each
 // instruction gets a fresh LoopState, which tells the compiler that no decoding field carries
-// over from one instruction to the next; only the cycle count and the IP do. `ip` stays
-// current; next_ip is its copy in a host register, taken again where the host may change it.
+// over from one instruction to the next; only the cycle count and the IP do. next_ip is the
+// IP of the next instruction; `ip` gets it where handle_state may read or change it, and on
+// the way out.
 [[gnu::always_inline]] inline uint64_t i8086::run_batch( uint64_t maxcycles )
 {
     CodeSegment code = code_segment( cs );
@@ -583,6 +587,7 @@ template <uint8_t opcode> [[gnu::always_inline]] inline void i8086::loop_instruc
         {
             if ( 0 != g_State.load( std::memory_order_relaxed ) ) [[unlikely]]
             {
+                ip = next_ip;
                 if ( handle_state() )
                     return spent;
                 follow_code_segment( code ); // a single-step trap enters its handler
@@ -593,12 +598,13 @@ template <uint8_t opcode> [[gnu::always_inline]] inline void i8086::loop_instruc
             step = execute_instruction( decode_instruction( code, state, next_ip ), state );
             spent = state.cycles;
             if ( Step::Halt == step )
-                return spent; // IP stays at the HLT
-            next_ip = advance_ip( state, next_ip );
+                return spent; // the HLT left IP at itself
+            next_ip = static_cast<uint16_t>( state.ip + state._bc );
         } while ( Step::Prefix == step );
         if ( Step::Transfer == step )
             follow_code_segment( code );
     } while ( spent < maxcycles );
+    ip = next_ip;
     return spent;
 }
 

@@ -246,6 +246,12 @@ private:
     // emulate hands `cycles` over to the field of the same name when it returns.
     struct LoopState
     {
+        // Where the instruction starts; a transfer of control sets it to the target. The loop
+        // carries the IP here and writes the field `ip` only where out-of-line code may read
+        // it (interrupt entry, host calls, the fatal stops, handle_state) and when emulate
+        // returns: a store through an operand pointer may reach any field of `cpu`, so `ip`
+        // itself would be stored and reloaded around every instruction.
+        uint16_t ip;
         uint8_t _bc;                // length so far (starts at 1)
         uint8_t _b0, _b1;           // the first two bytes
         const uint8_t * _pcode;     // the first byte, inside memory or code_window
@@ -270,7 +276,7 @@ private:
             _bc += 2;
             return v;
         }
-        // IP already names the next instruction: the loop adds no length to it.
+        // ip already names the next instruction: the loop adds no length to it.
         void control_moved() { _bc = 0; }
         // The same, where CS may have changed too: the loop then looks up the code segment again.
         // Near jumps, the most frequent transfers, spare it.
@@ -300,11 +306,10 @@ private:
     uint8_t decode_instruction( CodeSegment & code, LoopState & state, uint16_t at_ip ); // returns the opcode byte
     const uint8_t * fetch_across_boundary();
     Step execute_instruction( uint8_t opcode, LoopState & state );
-    uint16_t advance_ip( const LoopState & state, uint16_t instruction_ip );
     uint64_t run_batch( uint64_t maxcycles ); // returns the cycles spent
-    // Takes the instruction's bytes alone: the loop's LoopState must never be copied or have
-    // its address taken, or it leaves the host registers.
-    [[noreturn]] void unhandled_instruction( const uint8_t * pcode );
+    // Takes the instruction's bytes and IP alone: the loop's LoopState must never be copied or
+    // have its address taken, or it leaves the host registers.
+    [[noreturn]] void unhandled_instruction( const uint8_t * pcode, uint16_t instruction_ip );
     [[noreturn]] void execution_reached_zero();
 
     // Decoding and operand access (operands.hxx).
@@ -362,8 +367,8 @@ private:
     template <typename T> void mov_rm_imm( LoopState & state );
     template <typename T, bool by_cl> void shift_group( LoopState & state );
     template <typename T> void math_group( LoopState & state );
-    template <typename T> void in_port( uint16_t port );
-    template <typename T> void out_port( uint16_t port );
+    template <typename T> void in_port( const LoopState & state, uint16_t port );
+    template <typename T> void out_port( const LoopState & state, uint16_t port );
     void mov_sreg_modrm( LoopState & state );
     void lea( LoopState & state );
     void load_far_pointer( LoopState & state, uint8_t segment_number );

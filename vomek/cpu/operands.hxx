@@ -170,13 +170,13 @@ template <typename T> inline void i8086::write_rm_alu( const LoopState & state, 
 
 inline void i8086::jump_to( LoopState & state, uint16_t target )
 {
-    ip = target;
+    state.ip = target;
     state.control_moved();
 }
 
 inline void i8086::jump_far( LoopState & state, uint16_t segment, uint16_t offset )
 {
     cs = segment;
-    ip = offset;
+    state.ip = offset;
     state.control_moved_far();
 }

@@ -39,8 +39,6 @@ i8086::CodeSegment i8086::code_segment( uint16_t segment )
     return { memory + base, last_ip, segment };
 }
 
-// Sets _pcode, _b0, _b1 and _bc and counts the opcode and its base cycles. The ModR/M fields
-// are derived from _b1 by the instructions that have one.
 [[gnu::always_inline]] inline void i8086::follow_code_segment( CodeSegment & code )
 {
     if ( cs != code.segment ) [[unlikely]]
@@ -55,7 +53,9 @@ i8086::CodeSegment i8086::code_segment( uint16_t segment )
     state.control_moved_far();
 }
 
-// `code` must describe CS: the loop follows CS after every transfer of control.
+// Sets ip, _pcode and _bc and counts the opcode and its base cycles. The ModR/M fields are
+// derived from _b1 by the instructions that have one. `code` must describe CS: the loop
+// follows CS after every transfer of control.
 [[gnu::always_inline]] inline uint8_t i8086::decode_instruction( CodeSegment & code, LoopState & state, uint16_t at_ip )
 {
     state.ip = at_ip;
@@ -66,11 +66,7 @@ i8086::CodeSegment i8086::code_segment( uint16_t segment )
     }
     else
         state._pcode = code.base + at_ip;
-    // One load for both bytes, as every instruction needs the first and most the second.
-    uint16_t first_two = load16( state._pcode );
-    uint8_t b0 = static_cast<uint8_t>( first_two );
-    state._b0 = b0;
-    state._b1 = static_cast<uint8_t>( first_two >> 8 );
+    uint8_t b0 = state._pcode[ 0 ];
     state._bc = 1;
     state.far_transfer = false;
     opcode_usage[ b0 ]++;
@@ -213,7 +209,7 @@ constexpr uint8_t WordGroupCycles[ 8 ][ 2 ] = {
 [[gnu::always_inline]] inline void i8086::int_imm( LoopState & state )
 {
     state._bc = 2;
-    if ( i8086_interrupt_syscall == state._b1 && fSyscallEnabled && wrapped_linear( cs, state.ip ) < HostTrapLimit )
+    if ( i8086_interrupt_syscall == state._b1() && fSyscallEnabled && wrapped_linear( cs, state.ip ) < HostTrapLimit )
     {
         ip = state.ip; // the services work on the registers, IP included
         if ( host_trap( state._pcode[ 2 ] ) )
@@ -225,14 +221,14 @@ constexpr uint8_t WordGroupCycles[ 8 ][ 2 ] = {
         }
     }
     else
-        software_interrupt( state, state._b1, 2 );
+        software_interrupt( state, state._b1(), 2 );
 }
 
 // Taken: IP = IP + 2 + rel8, else the next instruction. Without a branch: the guest's outcome
 // is as hard for the host to predict as it is frequent.
 [[gnu::always_inline]] inline void i8086::jump_if( LoopState & state, bool taken )
 {
-    state.ip = static_cast<uint16_t>( state.ip + 2 + ( taken ? static_cast<int8_t>( state._b1 ) : 0 ) );
+    state.ip = static_cast<uint16_t>( state.ip + 2 + ( taken ? static_cast<int8_t>( state._b1() ) : 0 ) );
     state.cycles += taken ? JumpTakenCycles : 0;
     state._bc = 0;
 }
@@ -253,7 +249,7 @@ template <uint8_t opcode> [[gnu::always_inline]] inline void i8086::loop_instruc
     if ( taken )
     {
         state.cycles += 0xE0 == opcode ? LoopneTakenCycles : JumpTakenCycles;
-        jump_to( state, static_cast<uint16_t>( state.ip + 2 + static_cast<int8_t>( state._b1 ) ) );
+        jump_to( state, static_cast<uint16_t>( state.ip + 2 + static_cast<int8_t>( state._b1() ) ) );
     }
 }
 
@@ -330,14 +326,14 @@ template <uint8_t opcode> [[gnu::always_inline]] inline void i8086::loop_instruc
         case 0x3B: alu_modrm<uint16_t, AluOp::Cmp, Direction::ToReg>( state ); break;
         case 0x3C: alu_acc_imm<uint8_t, AluOp::Cmp>( state ); break;
         case 0x3D: alu_acc_imm<uint16_t, AluOp::Cmp>( state ); break;
-        case 0x06: case 0x0E: case 0x16: case 0x1E: push( seg_reg( state._b0 >> 3 ) ); break;
-        case 0x07: case 0x17: case 0x1F: seg_reg( state._b0 >> 3 ) = pop(); break;
+        case 0x06: case 0x0E: case 0x16: case 0x1E: push( seg_reg( opcode >> 3 ) ); break;
+        case 0x07: case 0x17: case 0x1F: seg_reg( opcode >> 3 ) = pop(); break;
         case 0x0F: // POP CS
             cs = pop();
             code_segment_written( state );
             break;
         case 0x26: case 0x2E: case 0x36: case 0x3E:
-            prefix_segment_override = ( state._b0 >> 3 ) & 3;
+            prefix_segment_override = ( opcode >> 3 ) & 3;
             return Step::Prefix;
         case 0x27: op_daa(); break;
         case 0x2F: op_das(); break;
@@ -515,10 +511,10 @@ template <uint8_t opcode> [[gnu::always_inline]] inline void i8086::loop_instruc
         case 0xD3: shift_group<uint16_t, true>( state ); break;
         case 0xD4:
             state._bc = 2;
-            if ( !op_aam( state._b1 ) )
+            if ( !op_aam( state._b1() ) )
                 divide_error( state );
             break;
-        case 0xD5: state._bc = 2; op_aad( state._b1 ); break;
+        case 0xD5: state._bc = 2; op_aad( state._b1() ); break;
         case 0xD6: set_al( fCarry ? 0xFF : 0 ); break; // SALC
         case 0xD7: xlat( state ); break;
         case 0xD8: case 0xD9: case 0xDA: case 0xDB: case 0xDC: case 0xDD: case 0xDE: case 0xDF:
@@ -527,24 +523,24 @@ template <uint8_t opcode> [[gnu::always_inline]] inline void i8086::loop_instruc
         case 0xE1: loop_instruction<0xE1>( state ); break;
         case 0xE2: loop_instruction<0xE2>( state ); break;
         case 0xE3: loop_instruction<0xE3>( state ); break;
-        case 0xE4: state._bc = 2; in_port<uint8_t>( state, state._b1 ); break;
-        case 0xE5: state._bc = 2; in_port<uint16_t>( state, state._b1 ); break;
-        case 0xE6: state._bc = 2; out_port<uint8_t>( state, state._b1 ); break;
-        case 0xE7: state._bc = 2; out_port<uint16_t>( state, state._b1 ); break;
+        case 0xE4: state._bc = 2; in_port<uint8_t>( state, state._b1() ); break;
+        case 0xE5: state._bc = 2; in_port<uint16_t>( state, state._b1() ); break;
+        case 0xE6: state._bc = 2; out_port<uint8_t>( state, state._b1() ); break;
+        case 0xE7: state._bc = 2; out_port<uint16_t>( state, state._b1() ); break;
         case 0xE8:
             push( static_cast<uint16_t>( state.ip + 3 ) );
             jump_to( state, static_cast<uint16_t>( state.ip + 3 + load16( state._pcode + 1 ) ) );
             break;
         case 0xE9: jump_to( state, static_cast<uint16_t>( state.ip + 3 + load16( state._pcode + 1 ) ) ); break;
         case 0xEA: jump_far( state, load16( state._pcode + 3 ), load16( state._pcode + 1 ) ); break;
-        case 0xEB: jump_to( state, static_cast<uint16_t>( state.ip + 2 + static_cast<int8_t>( state._b1 ) ) ); break;
+        case 0xEB: jump_to( state, static_cast<uint16_t>( state.ip + 2 + static_cast<int8_t>( state._b1() ) ) ); break;
         case 0xEC: in_port<uint8_t>( state, dx ); break;
         case 0xED: in_port<uint16_t>( state, dx ); break;
         case 0xEE: case 0xEF: break; // OUT DX is ignored; only OUT imm8 reaches the host
         case 0xF0: break;            // LOCK: nothing to lock, and it does not carry over
         case 0xF1: unhandled_instruction( state._pcode, state.ip );
         case 0xF2: case 0xF3:
-            prefix_repeat_opcode = state._b0;
+            prefix_repeat_opcode = opcode;
             return Step::Prefix;
         case 0xF4:
             ip = state.ip; // IP stays at the HLT

@@ -253,22 +253,26 @@ private:
         // itself would be stored and reloaded around every instruction.
         uint16_t ip;
         uint8_t _bc;                // length so far (starts at 1)
-        uint8_t _b0, _b1;           // the first two bytes
         const uint8_t * _pcode;     // the first byte, inside memory or code_window
         uint16_t _effective_offset; // offset of the last memory operand
         uint64_t cycles;            // clock cycles of this emulate call so far
         bool far_transfer;          // CS may have changed (see control_moved_far)
 
-        bool isword() const { return _b0 & 1; }
-        bool toreg() const { return _b0 & 2; }
-        // _b1 split as a ModR/M byte. Only derived, never stored: GCC keeps stores to fields
-        // of a local in so large a function even when nothing reads them.
-        uint8_t mod() const { return _b1 >> 6; }
-        uint8_t reg() const { return ( _b1 >> 3 ) & 7; }
-        uint8_t rm() const { return _b1 & 7; }
-        bool rm_is_memory() const { return _b1 < 0xC0; }
+        // The first two bytes, read where they are needed: GCC keeps stores to fields of a
+        // local in so large a function even when nothing reads them, so a copy would cost a
+        // store on every instruction. Every instruction reads them before it writes memory,
+        // so an instruction that overwrites its own bytes still runs as it was fetched.
+        uint8_t _b0() const { return _pcode[ 0 ]; }
+        uint8_t _b1() const { return _pcode[ 1 ]; }
+        bool isword() const { return _b0() & 1; }
+        bool toreg() const { return _b0() & 2; }
+        // _b1 split as a ModR/M byte. Only derived, never stored, for the same reason.
+        uint8_t mod() const { return _b1() >> 6; }
+        uint8_t reg() const { return ( _b1() >> 3 ) & 7; }
+        uint8_t rm() const { return _b1() & 7; }
+        bool rm_is_memory() const { return _b1() < 0xC0; }
         // _mod 0 with _rm 6: disp16 alone.
-        bool is_direct_address() const { return 0x06 == ( _b1 & 0xC7 ); }
+        bool is_direct_address() const { return 0x06 == ( _b1() & 0xC7 ); }
         uint8_t fetch_imm8() { return _pcode[ _bc++ ]; }
         uint16_t fetch_imm16()
         {

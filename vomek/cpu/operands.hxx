@@ -118,7 +118,7 @@ template <typename T> inline uint8_t * i8086::get_preg( uint8_t reg )
 // register moves and LES, which are even opcodes.
 template <typename T> [[gnu::always_inline]] inline uint8_t * i8086::get_rm_ptr( LoopState & state )
 {
-    assert( ( 2 == sizeof( T ) ) == ( state.isword() || 0x8C == state._b0 || 0x8E == state._b0 || 0xC4 == state._b0 ) );
+    assert( ( 2 == sizeof( T ) ) == ( state.isword() || 0x8C == state._b0() || 0x8E == state._b0() || 0xC4 == state._b0() ) );
     state._bc = 2;
     if ( !state.rm_is_memory() )
     {

@@ -574,10 +574,13 @@ template <uint8_t opcode> [[gnu::always_inline]] inline void i8086::loop_instruc
     CodeSegment code = code_segment( cs );
     uint16_t next_ip = ip;
     uint64_t spent = 0;
+    // A prefix lowers the budget to 0, so that the check after the instruction it belongs to
+    // takes the slow way, which clears the prefixes: instructions without one pay nothing.
+    uint64_t budget = maxcycles;
+    prefix_segment_override = NoPrefix;
+    prefix_repeat_opcode = NoPrefix;
     do
     {
-        prefix_segment_override = NoPrefix;
-        prefix_repeat_opcode = NoPrefix;
         Step step;
         do
         {
@@ -596,10 +599,18 @@ template <uint8_t opcode> [[gnu::always_inline]] inline void i8086::loop_instruc
             if ( Step::Halt == step )
                 return spent; // the HLT left IP at itself
             next_ip = static_cast<uint16_t>( state.ip + state._bc );
+            if ( Step::Prefix == step )
+                budget = 0;
         } while ( Step::Prefix == step );
         if ( Step::Transfer == step )
             follow_code_segment( code );
-    } while ( spent < maxcycles );
+        if ( spent >= budget ) [[unlikely]]
+        {
+            prefix_segment_override = NoPrefix;
+            prefix_repeat_opcode = NoPrefix;
+            budget = maxcycles;
+        }
+    } while ( spent < budget );
     ip = next_ip;
     return spent;
 }

@@ -55,8 +55,10 @@ i8086::CodeSegment i8086::code_segment( uint16_t segment )
 
 // Sets ip, _pcode and _bc and counts the opcode and its base cycles. The ModR/M fields are
 // derived from _b1 by the instructions that have one. `code` must describe CS: the loop
-// follows CS after every transfer of control.
-[[gnu::always_inline]] inline uint8_t i8086::decode_instruction( CodeSegment & code, LoopState & state, uint16_t at_ip )
+// follows CS after every transfer of control. The opcode comes back as a host word, the index
+// of the counters, the cycle table and the switch, which then need no zero extension of
+// their own.
+[[gnu::always_inline]] inline size_t i8086::decode_instruction( CodeSegment & code, LoopState & state, uint16_t at_ip )
 {
     state.ip = at_ip;
     if ( static_cast<int32_t>( at_ip ) > code.last_ip ) [[unlikely]]
@@ -66,7 +68,7 @@ i8086::CodeSegment i8086::code_segment( uint16_t segment )
     }
     else
         state._pcode = code.base + at_ip;
-    uint8_t b0 = state._pcode[ 0 ];
+    size_t b0 = state._pcode[ 0 ];
     state._bc = 1;
     state.far_transfer = false;
     opcode_usage[ b0 ]++;
@@ -274,7 +276,7 @@ template <uint8_t opcode> [[gnu::always_inline]] inline void i8086::loop_instruc
 
 // Every byte value has a case of its own, with register numbers as constants, so the compiler
 // builds one jump table over the whole switch and no case decodes its register at run time.
-[[gnu::always_inline]] inline i8086::Step i8086::execute_instruction( uint8_t opcode, LoopState & state )
+[[gnu::always_inline]] inline i8086::Step i8086::execute_instruction( size_t opcode, LoopState & state )
 {
     switch ( opcode )
     {
@@ -326,14 +328,14 @@ template <uint8_t opcode> [[gnu::always_inline]] inline void i8086::loop_instruc
         case 0x3B: alu_modrm<uint16_t, AluOp::Cmp, Direction::ToReg>( state ); break;
         case 0x3C: alu_acc_imm<uint8_t, AluOp::Cmp>( state ); break;
         case 0x3D: alu_acc_imm<uint16_t, AluOp::Cmp>( state ); break;
-        case 0x06: case 0x0E: case 0x16: case 0x1E: push( seg_reg( opcode >> 3 ) ); break;
-        case 0x07: case 0x17: case 0x1F: seg_reg( opcode >> 3 ) = pop(); break;
+        case 0x06: case 0x0E: case 0x16: case 0x1E: push( seg_reg( static_cast<uint8_t>( opcode >> 3 ) ) ); break;
+        case 0x07: case 0x17: case 0x1F: seg_reg( static_cast<uint8_t>( opcode >> 3 ) ) = pop(); break;
         case 0x0F: // POP CS
             cs = pop();
             code_segment_written( state );
             break;
         case 0x26: case 0x2E: case 0x36: case 0x3E:
-            prefix_segment_override = ( opcode >> 3 ) & 3;
+            prefix_segment_override = static_cast<uint8_t>( ( opcode >> 3 ) & 3 );
             return Step::Prefix;
         case 0x27: op_daa(); break;
         case 0x2F: op_das(); break;
@@ -540,7 +542,7 @@ template <uint8_t opcode> [[gnu::always_inline]] inline void i8086::loop_instruc
         case 0xF0: break;            // LOCK: nothing to lock, and it does not carry over
         case 0xF1: unhandled_instruction( state._pcode, state.ip );
         case 0xF2: case 0xF3:
-            prefix_repeat_opcode = opcode;
+            prefix_repeat_opcode = static_cast<uint8_t>( opcode );
             return Step::Prefix;
         case 0xF4:
             ip = state.ip; // IP stays at the HLT

@@ -307,9 +307,9 @@ private:
     static CodeSegment code_segment( uint16_t segment );
     void follow_code_segment( CodeSegment & code );
     void code_segment_written( LoopState & state );
-    uint8_t decode_instruction( CodeSegment & code, LoopState & state, uint16_t at_ip ); // returns the opcode byte
+    size_t decode_instruction( CodeSegment & code, LoopState & state, uint16_t at_ip ); // returns the opcode byte
     const uint8_t * fetch_across_boundary();
-    Step execute_instruction( uint8_t opcode, LoopState & state );
+    Step execute_instruction( size_t opcode, LoopState & state );
     uint64_t run_batch( uint64_t maxcycles ); // returns the cycles spent
     // Takes the instruction's bytes and IP alone: the loop's LoopState must never be copied or
     // have its address taken, or it leaves the host registers.

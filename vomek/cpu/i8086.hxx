@@ -321,7 +321,7 @@ private:
     uint16_t & word_reg( uint8_t n );
     uint16_t rm_offset( LoopState & state, uint8_t & default_segment );
     uint8_t * rm_memory_pointer( LoopState & state );
-    template <typename T> uint8_t * get_preg( uint8_t reg );
+    template <typename T> uint8_t * get_preg( size_t reg );
     template <typename T> uint8_t * get_rm_ptr( LoopState & state );
     static uint16_t read_word( const LoopState & state, const uint8_t * p );
     static void write_word( const LoopState & state, uint8_t * p, uint16_t v );

@@ -106,7 +106,9 @@ constexpr uint8_t SegmentOverrideCycles = 2;
     return flat_address8( seg_reg( segment ), offset );
 }
 
-template <typename T> inline uint8_t * i8086::get_preg( uint8_t reg )
+// The register number as a host word: taken as a byte, GCC computed the field once more for
+// the table index of the register operand.
+template <typename T> inline uint8_t * i8086::get_preg( size_t reg )
 {
     if constexpr ( 1 == sizeof( T ) )
         return reg8_pointers[ reg ];

@@ -260,8 +260,8 @@ private:
 
         // The first two bytes, read where they are needed: GCC keeps stores to fields of a
         // local in so large a function even when nothing reads them, so a copy would cost a
-        // store on every instruction. Every instruction reads them before it writes memory,
-        // so an instruction that overwrites its own bytes still runs as it was fetched.
+        // store on every instruction. The instructions read them here before they write
+        // memory, so one that overwrites its own bytes still sees them as fetched.
         uint8_t _b0() const { return _pcode[ 0 ]; }
         uint8_t _b1() const { return _pcode[ 1 ]; }
         bool isword() const { return _b0() & 1; }

@@ -68,12 +68,11 @@ void i8086::iret()
     }
 }
 
-void i8086::unhandled_instruction( const uint8_t * pcode )
+void i8086::unhandled_instruction( const uint8_t * pcode, uint16_t instruction_ip )
 {
+    ip = instruction_ip; // the trace shows the instruction's own address
     LoopState state{};
     state._pcode = pcode;
-    state._b0 = pcode[ 0 ];
-    state._b1 = pcode[ 1 ];
     reset_disassembler();
     trace_state();
     char message[ 160 ];

@@ -39,8 +39,6 @@ i8086::CodeSegment i8086::code_segment( uint16_t segment )
     return { memory + base, last_ip, segment };
 }
 
-// Sets _pcode, _b0, _b1 and _bc and counts the opcode and its base cycles. The ModR/M fields
-// are derived from _b1 by the instructions that have one.
 [[gnu::always_inline]] inline void i8086::follow_code_segment( CodeSegment & code )
 {
     if ( cs != code.segment ) [[unlikely]]
@@ -51,22 +49,26 @@ i8086::CodeSegment i8086::code_segment( uint16_t segment )
 // the new code segment.
 [[gnu::always_inline]] inline void i8086::code_segment_written( LoopState & state )
 {
-    ip = static_cast<uint16_t>( ip + state._bc );
+    state.ip = static_cast<uint16_t>( state.ip + state._bc );
     state.control_moved_far();
 }
 
-// `code` must describe CS: the loop follows CS after every transfer of control.
-[[gnu::always_inline]] inline uint8_t i8086::decode_instruction( CodeSegment & code, LoopState & state, uint16_t at_ip )
+// Sets ip, _pcode and _bc and counts the opcode and its base cycles. The ModR/M fields are
+// derived from _b1 by the instructions that have one. `code` must describe CS: the loop
+// follows CS after every transfer of control. The opcode comes back as a host word, the index
+// of the counters, the cycle table and the switch, which then need no zero extension of
+// their own.
+[[gnu::always_inline]] inline size_t i8086::decode_instruction( CodeSegment & code, LoopState & state, uint16_t at_ip )
 {
+    state.ip = at_ip;
     if ( static_cast<int32_t>( at_ip ) > code.last_ip ) [[unlikely]]
+    {
+        ip = at_ip;
         state._pcode = fetch_across_boundary();
+    }
     else
         state._pcode = code.base + at_ip;
-    // One load for both bytes, as every instruction needs the first and most the second.
-    uint16_t first_two = load16( state._pcode );
-    uint8_t b0 = static_cast<uint8_t>( first_two );
-    state._b0 = b0;
-    state._b1 = static_cast<uint8_t>( first_two >> 8 );
+    size_t b0 = state._pcode[ 0 ];
     state._bc = 1;
     state.far_transfer = false;
     opcode_usage[ b0 ]++;
@@ -93,7 +95,7 @@ i8086::CodeSegment i8086::code_segment( uint16_t segment )
 [[gnu::always_inline]] inline void i8086::lea( LoopState & state )
 {
     if ( !state.rm_is_memory() )
-        unhandled_instruction( state._pcode );
+        unhandled_instruction( state._pcode, state.ip );
     state._bc = 2;
     uint8_t segment;
     *reg16_pointers[ state.reg() ] = rm_offset( state, segment );
@@ -103,7 +105,7 @@ i8086::CodeSegment i8086::code_segment( uint16_t segment )
 [[gnu::always_inline]] inline void i8086::load_far_pointer( LoopState & state, uint8_t segment_number )
 {
     if ( !state.rm_is_memory() )
-        unhandled_instruction( state._pcode );
+        unhandled_instruction( state._pcode, state.ip );
     uint8_t * p = get_rm_ptr<uint16_t>( state );
     uint16_t offset = read_word( state, p );
     seg_reg( segment_number ) = add_two_wrap( p, state._effective_offset );
@@ -148,25 +150,25 @@ constexpr uint8_t WordGroupCycles[ 8 ][ 2 ] = {
         case 2:
         {
             uint16_t target = load16( rm );
-            push( static_cast<uint16_t>( ip + state._bc ) );
+            push( static_cast<uint16_t>( state.ip + state._bc ) );
             jump_to( state, target );
             break;
         }
         case 3:
         {
             if ( !state.rm_is_memory() ) // CALL far needs a memory operand
-                unhandled_instruction( state._pcode );
+                unhandled_instruction( state._pcode, state.ip );
             uint16_t target_ip = load16( rm );
             uint16_t target_cs = load16( rm + 2 );
             push( cs );
-            push( static_cast<uint16_t>( ip + state._bc ) );
+            push( static_cast<uint16_t>( state.ip + state._bc ) );
             jump_far( state, target_cs, target_ip );
             break;
         }
         case 4: jump_to( state, load16( rm ) ); break;
         case 5:
             if ( !state.rm_is_memory() ) // JMP far needs a memory operand
-                unhandled_instruction( state._pcode );
+                unhandled_instruction( state._pcode, state.ip );
             jump_far( state, load16( rm + 2 ), load16( rm ) );
             break;
         default:
@@ -193,7 +195,9 @@ constexpr uint8_t WordGroupCycles[ 8 ][ 2 ] = {
 
 [[gnu::always_inline]] inline void i8086::software_interrupt( LoopState & state, uint8_t vector, uint8_t instruction_length )
 {
+    ip = state.ip;
     op_interrupt( vector, instruction_length );
+    state.ip = ip;
     state.control_moved_far();
 }
 
@@ -207,22 +211,26 @@ constexpr uint8_t WordGroupCycles[ 8 ][ 2 ] = {
 [[gnu::always_inline]] inline void i8086::int_imm( LoopState & state )
 {
     state._bc = 2;
-    if ( i8086_interrupt_syscall == state._b1 && fSyscallEnabled && wrapped_linear( cs, ip ) < HostTrapLimit )
+    if ( i8086_interrupt_syscall == state._b1() && fSyscallEnabled && wrapped_linear( cs, state.ip ) < HostTrapLimit )
     {
+        ip = state.ip; // the services work on the registers, IP included
         if ( host_trap( state._pcode[ 2 ] ) )
             state._bc = 3;
         else
+        {
+            state.ip = ip;
             state.control_moved_far();
+        }
     }
     else
-        software_interrupt( state, state._b1, 2 );
+        software_interrupt( state, state._b1(), 2 );
 }
 
 // Taken: IP = IP + 2 + rel8, else the next instruction. Without a branch: the guest's outcome
 // is as hard for the host to predict as it is frequent.
 [[gnu::always_inline]] inline void i8086::jump_if( LoopState & state, bool taken )
 {
-    ip = static_cast<uint16_t>( ip + 2 + ( taken ? static_cast<int8_t>( state._b1 ) : 0 ) );
+    state.ip = static_cast<uint16_t>( state.ip + 2 + ( taken ? static_cast<int8_t>( state._b1() ) : 0 ) );
     state.cycles += taken ? JumpTakenCycles : 0;
     state._bc = 0;
 }
@@ -243,7 +251,7 @@ template <uint8_t opcode> [[gnu::always_inline]] inline void i8086::loop_instruc
     if ( taken )
     {
         state.cycles += 0xE0 == opcode ? LoopneTakenCycles : JumpTakenCycles;
-        jump_to( state, static_cast<uint16_t>( ip + 2 + static_cast<int8_t>( state._b1 ) ) );
+        jump_to( state, static_cast<uint16_t>( state.ip + 2 + static_cast<int8_t>( state._b1() ) ) );
     }
 }
 
@@ -268,7 +276,7 @@ template <uint8_t opcode> [[gnu::always_inline]] inline void i8086::loop_instruc
 
 // Every byte value has a case of its own, with register numbers as constants, so the compiler
 // builds one jump table over the whole switch and no case decodes its register at run time.
-[[gnu::always_inline]] inline i8086::Step i8086::execute_instruction( uint8_t opcode, LoopState & state )
+[[gnu::always_inline]] inline i8086::Step i8086::execute_instruction( size_t opcode, LoopState & state )
 {
     switch ( opcode )
     {
@@ -320,14 +328,14 @@ template <uint8_t opcode> [[gnu::always_inline]] inline void i8086::loop_instruc
         case 0x3B: alu_modrm<uint16_t, AluOp::Cmp, Direction::ToReg>( state ); break;
         case 0x3C: alu_acc_imm<uint8_t, AluOp::Cmp>( state ); break;
         case 0x3D: alu_acc_imm<uint16_t, AluOp::Cmp>( state ); break;
-        case 0x06: case 0x0E: case 0x16: case 0x1E: push( seg_reg( state._b0 >> 3 ) ); break;
-        case 0x07: case 0x17: case 0x1F: seg_reg( state._b0 >> 3 ) = pop(); break;
+        case 0x06: case 0x0E: case 0x16: case 0x1E: push( seg_reg( static_cast<uint8_t>( opcode >> 3 ) ) ); break;
+        case 0x07: case 0x17: case 0x1F: seg_reg( static_cast<uint8_t>( opcode >> 3 ) ) = pop(); break;
         case 0x0F: // POP CS
             cs = pop();
             code_segment_written( state );
             break;
         case 0x26: case 0x2E: case 0x36: case 0x3E:
-            prefix_segment_override = ( state._b0 >> 3 ) & 3;
+            prefix_segment_override = static_cast<uint8_t>( ( opcode >> 3 ) & 3 );
             return Step::Prefix;
         case 0x27: op_daa(); break;
         case 0x2F: op_das(); break;
@@ -411,7 +419,7 @@ template <uint8_t opcode> [[gnu::always_inline]] inline void i8086::loop_instruc
             uint16_t target_ip = load16( state._pcode + 1 );
             uint16_t target_cs = load16( state._pcode + 3 );
             push( cs );
-            push( static_cast<uint16_t>( ip + 5 ) );
+            push( static_cast<uint16_t>( state.ip + 5 ) );
             jump_far( state, target_cs, target_ip );
             break;
         }
@@ -496,6 +504,7 @@ template <uint8_t opcode> [[gnu::always_inline]] inline void i8086::loop_instruc
             break;
         case 0xCF:
             iret();
+            state.ip = ip;
             state.control_moved_far();
             break;
         case 0xD0: shift_group<uint8_t, false>( state ); break;
@@ -504,10 +513,10 @@ template <uint8_t opcode> [[gnu::always_inline]] inline void i8086::loop_instruc
         case 0xD3: shift_group<uint16_t, true>( state ); break;
         case 0xD4:
             state._bc = 2;
-            if ( !op_aam( state._b1 ) )
+            if ( !op_aam( state._b1() ) )
                 divide_error( state );
             break;
-        case 0xD5: state._bc = 2; op_aad( state._b1 ); break;
+        case 0xD5: state._bc = 2; op_aad( state._b1() ); break;
         case 0xD6: set_al( fCarry ? 0xFF : 0 ); break; // SALC
         case 0xD7: xlat( state ); break;
         case 0xD8: case 0xD9: case 0xDA: case 0xDB: case 0xDC: case 0xDD: case 0xDE: case 0xDF:
@@ -516,26 +525,27 @@ template <uint8_t opcode> [[gnu::always_inline]] inline void i8086::loop_instruc
         case 0xE1: loop_instruction<0xE1>( state ); break;
         case 0xE2: loop_instruction<0xE2>( state ); break;
         case 0xE3: loop_instruction<0xE3>( state ); break;
-        case 0xE4: state._bc = 2; in_port<uint8_t>( state._b1 ); break;
-        case 0xE5: state._bc = 2; in_port<uint16_t>( state._b1 ); break;
-        case 0xE6: state._bc = 2; out_port<uint8_t>( state._b1 ); break;
-        case 0xE7: state._bc = 2; out_port<uint16_t>( state._b1 ); break;
+        case 0xE4: state._bc = 2; in_port<uint8_t>( state, state._b1() ); break;
+        case 0xE5: state._bc = 2; in_port<uint16_t>( state, state._b1() ); break;
+        case 0xE6: state._bc = 2; out_port<uint8_t>( state, state._b1() ); break;
+        case 0xE7: state._bc = 2; out_port<uint16_t>( state, state._b1() ); break;
         case 0xE8:
-            push( static_cast<uint16_t>( ip + 3 ) );
-            jump_to( state, static_cast<uint16_t>( ip + 3 + load16( state._pcode + 1 ) ) );
+            push( static_cast<uint16_t>( state.ip + 3 ) );
+            jump_to( state, static_cast<uint16_t>( state.ip + 3 + load16( state._pcode + 1 ) ) );
             break;
-        case 0xE9: jump_to( state, static_cast<uint16_t>( ip + 3 + load16( state._pcode + 1 ) ) ); break;
+        case 0xE9: jump_to( state, static_cast<uint16_t>( state.ip + 3 + load16( state._pcode + 1 ) ) ); break;
         case 0xEA: jump_far( state, load16( state._pcode + 3 ), load16( state._pcode + 1 ) ); break;
-        case 0xEB: jump_to( state, static_cast<uint16_t>( ip + 2 + static_cast<int8_t>( state._b1 ) ) ); break;
-        case 0xEC: in_port<uint8_t>( dx ); break;
-        case 0xED: in_port<uint16_t>( dx ); break;
+        case 0xEB: jump_to( state, static_cast<uint16_t>( state.ip + 2 + static_cast<int8_t>( state._b1() ) ) ); break;
+        case 0xEC: in_port<uint8_t>( state, dx ); break;
+        case 0xED: in_port<uint16_t>( state, dx ); break;
         case 0xEE: case 0xEF: break; // OUT DX is ignored; only OUT imm8 reaches the host
         case 0xF0: break;            // LOCK: nothing to lock, and it does not carry over
-        case 0xF1: unhandled_instruction( state._pcode );
+        case 0xF1: unhandled_instruction( state._pcode, state.ip );
         case 0xF2: case 0xF3:
-            prefix_repeat_opcode = state._b0;
+            prefix_repeat_opcode = static_cast<uint8_t>( opcode );
             return Step::Prefix;
         case 0xF4:
+            ip = state.ip; // IP stays at the HLT
             i8086_invoke_halt();
             return Step::Halt;
         case 0xF5: fCarry = !fCarry; break;
@@ -556,33 +566,29 @@ template <uint8_t opcode> [[gnu::always_inline]] inline void i8086::loop_instruc
     return Step::Next;
 }
 
-// The IP after an instruction that started at instruction_ip: its length added, unless it
-// moved control itself.
-[[gnu::always_inline]] inline uint16_t i8086::advance_ip( const LoopState & state, uint16_t instruction_ip )
-{
-    if ( 0 != state._bc )
-        ip = static_cast<uint16_t>( instruction_ip + state._bc );
-    return ip;
-}
-
 // The batch: instructions until maxcycles are spent or the run state stops it. Each
 // instruction gets a fresh LoopState, which tells the compiler that no decoding field carries
-// over from one instruction to the next; only the cycle count and the IP do. `ip` stays
-// current; next_ip is its copy in a host register, taken again where the host may change it.
+// over from one instruction to the next; only the cycle count and the IP do. next_ip is the
+// IP of the next instruction; `ip` gets it where handle_state may read or change it, and on
+// the way out.
 [[gnu::always_inline]] inline uint64_t i8086::run_batch( uint64_t maxcycles )
 {
     CodeSegment code = code_segment( cs );
     uint16_t next_ip = ip;
     uint64_t spent = 0;
+    // A prefix lowers the budget to 0, so that the check after the instruction it belongs to
+    // takes the slow way, which clears the prefixes: instructions without one pay nothing.
+    uint64_t budget = maxcycles;
+    prefix_segment_override = NoPrefix;
+    prefix_repeat_opcode = NoPrefix;
     do
     {
-        prefix_segment_override = NoPrefix;
-        prefix_repeat_opcode = NoPrefix;
         Step step;
         do
         {
             if ( 0 != g_State.load( std::memory_order_relaxed ) ) [[unlikely]]
             {
+                ip = next_ip;
                 if ( handle_state() )
                     return spent;
                 follow_code_segment( code ); // a single-step trap enters its handler
@@ -593,12 +599,21 @@ template <uint8_t opcode> [[gnu::always_inline]] inline void i8086::loop_instruc
             step = execute_instruction( decode_instruction( code, state, next_ip ), state );
             spent = state.cycles;
             if ( Step::Halt == step )
-                return spent; // IP stays at the HLT
-            next_ip = advance_ip( state, next_ip );
+                return spent; // the HLT left IP at itself
+            next_ip = static_cast<uint16_t>( state.ip + state._bc );
+            if ( Step::Prefix == step )
+                budget = 0;
         } while ( Step::Prefix == step );
         if ( Step::Transfer == step )
             follow_code_segment( code );
-    } while ( spent < maxcycles );
+        if ( spent >= budget ) [[unlikely]]
+        {
+            prefix_segment_override = NoPrefix;
+            prefix_repeat_opcode = NoPrefix;
+            budget = maxcycles;
+        }
+    } while ( spent < budget );
+    ip = next_ip;
     return spent;
 }
 

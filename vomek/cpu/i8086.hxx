@@ -246,23 +246,33 @@ private:
     // emulate hands `cycles` over to the field of the same name when it returns.
     struct LoopState
     {
+        // Where the instruction starts; a transfer of control sets it to the target. The loop
+        // carries the IP here and writes the field `ip` only where out-of-line code may read
+        // it (interrupt entry, host calls, the fatal stops, handle_state) and when emulate
+        // returns: a store through an operand pointer may reach any field of `cpu`, so `ip`
+        // itself would be stored and reloaded around every instruction.
+        uint16_t ip;
         uint8_t _bc;                // length so far (starts at 1)
-        uint8_t _b0, _b1;           // the first two bytes
         const uint8_t * _pcode;     // the first byte, inside memory or code_window
         uint16_t _effective_offset; // offset of the last memory operand
         uint64_t cycles;            // clock cycles of this emulate call so far
         bool far_transfer;          // CS may have changed (see control_moved_far)
 
-        bool isword() const { return _b0 & 1; }
-        bool toreg() const { return _b0 & 2; }
-        // _b1 split as a ModR/M byte. Only derived, never stored: GCC keeps stores to fields
-        // of a local in so large a function even when nothing reads them.
-        uint8_t mod() const { return _b1 >> 6; }
-        uint8_t reg() const { return ( _b1 >> 3 ) & 7; }
-        uint8_t rm() const { return _b1 & 7; }
-        bool rm_is_memory() const { return _b1 < 0xC0; }
+        // The first two bytes, read where they are needed: GCC keeps stores to fields of a
+        // local in so large a function even when nothing reads them, so a copy would cost a
+        // store on every instruction. The instructions read them here before they write
+        // memory, so one that overwrites its own bytes still sees them as fetched.
+        uint8_t _b0() const { return _pcode[ 0 ]; }
+        uint8_t _b1() const { return _pcode[ 1 ]; }
+        bool isword() const { return _b0() & 1; }
+        bool toreg() const { return _b0() & 2; }
+        // _b1 split as a ModR/M byte. Only derived, never stored, for the same reason.
+        uint8_t mod() const { return _b1() >> 6; }
+        uint8_t reg() const { return ( _b1() >> 3 ) & 7; }
+        uint8_t rm() const { return _b1() & 7; }
+        bool rm_is_memory() const { return _b1() < 0xC0; }
         // _mod 0 with _rm 6: disp16 alone.
-        bool is_direct_address() const { return 0x06 == ( _b1 & 0xC7 ); }
+        bool is_direct_address() const { return 0x06 == ( _b1() & 0xC7 ); }
         uint8_t fetch_imm8() { return _pcode[ _bc++ ]; }
         uint16_t fetch_imm16()
         {
@@ -270,7 +280,7 @@ private:
             _bc += 2;
             return v;
         }
-        // IP already names the next instruction: the loop adds no length to it.
+        // ip already names the next instruction: the loop adds no length to it.
         void control_moved() { _bc = 0; }
         // The same, where CS may have changed too: the loop then looks up the code segment again.
         // Near jumps, the most frequent transfers, spare it.
@@ -297,14 +307,13 @@ private:
     static CodeSegment code_segment( uint16_t segment );
     void follow_code_segment( CodeSegment & code );
     void code_segment_written( LoopState & state );
-    uint8_t decode_instruction( CodeSegment & code, LoopState & state, uint16_t at_ip ); // returns the opcode byte
+    size_t decode_instruction( CodeSegment & code, LoopState & state, uint16_t at_ip ); // returns the opcode byte
     const uint8_t * fetch_across_boundary();
-    Step execute_instruction( uint8_t opcode, LoopState & state );
-    uint16_t advance_ip( const LoopState & state, uint16_t instruction_ip );
+    Step execute_instruction( size_t opcode, LoopState & state );
     uint64_t run_batch( uint64_t maxcycles ); // returns the cycles spent
-    // Takes the instruction's bytes alone: the loop's LoopState must never be copied or have
-    // its address taken, or it leaves the host registers.
-    [[noreturn]] void unhandled_instruction( const uint8_t * pcode );
+    // Takes the instruction's bytes and IP alone: the loop's LoopState must never be copied or
+    // have its address taken, or it leaves the host registers.
+    [[noreturn]] void unhandled_instruction( const uint8_t * pcode, uint16_t instruction_ip );
     [[noreturn]] void execution_reached_zero();
 
     // Decoding and operand access (operands.hxx).
@@ -312,7 +321,7 @@ private:
     uint16_t & word_reg( uint8_t n );
     uint16_t rm_offset( LoopState & state, uint8_t & default_segment );
     uint8_t * rm_memory_pointer( LoopState & state );
-    template <typename T> uint8_t * get_preg( uint8_t reg );
+    template <typename T> uint8_t * get_preg( size_t reg );
     template <typename T> uint8_t * get_rm_ptr( LoopState & state );
     static uint16_t read_word( const LoopState & state, const uint8_t * p );
     static void write_word( const LoopState & state, uint8_t * p, uint16_t v );
@@ -362,8 +371,8 @@ private:
     template <typename T> void mov_rm_imm( LoopState & state );
     template <typename T, bool by_cl> void shift_group( LoopState & state );
     template <typename T> void math_group( LoopState & state );
-    template <typename T> void in_port( uint16_t port );
-    template <typename T> void out_port( uint16_t port );
+    template <typename T> void in_port( const LoopState & state, uint16_t port );
+    template <typename T> void out_port( const LoopState & state, uint16_t port );
     void mov_sreg_modrm( LoopState & state );
     void lea( LoopState & state );
     void load_far_pointer( LoopState & state, uint8_t segment_number );

@@ -228,16 +228,18 @@ template <typename T> [[gnu::always_inline]] inline void i8086::math_group( Loop
     }
 }
 
-template <typename T> inline void i8086::in_port( uint16_t port )
+template <typename T> inline void i8086::in_port( const LoopState & state, uint16_t port )
 {
+    ip = state.ip; // the host's port handlers see the instruction's address
     if constexpr ( 1 == sizeof( T ) )
         set_al( i8086_invoke_in_byte( port ) );
     else
         ax = i8086_invoke_in_word( port );
 }
 
-template <typename T> inline void i8086::out_port( uint16_t port )
+template <typename T> inline void i8086::out_port( const LoopState & state, uint16_t port )
 {
+    ip = state.ip;
     if constexpr ( 1 == sizeof( T ) )
         i8086_invoke_out_byte( port, al() );
     else

@@ -68,7 +68,7 @@ constexpr uint8_t SegmentOverrideCycles = 2;
 [[gnu::always_inline]] inline uint16_t i8086::rm_offset( LoopState & state, uint8_t & default_segment )
 {
     assert( state.mod() < 3 && state.rm() < 8 );
-    state.cycles += address_cycles_by_modrm.cycles[ state._b1 ];
+    state.cycles += address_cycles_by_modrm.cycles[ state._b1() ];
     uint16_t base;
     default_segment = SegmentDS;
     switch ( state.rm() )
@@ -119,7 +119,9 @@ constexpr uint8_t SegmentOverrideCycles = 2;
     return flat_address8( seg_reg( segment ), offset );
 }
 
-template <typename T> inline uint8_t * i8086::get_preg( uint8_t reg )
+// The register number as a host word: taken as a byte, GCC computed the field once more for
+// the table index of the register operand.
+template <typename T> inline uint8_t * i8086::get_preg( size_t reg )
 {
     if constexpr ( 1 == sizeof( T ) )
         return reg8_pointers[ reg ];
@@ -131,7 +133,7 @@ template <typename T> inline uint8_t * i8086::get_preg( uint8_t reg )
 // register moves and LES, which are even opcodes.
 template <typename T> [[gnu::always_inline]] inline uint8_t * i8086::get_rm_ptr( LoopState & state )
 {
-    assert( ( 2 == sizeof( T ) ) == ( state.isword() || 0x8C == state._b0 || 0x8E == state._b0 || 0xC4 == state._b0 ) );
+    assert( ( 2 == sizeof( T ) ) == ( state.isword() || 0x8C == state._b0() || 0x8E == state._b0() || 0xC4 == state._b0() ) );
     state._bc = 2;
     if ( !state.rm_is_memory() )
     {
@@ -183,13 +185,13 @@ template <typename T> inline void i8086::write_rm_alu( const LoopState & state, 
 
 inline void i8086::jump_to( LoopState & state, uint16_t target )
 {
-    ip = target;
+    state.ip = target;
     state.control_moved();
 }
 
 inline void i8086::jump_far( LoopState & state, uint16_t segment, uint16_t offset )
 {
     cs = segment;
-    ip = offset;
+    state.ip = offset;
     state.control_moved_far();
 }

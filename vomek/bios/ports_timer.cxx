@@ -7,6 +7,7 @@
 #include "bios/keyboard.hxx"
 #include "cpu/i8086.hxx"
 #include "frontend/globals.hxx"
+#include "host/coarse_clock.hxx"
 #include "host/mox_con.hxx"
 #include "host/moxtrace.hxx"
 
@@ -71,8 +72,9 @@ void i8086_invoke_out_word( uint16_t port, uint16_t value )
 
 uint32_t GetBiosDailyTimer()
 {
-    auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>( std::chrono::steady_clock::now() - g_tAppStart ).count();
-    return (uint32_t) ( ns / NanosecondsPerTick );
+    // The coarse clock may still read a moment before the start.
+    auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>( CoarseSteadyNow() - g_tAppStart ).count();
+    return ns < 0 ? 0 : (uint32_t) ( ns / NanosecondsPerTick );
 }
 
 void SleepAndScheduleInterruptCheck()

@@ -3,6 +3,7 @@
 #include "bios/ports_timer.hxx"
 #include "cpu/i8086.hxx"
 #include "frontend/globals.hxx"
+#include "host/coarse_clock.hxx"
 #include "host/mox_con.hxx"
 #include "host/mox_durat.hxx"
 #include "host/moxtrace.hxx"
@@ -90,7 +91,7 @@ public:
     {
         if ( !g_use80xRowsMode )
             return;
-        auto now = std::chrono::steady_clock::now();
+        auto now = CoarseSteadyNow();
         if ( !started )
         {
             started = true;

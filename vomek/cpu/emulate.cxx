@@ -17,8 +17,10 @@ constexpr uint32_t HostTrapLimit = 0x1000;
 } // namespace
 
 // Instructions near the end of CS or of the 1 MB are copied out, so that their bytes follow
-// each other as the CPU fetches them (IP wraps within CS, linear addresses at 1 MB).
-const uint8_t * i8086::fetch_across_boundary()
+// each other as the CPU fetches them (IP wraps within CS, linear addresses at 1 MB). Kept out
+// of line: inlined, its copy of the opcode byte joined the loop's fetch after the load, which
+// then zero-extended the opcode a second time on every instruction.
+[[gnu::noinline, gnu::cold]] const uint8_t * i8086::fetch_across_boundary()
 {
     if ( 0 == ( cs | ip ) )
         execution_reached_zero();

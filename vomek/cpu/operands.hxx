@@ -63,8 +63,11 @@ constexpr uint8_t SegmentES = 0, SegmentCS = 1, SegmentSS = 2, SegmentDS = 3;
 constexpr uint8_t NoPrefix = 0xFF;
 constexpr uint8_t SegmentOverrideCycles = 2;
 
-// Offset of the memory operand (_mod 0..2) in 16 bits; grows _bc by the displacement and
-// reports the default segment. _bc already counts the opcode and ModR/M bytes.
+// Offset of the memory operand (_mod 0..2) in 16 bits; grows _bc by the displacement, keeps
+// the offset in _effective_offset and reports the default segment. _bc already counts the
+// opcode and ModR/M bytes. The direct address counts as offset 0 there: word accesses through
+// it never take the end-of-segment wrap. Each way out stores its own value, so no select of
+// the two is needed.
 [[gnu::always_inline]] inline uint16_t i8086::rm_offset( LoopState & state, uint8_t & default_segment )
 {
     assert( state.mod() < 3 && state.rm() < 8 );
@@ -83,6 +86,7 @@ constexpr uint8_t SegmentOverrideCycles = 2;
             if ( 0 == state.mod() )
             {
                 state._bc += 2;
+                state._effective_offset = 0;
                 return load16( state._pcode + 2 );
             }
             base = bp;
@@ -90,17 +94,19 @@ constexpr uint8_t SegmentOverrideCycles = 2;
             break;
         default: base = bx; break;
     }
+    uint16_t offset = base;
     if ( 1 == state.mod() )
     {
         state._bc += 1;
-        return static_cast<uint16_t>( base + static_cast<int8_t>( state._pcode[ 2 ] ) );
+        offset = static_cast<uint16_t>( base + static_cast<int8_t>( state._pcode[ 2 ] ) );
     }
-    if ( 2 == state.mod() )
+    else if ( 2 == state.mod() )
     {
         state._bc += 2;
-        return static_cast<uint16_t>( base + load16( state._pcode + 2 ) );
+        offset = static_cast<uint16_t>( base + load16( state._pcode + 2 ) );
     }
-    return base;
+    state._effective_offset = offset;
+    return offset;
 }
 
 // Pointer to the memory operand, its segment from the override or the default.
@@ -108,9 +114,6 @@ constexpr uint8_t SegmentOverrideCycles = 2;
 {
     uint8_t segment;
     uint16_t offset = rm_offset( state, segment );
-    // The direct address counts as offset 0: word accesses through it never take the
-    // end-of-segment wrap.
-    state._effective_offset = state.is_direct_address() ? 0 : offset;
     if ( NoPrefix != prefix_segment_override )
     {
         segment = prefix_segment_override;

@@ -99,7 +99,7 @@ i8086::CodeSegment i8086::code_segment( uint16_t segment )
     if ( !state.rm_is_memory() )
         unhandled_instruction( state._pcode, state.ip );
     state._bc = 2;
-    uint8_t segment;
+    uint16_t segment;
     *reg16_pointers[ state.reg() ] = rm_offset( state, segment );
 }
 

@@ -95,16 +95,20 @@ constexpr uint8_t SegmentOverrideCycles = 2;
             break;
         default: base = bx; break;
     }
+    // _mod is 0, 1 or 2 here, so a displacement form needs one more test, not two.
     uint16_t offset = base;
-    if ( 1 == state.mod() )
+    if ( 0 != state.mod() )
     {
-        state._bc += 1;
-        offset = static_cast<uint16_t>( base + static_cast<int8_t>( state._pcode[ 2 ] ) );
-    }
-    else if ( 2 == state.mod() )
-    {
-        state._bc += 2;
-        offset = static_cast<uint16_t>( base + load16( state._pcode + 2 ) );
+        if ( 1 == state.mod() )
+        {
+            state._bc += 1;
+            offset = static_cast<uint16_t>( base + static_cast<int8_t>( state._pcode[ 2 ] ) );
+        }
+        else
+        {
+            state._bc += 2;
+            offset = static_cast<uint16_t>( base + load16( state._pcode + 2 ) );
+        }
     }
     state._effective_offset = offset;
     return offset;

@@ -17,8 +17,10 @@ constexpr uint32_t HostTrapLimit = 0x1000;
 } // namespace
 
 // Instructions near the end of CS or of the 1 MB are copied out, so that their bytes follow
-// each other as the CPU fetches them (IP wraps within CS, linear addresses at 1 MB).
-const uint8_t * i8086::fetch_across_boundary()
+// each other as the CPU fetches them (IP wraps within CS, linear addresses at 1 MB). Kept out
+// of line: inlined, its copy of the opcode byte joined the loop's fetch after the load, which
+// then zero-extended the opcode a second time on every instruction.
+[[gnu::noinline, gnu::cold]] const uint8_t * i8086::fetch_across_boundary()
 {
     if ( 0 == ( cs | ip ) )
         execution_reached_zero();
@@ -97,7 +99,7 @@ i8086::CodeSegment i8086::code_segment( uint16_t segment )
     if ( !state.rm_is_memory() )
         unhandled_instruction( state._pcode, state.ip );
     state._bc = 2;
-    uint8_t segment;
+    uint16_t segment;
     *reg16_pointers[ state.reg() ] = rm_offset( state, segment );
 }
 
@@ -575,10 +577,15 @@ template <uint8_t opcode> [[gnu::always_inline]] inline void i8086::loop_instruc
 {
     CodeSegment code = code_segment( cs );
     uint16_t next_ip = ip;
-    uint64_t spent = 0;
+    // The count runs from -budget up toward 0 (in two's complement), so that the test after
+    // each instruction is a sign test that needs no budget in a host register. A batch is
+    // held to 2^63 cycles, which no run reaches, so that the sign stays meaningful.
+    const uint64_t full_budget = std::min<uint64_t>( maxcycles, INT64_MAX );
     // A prefix lowers the budget to 0, so that the check after the instruction it belongs to
     // takes the slow way, which clears the prefixes: instructions without one pay nothing.
-    uint64_t budget = maxcycles;
+    uint64_t budget = full_budget;
+    uint64_t to_go = 0 - budget; // cycles spent - budget
+    auto budget_left = [ & ] { return static_cast<int64_t>( to_go ) < 0; };
     prefix_segment_override = NoPrefix;
     prefix_repeat_opcode = NoPrefix;
     do
@@ -590,31 +597,35 @@ template <uint8_t opcode> [[gnu::always_inline]] inline void i8086::loop_instruc
             {
                 ip = next_ip;
                 if ( handle_state() )
-                    return spent;
+                    return to_go + budget;
                 follow_code_segment( code ); // a single-step trap enters its handler
                 next_ip = ip;
             }
             LoopState state;
-            state.cycles = spent;
+            state.cycles = to_go;
             step = execute_instruction( decode_instruction( code, state, next_ip ), state );
-            spent = state.cycles;
+            to_go = state.cycles;
             if ( Step::Halt == step )
-                return spent; // the HLT left IP at itself
+                return to_go + budget; // the HLT left IP at itself
             next_ip = static_cast<uint16_t>( state.ip + state._bc );
             if ( Step::Prefix == step )
+            {
+                to_go += budget;
                 budget = 0;
+            }
         } while ( Step::Prefix == step );
         if ( Step::Transfer == step )
             follow_code_segment( code );
-        if ( spent >= budget ) [[unlikely]]
+        if ( !budget_left() ) [[unlikely]]
         {
             prefix_segment_override = NoPrefix;
             prefix_repeat_opcode = NoPrefix;
-            budget = maxcycles;
+            to_go = to_go + budget - full_budget;
+            budget = full_budget;
         }
-    } while ( spent < budget );
+    } while ( budget_left() );
     ip = next_ip;
-    return spent;
+    return to_go + budget;
 }
 
 uint64_t i8086::emulate( uint64_t maxcycles )

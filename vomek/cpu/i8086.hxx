@@ -181,12 +181,17 @@ public:
 
     // Stack through SS:SP; each byte's address is formed on its own, so SP = 1 stores the high
     // byte at SS:0000 and the low byte at SS:FFFF. Where the two bytes are neighbours in memory
-    // (everywhere but offset FFFFh and linear FFFFFh) they move as one word.
+    // (everywhere but offset FFFFh and linear FFFFFh) they move as one word. Both exceptions
+    // are odd (a segment's base is even), so an even SP, the usual one, needs one test only.
+    static bool stack_word_adjacent( uint16_t offset, uint32_t linear )
+    {
+        return 0 == ( offset & 1 ) || ( 0xFFFF != offset && LinearAddressMask != linear );
+    }
     void push( uint16_t value )
     {
         uint16_t low_sp = static_cast<uint16_t>( sp - 2 );
         uint32_t low = wrapped_linear( ss, low_sp );
-        if ( 0xFFFF != low_sp && LinearAddressMask != low ) [[likely]]
+        if ( stack_word_adjacent( low_sp, low ) ) [[likely]]
         {
             sp = low_sp;
             store16( memory + low, value );
@@ -201,7 +206,7 @@ public:
     {
         uint16_t value;
         uint32_t low = wrapped_linear( ss, sp );
-        if ( 0xFFFF != sp && LinearAddressMask != low ) [[likely]]
+        if ( stack_word_adjacent( sp, low ) ) [[likely]]
             value = load16( memory + low );
         else
             value = static_cast<uint16_t>( mbyte( ss, sp ) | ( mbyte( ss, static_cast<uint16_t>( sp + 1 ) ) << 8 ) );
@@ -319,7 +324,7 @@ private:
     // Decoding and operand access (operands.hxx).
     uint16_t & seg_reg( uint8_t n );
     uint16_t & word_reg( uint8_t n );
-    uint16_t rm_offset( LoopState & state, uint8_t & default_segment );
+    uint16_t rm_offset( LoopState & state, uint16_t & default_segment );
     uint8_t * rm_memory_pointer( LoopState & state );
     template <typename T> uint8_t * get_preg( size_t reg );
     template <typename T> uint8_t * get_rm_ptr( LoopState & state );

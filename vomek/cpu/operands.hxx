@@ -63,60 +63,68 @@ constexpr uint8_t SegmentES = 0, SegmentCS = 1, SegmentSS = 2, SegmentDS = 3;
 constexpr uint8_t NoPrefix = 0xFF;
 constexpr uint8_t SegmentOverrideCycles = 2;
 
-// Offset of the memory operand (_mod 0..2) in 16 bits; grows _bc by the displacement and
-// reports the default segment. _bc already counts the opcode and ModR/M bytes.
-[[gnu::always_inline]] inline uint16_t i8086::rm_offset( LoopState & state, uint8_t & default_segment )
+// Offset of the memory operand (_mod 0..2) in 16 bits; grows _bc by the displacement, keeps
+// the offset in _effective_offset and reports the default segment's value, read straight from
+// DS or SS rather than through the numbered segment table. _bc already counts the
+// opcode and ModR/M bytes. The direct address counts as offset 0 there: word accesses through
+// it never take the end-of-segment wrap. Each way out stores its own value, so no select of
+// the two is needed.
+[[gnu::always_inline]] inline uint16_t i8086::rm_offset( LoopState & state, uint16_t & default_segment )
 {
     assert( state.mod() < 3 && state.rm() < 8 );
     state.cycles += address_cycles_by_modrm.cycles[ state._b1() ];
     uint16_t base;
-    default_segment = SegmentDS;
+    default_segment = ds;
     switch ( state.rm() )
     {
         case 0: base = static_cast<uint16_t>( bx + si ); break;
         case 1: base = static_cast<uint16_t>( bx + di ); break;
-        case 2: base = static_cast<uint16_t>( bp + si ); default_segment = SegmentSS; break;
-        case 3: base = static_cast<uint16_t>( bp + di ); default_segment = SegmentSS; break;
+        case 2: base = static_cast<uint16_t>( bp + si ); default_segment = ss; break;
+        case 3: base = static_cast<uint16_t>( bp + di ); default_segment = ss; break;
         case 4: base = si; break;
         case 5: base = di; break;
         case 6:
             if ( 0 == state.mod() )
             {
                 state._bc += 2;
+                state._effective_offset = 0;
                 return load16( state._pcode + 2 );
             }
             base = bp;
-            default_segment = SegmentSS;
+            default_segment = ss;
             break;
         default: base = bx; break;
     }
-    if ( 1 == state.mod() )
+    // _mod is 0, 1 or 2 here, so a displacement form needs one more test, not two.
+    uint16_t offset = base;
+    if ( 0 != state.mod() )
     {
-        state._bc += 1;
-        return static_cast<uint16_t>( base + static_cast<int8_t>( state._pcode[ 2 ] ) );
+        if ( 1 == state.mod() )
+        {
+            state._bc += 1;
+            offset = static_cast<uint16_t>( base + static_cast<int8_t>( state._pcode[ 2 ] ) );
+        }
+        else
+        {
+            state._bc += 2;
+            offset = static_cast<uint16_t>( base + load16( state._pcode + 2 ) );
+        }
     }
-    if ( 2 == state.mod() )
-    {
-        state._bc += 2;
-        return static_cast<uint16_t>( base + load16( state._pcode + 2 ) );
-    }
-    return base;
+    state._effective_offset = offset;
+    return offset;
 }
 
 // Pointer to the memory operand, its segment from the override or the default.
 [[gnu::always_inline]] inline uint8_t * i8086::rm_memory_pointer( LoopState & state )
 {
-    uint8_t segment;
+    uint16_t segment;
     uint16_t offset = rm_offset( state, segment );
-    // The direct address counts as offset 0: word accesses through it never take the
-    // end-of-segment wrap.
-    state._effective_offset = state.is_direct_address() ? 0 : offset;
     if ( NoPrefix != prefix_segment_override )
     {
-        segment = prefix_segment_override;
+        segment = seg_reg( prefix_segment_override );
         state.cycles += SegmentOverrideCycles;
     }
-    return flat_address8( seg_reg( segment ), offset );
+    return flat_address8( segment, offset );
 }
 
 // The register number as a host word: taken as a byte, GCC computed the field once more for

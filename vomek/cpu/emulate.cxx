@@ -99,8 +99,8 @@ i8086::CodeSegment i8086::code_segment( uint16_t segment )
     if ( !state.rm_is_memory() )
         unhandled_instruction( state._pcode, state.ip );
     state._bc = 2;
-    uint16_t segment;
-    *reg16_pointers[ state.reg() ] = rm_offset( state, segment );
+    uint16_t unused_segment_value;
+    *reg16_pointers[ state.reg() ] = rm_offset( state, unused_segment_value );
 }
 
 // LES and LDS: the register from the operand, the segment register from the word after it.

@@ -324,7 +324,7 @@ private:
     // Decoding and operand access (operands.hxx).
     uint16_t & seg_reg( uint8_t n );
     uint16_t & word_reg( uint8_t n );
-    uint16_t rm_offset( LoopState & state, uint16_t & default_segment );
+    uint16_t rm_offset( LoopState & state, uint16_t & default_segment_value );
     uint8_t * rm_memory_pointer( LoopState & state );
     template <typename T> uint8_t * get_preg( size_t reg );
     template <typename T> uint8_t * get_rm_ptr( LoopState & state );

@@ -63,24 +63,22 @@ constexpr uint8_t SegmentES = 0, SegmentCS = 1, SegmentSS = 2, SegmentDS = 3;
 constexpr uint8_t NoPrefix = 0xFF;
 constexpr uint8_t SegmentOverrideCycles = 2;
 
-// Offset of the memory operand (_mod 0..2) in 16 bits; grows _bc by the displacement, keeps
-// the offset in _effective_offset and reports the default segment's value, read straight from
-// DS or SS rather than through the numbered segment table. _bc already counts the
-// opcode and ModR/M bytes. The direct address counts as offset 0 there: word accesses through
-// it never take the end-of-segment wrap. Each way out stores its own value, so no select of
-// the two is needed.
-[[gnu::always_inline]] inline uint16_t i8086::rm_offset( LoopState & state, uint16_t & default_segment )
+// Offset of the memory operand (_mod 0..2) in 16 bits, also kept in _effective_offset (0 for
+// the direct address: word accesses through it never take the end-of-segment wrap); grows _bc
+// by the displacement and reports the value of the default segment, DS or SS, read as the
+// field itself. _bc already counts the opcode and ModR/M bytes.
+[[gnu::always_inline]] inline uint16_t i8086::rm_offset( LoopState & state, uint16_t & default_segment_value )
 {
     assert( state.mod() < 3 && state.rm() < 8 );
     state.cycles += address_cycles_by_modrm.cycles[ state._b1() ];
     uint16_t base;
-    default_segment = ds;
+    default_segment_value = ds;
     switch ( state.rm() )
     {
         case 0: base = static_cast<uint16_t>( bx + si ); break;
         case 1: base = static_cast<uint16_t>( bx + di ); break;
-        case 2: base = static_cast<uint16_t>( bp + si ); default_segment = ss; break;
-        case 3: base = static_cast<uint16_t>( bp + di ); default_segment = ss; break;
+        case 2: base = static_cast<uint16_t>( bp + si ); default_segment_value = ss; break;
+        case 3: base = static_cast<uint16_t>( bp + di ); default_segment_value = ss; break;
         case 4: base = si; break;
         case 5: base = di; break;
         case 6:
@@ -91,7 +89,7 @@ constexpr uint8_t SegmentOverrideCycles = 2;
                 return load16( state._pcode + 2 );
             }
             base = bp;
-            default_segment = ss;
+            default_segment_value = ss;
             break;
         default: base = bx; break;
     }
@@ -117,14 +115,14 @@ constexpr uint8_t SegmentOverrideCycles = 2;
 // Pointer to the memory operand, its segment from the override or the default.
 [[gnu::always_inline]] inline uint8_t * i8086::rm_memory_pointer( LoopState & state )
 {
-    uint16_t segment;
-    uint16_t offset = rm_offset( state, segment );
+    uint16_t segment_value;
+    uint16_t offset = rm_offset( state, segment_value );
     if ( NoPrefix != prefix_segment_override )
     {
-        segment = seg_reg( prefix_segment_override );
+        segment_value = seg_reg( prefix_segment_override );
         state.cycles += SegmentOverrideCycles;
     }
-    return flat_address8( segment, offset );
+    return flat_address8( segment_value, offset );
 }
 
 // The register number as a host word: taken as a byte, GCC computed the field once more for

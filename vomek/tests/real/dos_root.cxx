@@ -1,0 +1,65 @@
+#include "dos_root.hxx"
+
+#include <filesystem>
+
+namespace fs = std::filesystem;
+
+std::string DosProgramsFolder()
+{
+    const std::string folder = std::string( SHARED_DATA_DIR ) + "/dosprogs";
+    return fs::is_directory( folder + "/msdos-2.0" ) ? folder : std::string();
+}
+
+void RealDosRoot::Install( const std::string & set, const std::string & program, const std::string & as )
+{
+    fs::path to = fs::path( root.path() ) / as;
+    fs::create_directories( to.parent_path() );
+    fs::copy_file( DosProgramsFolder() + "/" + set + "/" + program, to, fs::copy_options::overwrite_existing );
+}
+
+void RealDosRoot::InstallTree( const std::string & set, const std::string & folder, const std::string & as )
+{
+    fs::path to = fs::path( root.path() ) / as;
+    fs::create_directories( to );
+    fs::copy( DosProgramsFolder() + "/" + set + "/" + folder, to,
+              fs::copy_options::recursive | fs::copy_options::overwrite_existing );
+}
+
+void RealDosRoot::InstallFixture( const std::string & name, const std::string & as )
+{
+    fs::path to = fs::path( root.path() ) / as;
+    fs::create_directories( to.parent_path() );
+    fs::copy_file( std::string( DOS_FIXTURE_DIR ) + "/" + name, to, fs::copy_options::overwrite_existing );
+}
+
+ProgramResult RealDosRoot::Run( const std::vector<std::string> & options, const std::vector<std::string> & programAndArgs,
+                                const std::string & input, const std::string & below, int timeoutSeconds )
+{
+    ProgramRun run;
+    run.args = { VOMEK_BINARY, "-c", "-r:" + root.path() };
+    run.args.insert( run.args.end(), options.begin(), options.end() );
+    run.args.insert( run.args.end(), programAndArgs.begin(), programAndArgs.end() );
+    run.workingDir = root.path() + ( below.empty() ? "" : "/" + below );
+    run.input = input;
+    run.timeoutSeconds = timeoutSeconds;
+    return RunProgram( run );
+}
+
+void RealDosRoot::Write( const std::string & name, const std::string & content ) const
+{
+    fs::path to = fs::path( root.path() ) / name;
+    fs::create_directories( to.parent_path() );
+    WriteFile( to.string(), content );
+}
+
+std::string Dos( const std::string & text )
+{
+    std::string out;
+    for ( char c : text )
+    {
+        if ( '\n' == c )
+            out += '\r';
+        out += c;
+    }
+    return out;
+}

@@ -20,17 +20,37 @@ namespace
 constexpr size_t EnvironmentSlack = 512;
 constexpr size_t DefaultStringsBytes = 38;      // COMSPEC=COMMAND.COM and BFLAGS=-kzr -mMox with terminators
 
-// -e:a=1,b=2 gives A=1 and B=2; empty pieces would end the environment early and are dropped.
-std::string CommandLineStrings( const char * pcmdLineEnv )
+// Sets one NAME=value string in a list of zero-terminated strings: an existing string of the
+// same name is replaced where it stands, so no name appears twice and programs that take the
+// first match (COMMAND.COM looking for COMSPEC) see the value given.
+void SetEnvironmentString( std::string & strings, const std::string & entry )
 {
-    std::string strings;
+    const std::string name = entry.substr( 0, entry.find( '=' ) ) + '=';
+    for ( size_t at = 0; at < strings.size(); )
+    {
+        size_t end = strings.find( '\0', at );
+        if ( end == std::string::npos )
+            end = strings.size();
+        if ( 0 == strings.compare( at, name.size(), name ) )
+        {
+            strings.replace( at, end - at, entry );
+            return;
+        }
+        at = end + 1;
+    }
+    strings += entry + '\0';
+}
+
+// -e:a=1,b=2 gives A=1 and B=2; empty pieces would end the environment early and are dropped.
+void AddCommandLineStrings( std::string & strings, const char * pcmdLineEnv )
+{
     std::string piece;
     for ( const char * p = pcmdLineEnv;; p++ )
     {
         if ( ',' == *p || 0 == *p )
         {
             if ( !piece.empty() )
-                strings += piece + '\0';
+                SetEnvironmentString( strings, piece );
             piece.clear();
             if ( 0 == *p )
                 break;
@@ -38,7 +58,6 @@ std::string CommandLineStrings( const char * pcmdLineEnv )
         else
             piece += (char) toupper( (unsigned char) *p );
     }
-    return strings;
 }
 } // namespace
 
@@ -87,9 +106,9 @@ uint16_t AllocateEnvironment( uint16_t segStartingEnv, const char * pathToExecut
         contentBytes = pathLength + DefaultStringsBytes + ( pcmdLineEnv ? strlen( pcmdLineEnv ) + 1 : 0 );
     }
     if ( EndsWithIgnoringCase( fullPath, "B.EXE" ) )
-        strings += std::string( "BFLAGS=-kzr -mMox" ) + '\0';
+        SetEnvironmentString( strings, "BFLAGS=-kzr -mMox" );
     if ( pcmdLineEnv )
-        strings += CommandLineStrings( pcmdLineEnv );
+        AddCommandLineStrings( strings, pcmdLineEnv );
 
     std::string block = strings;
     block += '\0';   // the empty string that ends the list

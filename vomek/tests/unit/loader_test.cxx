@@ -163,16 +163,28 @@ TEST_F( Loader, FirstFCBFromTheFirstArgument )
 
 TEST_F( Loader, EnvironmentHoldsComspecOptionsAndTheProgramsDosPath )
 {
-    std::string path = Write( "PROG.COM", { 0xf4 } );
-    uint16_t psp = Load( path, "", false, "a=1,b=2" );
-    ASSERT_NE( psp, 0 );
-    const char * env = (const char *) i8086::flat_address( PSP( psp ).segEnvironment, 0 );
-    const std::string expected = std::string( "COMSPEC=COMMAND.COM" ) + '\0' + "A=1" + '\0' + "B=2" + '\0' + '\0' + '\x01' + '\0' +
-                                 "C:\\PROG.COM" + '\0';
-    EXPECT_EQ( std::string( env, expected.size() ), expected );
-    int index = FindAllocationEntry( PSP( psp ).segEnvironment );
-    ASSERT_NE( index, -1 );
-    EXPECT_GE( ( g_allocEntries[ (size_t) index ].para_length - 1 ) * 16, expected.size() + 512 );
+    using namespace std::string_literals;
+    struct Case { const char * options; std::string strings; } cases[] = {
+        { "a=1,b=2", "COMSPEC=COMMAND.COM\0A=1\0B=2\0"s },
+        // a given variable replaces the built-in one where it stands, and no name comes twice
+        { "comspec=C:\\COMMAND.COM,path=c:\\", "COMSPEC=C:\\COMMAND.COM\0PATH=C:\\\0"s },
+        { "a=1,b=2,a=3", "COMSPEC=COMMAND.COM\0A=3\0B=2\0"s },
+        { "ab=1,a=2", "COMSPEC=COMMAND.COM\0AB=1\0A=2\0"s },
+    };
+    for ( const Case & c : cases )
+    {
+        std::string path = Write( "PROG.COM", { 0xf4 } );
+        uint16_t psp = Load( path, "", false, c.options );
+        ASSERT_NE( psp, 0 );
+        const char * env = (const char *) i8086::flat_address( PSP( psp ).segEnvironment, 0 );
+        const std::string expected = c.strings + "\0\x01\0C:\\PROG.COM\0"s;
+        EXPECT_EQ( std::string( env, expected.size() ), expected ) << c.options;
+        int index = FindAllocationEntry( PSP( psp ).segEnvironment );
+        ASSERT_NE( index, -1 );
+        EXPECT_GE( ( g_allocEntries[ (size_t) index ].para_length - 1 ) * 16, expected.size() + 512 );
+        FreeMemory( PSP( psp ).segEnvironment );
+        FreeMemory( psp );
+    }
 }
 
 TEST_F( Loader, EnvironmentPathIsTheDosPathBelowTheRoot )

@@ -1,8 +1,22 @@
 #include "dos_root.hxx"
 
+#include <algorithm>
+#include <cctype>
 #include <filesystem>
 
 namespace fs = std::filesystem;
+
+namespace
+{
+
+bool SameIgnoringCase( const std::string & a, const std::string & b )
+{
+    return a.size() == b.size() && std::equal( a.begin(), a.end(), b.begin(), []( char x, char y ) {
+               return std::tolower( static_cast<unsigned char>( x ) ) == std::tolower( static_cast<unsigned char>( y ) );
+           } );
+}
+
+}
 
 std::string DosProgramsFolder()
 {
@@ -50,6 +64,28 @@ void RealDosRoot::Write( const std::string & name, const std::string & content )
     fs::path to = fs::path( root.path() ) / name;
     fs::create_directories( to.parent_path() );
     WriteFile( to.string(), content );
+}
+
+void RealDosRoot::MakeFolder( const std::string & name ) const
+{
+    fs::create_directories( fs::path( root.path() ) / name );
+}
+
+std::string RealDosRoot::Found( const std::string & name ) const
+{
+    fs::path at( root.path() );
+    for ( const fs::path & part : fs::path( name ) )
+    {
+        std::error_code error;
+        fs::path match;
+        for ( const fs::directory_entry & entry : fs::directory_iterator( at, error ) )
+            if ( SameIgnoringCase( entry.path().filename().string(), part.string() ) )
+                match = entry.path();
+        if ( match.empty() )
+            return {};
+        at = match;
+    }
+    return fs::is_regular_file( at ) ? at.string() : std::string();
 }
 
 std::string Dos( const std::string & text )

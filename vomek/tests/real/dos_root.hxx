@@ -37,8 +37,13 @@ public:
 
     std::string Host( const std::string & name ) const { return root.file( name ); }
     void Write( const std::string & name, const std::string & content ) const;
-    std::string Read( const std::string & name ) const { return ReadFile( Host( name ) ); }
-    bool Exists( const std::string & name ) const { return FileExists( Host( name ) ); }
+    void MakeFolder( const std::string & name ) const;
+    // DOS programs choose the case of the names they create, and DOS names match ignoring
+    // case: these find a file (and the folders on its way, separated by '/') in any case.
+    std::string Read( const std::string & name ) const { return ReadFile( Found( name ) ); }
+    bool Exists( const std::string & name ) const { return !Found( name ).empty(); }
+    // The host path of `name` matched ignoring case, or an empty string where none exists.
+    std::string Found( const std::string & name ) const;
 
 private:
     TempDir root;

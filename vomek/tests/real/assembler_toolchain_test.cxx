@@ -10,6 +10,7 @@ struct ToolSet
 {
     const char * name;
     const char * set;
+    int severeErrorExitCode;   // MASM 1.10 predates exit codes; 5.10 returns 7
 };
 
 void PrintTo( const ToolSet & toolSet, std::ostream * out )
@@ -17,7 +18,7 @@ void PrintTo( const ToolSet & toolSet, std::ostream * out )
     *out << toolSet.set;
 }
 
-const ToolSet toolSets[] = { { "Masm110Link200", "msdos-2.0" }, { "Masm510Link365", "msdos-4.0-tools" } };
+const ToolSet toolSets[] = { { "Masm110Link200", "msdos-2.0", 0 }, { "Masm510Link365", "msdos-4.0-tools", 7 } };
 
 const char comSource[] = "code    segment\n"
                          "        assume  cs:code, ds:code\n"
@@ -116,6 +117,14 @@ TEST_P( AssemblerToolchain, ExeProgramLinkedThroughPromptsRunsWithItsReturnCode 
 std::string ToolSetName( const ::testing::TestParamInfo<ToolSet> & toolSet )
 {
     return toolSet.param.name;
+}
+
+TEST_P( AssemblerToolchain, AnUndefinedSymbolIsASevereError )
+{
+    root.Write( "Bad.Asm", Dos( "code    segment\n        mov     ax, nosuch\ncode    ends\n        end\n" ) );
+    ProgramResult r = root.Run( {}, { "masm", "bad;" } );
+    EXPECT_EQ( GetParam().severeErrorExitCode, r.exitCode );
+    EXPECT_NE( std::string::npos, ( r.out + r.err ).find( "Symbol not defined" ) ) << r.out << r.err;
 }
 
 INSTANTIATE_TEST_SUITE_P( BothToolSets, AssemblerToolchain, ::testing::ValuesIn( toolSets ), ToolSetName );

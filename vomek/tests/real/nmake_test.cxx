@@ -34,20 +34,33 @@ const char toolsIni[] = "[nmake]\n"
                         ".asm.obj:\n"
                         "\tmasm /t $*;\n";
 
-TEST( RealNmake, BuildsInASubfolderWithARuleFromToolsIniAndDeletesTheObject )
+class RealNmake : public ::testing::Test
 {
-    SKIP_WITHOUT_DOS_PROGRAMS();
-    RealDosRoot root;
-    root.Install( "msdos-4.0-tools", "NMAKE.EXE", "Tools/nmake.exe" );
-    root.Install( "msdos-4.0-tools", "MASM.EXE", "Tools/Masm.Exe" );
-    root.Install( "msdos-4.0-tools", "LINK.EXE", "Tools/link.exe" );
-    root.Install( "msdos-2.0", "COMMAND.COM", "Tools/Command.Com" );
-    root.Write( "Ini/Tools.Ini", Dos( toolsIni ) );
-    root.Write( "Sub/Made.Asm", Dos( source ) );
-    root.Write( "Sub/Makefile", Dos( makefile ) );
+protected:
+    void SetUp() override
+    {
+        SKIP_WITHOUT_DOS_PROGRAMS();
+        root.Install( "msdos-4.0-tools", "NMAKE.EXE", "Tools/nmake.exe" );
+        root.Install( "msdos-4.0-tools", "MASM.EXE", "Tools/Masm.Exe" );
+        root.Install( "msdos-4.0-tools", "LINK.EXE", "Tools/link.exe" );
+        root.Install( "msdos-2.0", "COMMAND.COM", "Tools/Command.Com" );
+        root.Write( "Ini/Tools.Ini", Dos( toolsIni ) );
+        root.Write( "Sub/Makefile", Dos( makefile ) );
+    }
 
-    ProgramResult r = root.Run( { "-e:COMSPEC=C:\\TOOLS\\COMMAND.COM,PATH=C:\\TOOLS,INIT=C:\\INI" }, { "../Tools/nmake" },
-                                "", "Sub" );
+    ProgramResult Make()
+    {
+        return root.Run( { "-e:COMSPEC=C:\\TOOLS\\COMMAND.COM,PATH=C:\\TOOLS,INIT=C:\\INI" }, { "../Tools/nmake" }, "",
+                         "Sub" );
+    }
+
+    RealDosRoot root;
+};
+
+TEST_F( RealNmake, BuildsInASubfolderWithARuleFromToolsIniAndDeletesTheObject )
+{
+    root.Write( "Sub/Made.Asm", Dos( source ) );
+    ProgramResult r = Make();
     EXPECT_EQ( 0, r.exitCode ) << r.out << r.err;
     EXPECT_NE( std::string::npos, r.out.find( "masm /t made;" ) ) << "the rule from TOOLS.INI:\n" << r.out;
     EXPECT_NE( std::string::npos, r.out.find( "link made.obj;" ) ) << r.out;
@@ -58,6 +71,17 @@ TEST( RealNmake, BuildsInASubfolderWithARuleFromToolsIniAndDeletesTheObject )
     ProgramResult run = root.Run( {}, { "made" }, "", "Sub" );
     EXPECT_EQ( 0, run.exitCode );
     EXPECT_EQ( "Made by NMAKE\r\n", run.out );
+}
+
+TEST_F( RealNmake, StopsAtTheReturnCodeOfAFailingCommand )
+{
+    root.Write( "Sub/Made.Asm", Dos( "cseg    segment\n        mov     ax, nosuch\ncseg    ends\n        end\n" ) );
+    ProgramResult r = Make();
+    EXPECT_EQ( 2, r.exitCode ) << r.out << r.err;
+    EXPECT_NE( std::string::npos, ( r.out + r.err ).find( "U1077" ) ) << r.out << r.err;
+    EXPECT_NE( std::string::npos, ( r.out + r.err ).find( "return code 7" ) ) << r.out << r.err;
+    EXPECT_EQ( std::string::npos, r.out.find( "link made.obj;" ) ) << r.out;
+    EXPECT_FALSE( root.Exists( "Sub/made.exe" ) );
 }
 
 }

@@ -51,8 +51,6 @@ constexpr size_t FileName = 30;
 constexpr size_t Size = 43;
 } // namespace FindRecord
 
-constexpr uint8_t SpecialAttributes = DosAttributeDirectory | DosAttributeSystem | DosAttributeHidden;
-
 uint8_t * FindRecordAddress()
 {
     // Keep the whole record inside the emulated memory, whatever DTA the program set.
@@ -64,7 +62,7 @@ bool ProcessFoundFile( const DosDirectoryEntry & entry, uint8_t * record )
 {
     uint8_t wanted = record[ FindRecord::SearchAttributes ];
     uint8_t attributes = entry.info.attributes;
-    if ( ( attributes & SpecialAttributes ) && 0 == ( attributes & SpecialAttributes & wanted ) )
+    if ( !MatchesSearchAttributes( attributes, wanted ) )
     {
         tracer.Trace( "  file '%s' attr %#x doesn't match the attribute filter %#x\n", entry.shortName.c_str(), attributes, wanted );
         return false;
@@ -91,6 +89,15 @@ bool FindNextMatch( uint8_t * record )
     return false;
 }
 } // namespace
+
+bool MatchesSearchAttributes( uint8_t entryAttributes, uint8_t search )
+{
+    constexpr uint8_t VolumeLabelAttribute = 0x08;
+    constexpr uint8_t SpecialAttributes = DosAttributeDirectory | DosAttributeSystem | DosAttributeHidden;
+    if ( VolumeLabelAttribute == search )
+        return false;
+    return 0 == ( entryAttributes & SpecialAttributes & ~search );
+}
 
 uint16_t StartDirectorySearch( uint32_t dta, const std::string & dosPattern )
 {

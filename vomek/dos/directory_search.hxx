@@ -10,6 +10,11 @@
 #include <cstdint>
 #include <string>
 
+// DOS's attribute rule of every directory search: exactly 08h asks for the volume label
+// alone, and this drive has none; any other attribute matches plain files, and hidden, system
+// and directory entries only when all of their bits are in it.
+bool MatchesSearchAttributes( uint8_t entryAttributes, uint8_t search );
+
 // Starts a search; returns 0 or the DOS error of a search that cannot start (3).
 // `key` names the search: the DTA's linear address for handle searches.
 uint16_t StartDirectorySearch( uint32_t key, const std::string & dosPattern );

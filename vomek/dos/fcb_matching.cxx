@@ -1,21 +1,19 @@
 #include "dos/fcb_matching.hxx"
 
+#include "dos/directory_search.hxx"
 #include "host/moxtrace.hxx"
 
 namespace
 {
-constexpr uint8_t VolumeLabelAttribute = 0x08;
 constexpr size_t FcbNameFieldsLength = 11;
 } // namespace
 
 bool ProcessFoundFileFCB( const DosDirectoryEntry & entry, uint8_t search )
 {
-    uint8_t a = entry.info.attributes;
-    bool special = ( a & ( DosAttributeDirectory | DosAttributeSystem | DosAttributeHidden ) ) || ( 0 != search && VolumeLabelAttribute != search );
-    bool unshared = 0 == ( search & ~VolumeLabelAttribute ) || 0 == ( ( a >> 1 ) & ( search >> 1 ) & 0x0b );
-    if ( special && unshared )
+    if ( !MatchesSearchAttributes( entry.info.attributes, search ) )
     {
-        tracer.Trace( "  file '%s' attr %#x doesn't match the attribute filter %#x\n", entry.shortName.c_str(), a, search );
+        tracer.Trace( "  file '%s' attr %#x doesn't match the attribute filter %#x\n", entry.shortName.c_str(),
+                      entry.info.attributes, search );
         return false;
     }
     return true;

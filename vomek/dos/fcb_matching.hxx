@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-// The FCB match rule for search attributes `search`: with 0 or 08h only plain files match;
-// hidden, system and directory entries match when they share one of those bits with `search`.
+// Whether an FCB search with attributes `search` reports the entry (the rule of every
+// directory search), traced when it does not.
 bool ProcessFoundFileFCB( const DosDirectoryEntry & entry, uint8_t search );
 
 // The plain files of the current directory whose 8.3 names (those the FCB search reports)

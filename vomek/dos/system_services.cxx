@@ -134,7 +134,8 @@ void DosGetTime()
 
 void DosGetVersion()
 {
-    cpu.set_ax( 0x0303 );
+    // 3.30 is AL = 3, AH = 30: programs that need 3.30 compare AX with 1E03h.
+    cpu.set_ax( 0x1e03 );
     tracer.Trace( "  returning DOS version %d.%d\n", cpu.al(), cpu.ah() );
 }
 

@@ -79,11 +79,20 @@ TEST( DosPrograms, FindFirstAndNextListShortNamesWithDosWildcards )
         { "long*.*", 1, "LONGFO~1\r\n" },
         { "*.xyz", 218, "" },
         { "nosuch\\*.*", 203, "" },
+        // attributes: plain files always, 08h alone only the volume label (none here), the
+        // hidden file and folders only when their bits are asked for
+        { "/00 sub\\*.*", 1, "INNER.C\r\n" },
+        { "/08 sub\\*.*", 218, "" },
+        { "/02 sub\\*.*", 2, "HIDDEN~1\r\nINNER.C\r\n" },
+        { "/16 sub\\*.*", 4, ".\r\n..\r\nHIDDEN~1\r\nINNER.C\r\n" },
+        { "/18 sub\\*.*", 3, ".\r\n..\r\nINNER.C\r\n" },
+        { "/20 sub\\*.*", 1, "INNER.C\r\n" },
     };
     for ( const Case & c : cases )
     {
         DosRoot root;
         WriteFile( root.Host( "HALT" ), "" );
+        WriteFile( root.Host( "Sub/.hidden" ), "" );   // the host's hidden files
         ProgramResult r = root.Run( { "DOS_FIND.COM", c.pattern } );
         EXPECT_EQ( c.count, r.exitCode ) << c.pattern;
         EXPECT_EQ( c.names, r.out ) << c.pattern;

@@ -331,7 +331,7 @@ TEST_F( Int21, DirectConsoleInputReturnsExtendedKeysInTwoCalls )
 
 TEST_F( Int21, SystemFunctions )
 {
-    EXPECT_EQ( 0x0303, Call( 0x30 ) );
+    EXPECT_EQ( 0x1e03, Call( 0x30 ) );   // 3.30
     EXPECT_EQ( 2, Call( 0x19 ) & 0xff );
     cpu.set_bx( 1 );
     Call( 0x44, 0 );

@@ -1,6 +1,6 @@
-; Lists what find first/next (attributes 10h) return for the pattern in the command tail,
-; one name per line on standard output; the exit code is the number of names, or 200 + the
-; error code when find first fails.
+; Lists what find first/next return for the pattern in the command tail, one name per line
+; on standard output; the exit code is the number of names, or 200 + the error code when find
+; first fails. The attributes are 10h, or hh for a tail "/hh pattern" (hexadecimal).
         org     100h
 %include "dos_check.inc"
 
@@ -10,6 +10,20 @@ start:
         mov     byte [81h + bx], 0
         mov     dx, 82h                 ; after the blank that separates it
         mov     cx, 10h
+        cmp     byte [82h], '/'
+        jne     .search
+        mov     al, [83h]
+        call    hex_digit
+        mov     cl, 4
+        shl     al, cl
+        mov     ch, al
+        mov     al, [84h]
+        call    hex_digit
+        or      al, ch
+        mov     cl, al
+        xor     ch, ch
+        mov     dx, 86h
+.search:
         dos     4eh
         jnc     .found
         add     al, 200
@@ -38,6 +52,16 @@ start:
         expect_ax 18, 250
         mov     ax, bp
         dos     4ch
+
+hex_digit:                              ; AL: a hexadecimal digit in, its value out
+        cmp     al, 'A'
+        jb      .decimal
+        or      al, 20h
+        sub     al, 'a' - 10
+        ret
+.decimal:
+        sub     al, '0'
+        ret
 
 check_failed:
         dos     4ch

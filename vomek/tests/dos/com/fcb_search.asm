@@ -1,8 +1,10 @@
 ; FCB directory search over a folder it builds (three files, two subdirectories): normal
-; FCBs find plain files only, extended FCBs with attribute 10h the subdirectories (with "."
-; and "..") and no plain files, the result FCB at the DTA, search next on a copy of the FCB
-; and without a search, and in the root (which holds verylongname.txt and one hidden file)
-; a search through an 8.3 alias and for hidden entries. Exit code 0, else the number of the failed check.
+; FCBs find plain files only; extended FCBs find plain files with any attribute but 08h alone
+; (the volume label, which this drive lacks) and subdirectories (with "." and "..") when the
+; attribute has 10h; the result FCB at the DTA, search next on a copy of the FCB and without a
+; search, and in the root (which holds verylongname.txt and one hidden file) a search through
+; an 8.3 alias and for hidden entries. Exit code 0, else the number of the failed check, or
+; 80h + the attribute whose count was wrong.
         org     100h
 %include "dos_check.inc"
 %include "fcb_check.inc"
@@ -65,13 +67,22 @@ start:
         mov     bx, all                 ; ????????.???: the three plain files
         call    count_matches
         expect_reg cx, 3
-        mov     bx, xall                ; extended, attribute 0: the same three
-        call    count_matches
-        expect_reg cx, 3
-        mov     byte [xall + XFCB_ATTR], 10h    ; attribute 10h: ., .., SUBA, SUBB
+        mov     si, attribute_counts    ; extended FCBs: each attribute and what it finds here
+.attribute:
+        lodsb
+        mov     [xall + XFCB_ATTR], al
         mov     bx, xall
         call    count_matches
-        expect_reg cx, 4
+        lodsb
+        cmp     cl, al
+        je      .counted
+        mov     al, [si - 2]
+        or      al, 80h
+        jmp     check_failed
+.counted:
+        cmp     si, attribute_counts_end
+        jb      .attribute
+        mov     byte [xall + XFCB_ATTR], 10h
         fcb     11h, xall, 0            ; the extended result at the DTA
         expect_byte dta, 0ffh
         expect_byte dta + XFCB_ATTR, 10h
@@ -82,11 +93,7 @@ start:
         fcb     12h, xall, 0
         expect_word dta + XFCB_FCB + FCB_NAME, 'SU'
         expect_word dta + XFCB_FCB + FCB_NAME + 2, 'BA'
-        mov     byte [xall + XFCB_ATTR], 08h    ; the volume label bit alone: plain files
-        mov     bx, xall
-        call    count_matches
-        expect_reg cx, 3
-        mov     byte [xall + XFCB_ATTR], 02h    ; hidden only: no hidden entries here
+        mov     byte [xall + XFCB_ATTR], 08h    ; the volume label alone: none, search over
         fcb     11h, xall, 0ffh
 
         fcb     12h, unused, 0ffh       ; search next without a search first
@@ -102,14 +109,24 @@ start:
         repe    cmpsb
         expect_z
         expect_word dta + FCB_FILESIZE, 9
-        mov     byte [xall + XFCB_ATTR], 02h    ; hidden: only the hidden file, no folder
+        mov     bx, all                 ; the plain files here, and what each attribute adds
+        call    count_matches
+        mov     di, cx
+        mov     byte [xall + XFCB_ATTR], 02h    ; hidden: the hidden file, no folder
         mov     bx, xall
         call    count_matches
+        sub     cx, di
         expect_reg cx, 1
-        mov     byte [xall + XFCB_ATTR], 12h    ; hidden or folder: FSEARCH as well
+        mov     byte [xall + XFCB_ATTR], 12h    ; hidden and folders: FSEARCH as well
         mov     bx, xall
         call    count_matches
+        sub     cx, di
         expect_reg cx, 2
+        mov     byte [xall + XFCB_ATTR], 10h    ; folders: FSEARCH, not the hidden file
+        mov     bx, xall
+        call    count_matches
+        sub     cx, di
+        expect_reg cx, 1
         exit_with 0
 
 count_matches:                          ; CX := entries found for the FCB at BX
@@ -131,6 +148,16 @@ count_matches:                          ; CX := entries found for the FCB at BX
 check_failed:
         dos     4ch
 
+attribute_counts:                       ; three plain files, SUBA, SUBB, "." and ".."
+        db      00h, 3
+        db      02h, 3                  ; no hidden entries here
+        db      04h, 3
+        db      08h, 0                  ; the volume label alone
+        db      10h, 7
+        db      12h, 7
+        db      18h, 7
+        db      20h, 3
+attribute_counts_end:
 folder  db      "FSEARCH", 0
 up      db      "..", 0
 suba    db      "SUBA", 0

@@ -1,0 +1,101 @@
+// COMMAND.COM 2.0 run with /C, as a user runs one command or a batch file from Linux.
+
+#include "dos_root.hxx"
+
+namespace
+{
+class CommandCom : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        SKIP_WITHOUT_DOS_PROGRAMS();
+        root.Install( "msdos-2.0", "COMMAND.COM", "command.com" );
+        root.Write( "Hello.Txt", Dos( "hello there\n" ) );
+        root.Write( "Docs/Notes.txt", Dos( "a note\n" ) );
+    }
+
+    // The command's output after the empty line COMMAND.COM starts with.
+    ProgramResult Command( const std::string & line, const std::string & below = "" )
+    {
+        std::vector<std::string> program = { below.empty() ? "command.com" : root.Host( "command.com" ), "/C" };
+        program.push_back( line );
+        return root.Run( { "-e:COMSPEC=C:\\COMMAND.COM" }, program, "", below, 30 );
+    }
+
+    RealDosRoot root;
+};
+
+bool Contains( const std::string & text, const std::string & part ) { return std::string::npos != text.find( part ); }
+} // namespace
+
+TEST_F( CommandCom, VerShowsThreeThirty )
+{
+    ProgramResult r = Command( "VER" );
+    EXPECT_EQ( 0, r.exitCode );
+    EXPECT_TRUE( Contains( r.out, "MS-DOS Version  3.30\r\n" ) ) << r.out;
+}
+
+TEST_F( CommandCom, DirListsFilesAndFoldersWithoutAVolumeLabel )
+{
+    ProgramResult r = Command( "DIR" );
+    EXPECT_EQ( 0, r.exitCode );
+    EXPECT_TRUE( Contains( r.out, " Volume in drive C has no label\r\n" ) ) << r.out;
+    EXPECT_TRUE( Contains( r.out, " Directory of  C:\\\r\n" ) ) << r.out;
+    EXPECT_TRUE( Contains( r.out, "HELLO    TXT" ) ) << r.out;
+    EXPECT_TRUE( Contains( r.out, "COMMAND  COM" ) ) << r.out;
+    EXPECT_TRUE( Contains( r.out, "\r\nDOCS     " ) ) << r.out;
+    EXPECT_TRUE( Contains( r.out, "        3 File(s) " ) ) << r.out;
+
+    r = Command( "DIR docs\\*.txt" );
+    EXPECT_TRUE( Contains( r.out, " Directory of  C:\\" ) ) << r.out;
+    EXPECT_TRUE( Contains( r.out, "NOTES    TXT" ) ) << r.out;
+    EXPECT_TRUE( Contains( r.out, "        1 File(s) " ) ) << r.out;
+}
+
+TEST_F( CommandCom, CopyRenTypeAndDelWorkOnHostFiles )
+{
+    ProgramResult r = Command( "COPY hello.txt Copy1.Txt" );
+    EXPECT_TRUE( Contains( r.out, "        1 File(s) copied\r\n" ) ) << r.out;
+    EXPECT_EQ( Dos( "hello there\n" ), root.Read( "COPY1.TXT" ) );
+
+    Command( "REN copy1.txt Renamed.Txt" );
+    EXPECT_FALSE( root.Exists( "COPY1.TXT" ) );
+    EXPECT_EQ( Dos( "hello there\n" ), root.Read( "RENAMED.TXT" ) );
+
+    r = Command( "TYPE renamed.txt" );
+    EXPECT_TRUE( Contains( r.out, "hello there\r\n" ) ) << r.out;
+
+    Command( "DEL renamed.txt" );
+    EXPECT_FALSE( root.Exists( "RENAMED.TXT" ) );
+    EXPECT_TRUE( root.Exists( "Hello.Txt" ) );
+
+    r = Command( "COPY nosuch.txt x.txt" );
+    EXPECT_TRUE( Contains( r.out, "        0 File(s) copied\r\n" ) ) << r.out;
+    EXPECT_FALSE( root.Exists( "X.TXT" ) );
+}
+
+TEST_F( CommandCom, BatchFileWithForEchoAndIfExist )
+{
+    root.Write( "Test.Bat", Dos( "ECHO OFF\n"
+                                 "FOR %%F IN (a b c) DO ECHO item %%F\n"
+                                 "IF EXIST hello.txt ECHO found hello\n"
+                                 "IF EXIST nosuch.txt ECHO found nosuch\n"
+                                 "IF NOT EXIST nosuch.txt ECHO no nosuch\n"
+                                 "ECHO %1 and %2\n" ) );
+    ProgramResult r = Command( "test one two" );
+    EXPECT_EQ( 0, r.exitCode );
+    EXPECT_TRUE( Contains( r.out, "item a\r\nitem b\r\nitem c\r\nfound hello\r\nno nosuch\r\none and two\r\n" ) ) << r.out;
+    EXPECT_FALSE( Contains( r.out, "found nosuch" ) ) << r.out;
+}
+
+// COMMAND.COM reloads its transient part from the file COMSPEC names, so in a subfolder it
+// needs the COMSPEC given on the command line, not a second one after the built-in value.
+TEST_F( CommandCom, RunsInASubfolderThroughComspec )
+{
+    ProgramResult r = Command( "TYPE notes.txt", "Docs" );
+    EXPECT_FALSE( r.timedOut );
+    EXPECT_EQ( 0, r.exitCode );
+    EXPECT_TRUE( Contains( r.out, "a note\r\n" ) ) << r.out;
+    EXPECT_FALSE( Contains( r.out, "Insert COMMAND.COM disk" ) ) << r.out;
+}

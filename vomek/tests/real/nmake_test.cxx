@@ -43,15 +43,16 @@ protected:
         root.Install( "msdos-4.0-tools", "NMAKE.EXE", "Tools/nmake.exe" );
         root.Install( "msdos-4.0-tools", "MASM.EXE", "Tools/Masm.Exe" );
         root.Install( "msdos-4.0-tools", "LINK.EXE", "Tools/link.exe" );
-        root.Install( "msdos-2.0", "COMMAND.COM", "Tools/Command.Com" );
         root.Write( "Ini/Tools.Ini", Dos( toolsIni ) );
         root.Write( "Sub/Makefile", Dos( makefile ) );
     }
 
-    ProgramResult Make()
+    // Runs NMAKE in Sub with COMMAND.COM in `shellFolder`, which COMSPEC names.
+    ProgramResult Make( const std::string & shellFolder = "Tools" )
     {
-        return root.Run( { "-e:COMSPEC=C:\\TOOLS\\COMMAND.COM,PATH=C:\\TOOLS,INIT=C:\\INI" }, { "../Tools/nmake" }, "",
-                         "Sub" );
+        root.Install( "msdos-2.0", "COMMAND.COM", shellFolder + "/Command.Com" );
+        return root.Run( { "-e:COMSPEC=C:\\" + shellFolder + "\\COMMAND.COM,PATH=C:\\TOOLS,INIT=C:\\INI" }, { "../Tools/nmake" },
+                         "", "Sub" );
     }
 
     RealDosRoot root;
@@ -71,6 +72,15 @@ TEST_F( RealNmake, BuildsInASubfolderWithARuleFromToolsIniAndDeletesTheObject )
     ProgramResult run = root.Run( {}, { "made" }, "", "Sub" );
     EXPECT_EQ( 0, run.exitCode );
     EXPECT_EQ( "Made by NMAKE\r\n", run.out );
+}
+
+TEST_F( RealNmake, FindsCommandComInTheCurrentFolder )
+{
+    root.Write( "Sub/Made.Asm", Dos( source ) );
+    ProgramResult r = Make( "Sub" );
+    EXPECT_EQ( 0, r.exitCode ) << r.out << r.err;
+    EXPECT_TRUE( root.Exists( "Sub/made.exe" ) ) << r.out << r.err;
+    EXPECT_FALSE( root.Exists( "Sub/made.obj" ) ) << "DEL through COMMAND.COM\n" << r.out << r.err;
 }
 
 TEST_F( RealNmake, StopsAtTheReturnCodeOfAFailingCommand )

@@ -168,7 +168,9 @@ int RunEmulator( int argc, char * argv[] )
     uint16_t psp = LoadBinary( g_acApp, options.commandTail.c_str(), (uint8_t) options.commandTail.size(), segEnvironment,
                                true, nullptr, nullptr, nullptr, nullptr, options.bootSector );
     if ( 0 == psp )
-        i8086_hard_exit( "unable to load executable\n" );
+        i8086_hard_exit( ( std::string( "unable to load executable " ) + g_acApp +
+                           ( DosError::InsufficientMemory == g_lastLoadError ? ": insufficient memory\n" : "\n" ) )
+                             .c_str() );
     g_currentPSP = psp;
     g_mainPSP = psp;
 

@@ -19,6 +19,7 @@ uint16_t LoadAsBootSector( const char * acApp, const char * acAppArgs, uint8_t l
     {
         tracer.Trace( "  insufficient ram available RAM to load boot sector, in paragraphs: %04x required, %04x available\n",
                       BootSectorParagraphs, largest );
+        g_lastLoadError = DosError::InsufficientMemory;
         return 0;
     }
     tracer.Trace( "  loading boot sector, BSSegment is %04x\n", segment );

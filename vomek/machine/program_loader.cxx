@@ -15,6 +15,7 @@
 #include <vector>
 
 bool g_IsIntelC45App = false;
+DosError g_lastLoadError = DosError::InvalidFunction;
 
 namespace
 {
@@ -63,6 +64,12 @@ uint16_t Abandon( uint16_t segment )
     return 0;
 }
 
+uint16_t LackOfMemory()
+{
+    g_lastLoadError = DosError::InsufficientMemory;
+    return 0;
+}
+
 // A .COM program gets all free memory: its stack starts at the top of its 64 KB segment.
 uint16_t LoadCom( ExecutableFile & file, const char * acApp, const char * acAppArgs, uint8_t lenAppArgs,
                   uint16_t segEnvironment, bool setupRegs, uint16_t * reg_ss, uint16_t * reg_sp, uint16_t * reg_cs,
@@ -76,7 +83,7 @@ uint16_t LoadCom( ExecutableFile & file, const char * acApp, const char * acAppA
     {
         tracer.Trace( "  insufficient ram available RAM to load .com, in paragraphs: %04x required, %04x available\n", required,
                       largest );
-        return 0;
+        return LackOfMemory();
     }
     InitializePSP( psp, acAppArgs, lenAppArgs, segEnvironment );
     tracer.Trace( "  loading com, ComSegment is %04x\n", psp );
@@ -143,9 +150,11 @@ int64_t ExeImageSize( const ExeImageLayout & layout, int64_t fileSize )
 }
 
 // Memory for the PSP, the image and min_extra_paragraphs, more if the header asks and it is free.
+// The sums stay unwrapped: a minimum beyond what a block can hold is a lack of memory, as DOS
+// has it, not a small request.
 uint16_t AllocateExeBlock( const ExeHeader & head, uint32_t image_paragraphs )
 {
-    uint32_t required = ( PSPParagraphs + image_paragraphs + head.min_extra_paragraphs ) & 0xffff;
+    uint32_t required = PSPParagraphs + image_paragraphs + head.min_extra_paragraphs;
     tracer.Trace( "  image_paragraphs: %04x\n", image_paragraphs );
     tracer.Trace( "  required_paragraphs: %04x\n", required );
     uint32_t requested = 0xffff;
@@ -165,11 +174,14 @@ uint16_t AllocateExeBlock( const ExeHeader & head, uint32_t image_paragraphs )
     if ( largest < required )
     {
         tracer.Trace( "  insufficient RAM. required_paragraphs > image_paragraphs %04x > %04x\n", required, largest );
-        return 0;
+        return LackOfMemory();
     }
     psp = AllocateMemory( largest, largest );
     if ( 0 == psp )
+    {
         tracer.Trace( "  insufficient RAM to load data segment for .exe\n" );
+        return LackOfMemory();
+    }
     return psp;
 }
 
@@ -187,6 +199,17 @@ bool RelocationsInsideBlock( const std::vector<ExeRelocation> & relocations, uin
         }
     }
     return true;
+}
+
+// DOS adds the start segments in 16 bits; one that wraps past FFFFh would start the program at
+// the bottom of memory, far from its image.
+bool StartSegmentsFit( const ExeHeader & head, uint16_t loadSegment )
+{
+    if ( (uint32_t) loadSegment + head.relative_cs <= 0xffff && (uint32_t) loadSegment + head.relative_ss <= 0xffff )
+        return true;
+    tracer.Trace( "  the start segments cs %04x, ss %04x reach past 1 MB from the load segment %04x\n", head.relative_cs,
+                  head.relative_ss, loadSegment );
+    return false;
 }
 
 uint16_t LoadExe( ExecutableFile & file, const char * acApp, const char * acAppArgs, uint8_t lenAppArgs,
@@ -207,7 +230,7 @@ uint16_t LoadExe( ExecutableFile & file, const char * acApp, const char * acAppA
     if ( image_paragraphs + PSPParagraphs > g_segHardware )
     {
         tracer.Trace( "  the load image of %lld bytes is larger than DOS memory\n", (long long) imageSize );
-        return 0;
+        return LackOfMemory();
     }
 
     uint16_t psp = AllocateExeBlock( head, (uint32_t) image_paragraphs );
@@ -218,8 +241,13 @@ uint16_t LoadExe( ExecutableFile & file, const char * acApp, const char * acAppA
     {
         tracer.Trace( "  insufficient RAM: the image needs %04llx paragraphs, the block has %04x\n",
                       (unsigned long long) ( image_paragraphs + PSPParagraphs ), blockParagraphs );
-        return Abandon( psp );
+        Abandon( psp );
+        return LackOfMemory();
     }
+
+    uint16_t loadSegment = (uint16_t) ( psp + PSPParagraphs );
+    if ( !StartSegmentsFit( head, loadSegment ) )
+        return Abandon( psp );
 
     tracer.Trace( "  loading exe, DataSegment is %04x\n", psp );
     InitializePSP( psp, acAppArgs, lenAppArgs, segEnvironment );
@@ -227,7 +255,6 @@ uint16_t LoadExe( ExecutableFile & file, const char * acApp, const char * acAppA
     tracer.Trace( "  looks like an MZ exe... size from blocks %u, bytes in last block %u\n", head.blocks_in_file,
                   head.bytes_in_last_block );
 
-    uint16_t loadSegment = (uint16_t) ( psp + PSPParagraphs );
     if ( !file.ReadAt( (uint64_t) layout.codeStart, i8086::flat_address( loadSegment, 0 ), (size_t) imageSize ) )
     {
         tracer.Trace( "  can't read input exe file image, error %d\n", file.ReadError() );
@@ -264,6 +291,7 @@ uint16_t LoadBinary( const char * acApp, const char * acAppArgs, uint8_t lenAppA
                      bool setupRegs, uint16_t * reg_ss, uint16_t * reg_sp, uint16_t * reg_cs, uint16_t * reg_ip,
                      bool bootSectorLoad )
 {
+    g_lastLoadError = DosError::InvalidFunction;
     if ( bootSectorLoad )
         return LoadAsBootSector( acApp, acAppArgs, lenAppArgs, segEnvironment );
 

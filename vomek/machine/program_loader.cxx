@@ -88,21 +88,13 @@ uint16_t LoadCom( ExecutableFile & file, const char * acApp, const char * acAppA
     InitializePSP( psp, acAppArgs, lenAppArgs, segEnvironment );
     tracer.Trace( "  loading com, ComSegment is %04x\n", psp );
 
-    if ( file.Size() > MaxComFileBytes )
-    {
-        tracer.Trace( "can't read .com file into RAM -- it's too big!\n" );
-        return Abandon( psp );
-    }
     if ( 0 == file.Size() )
     {
-        tracer.Trace( "can't read .com file into RAM -- it's empty\n" );
+        tracer.Trace( "can't read .com file '%s' into RAM -- it's empty\n", acApp );
         return Abandon( psp );
     }
-    if ( !file.ReadAt( 0, i8086::flat_address( psp, 0x100 ), (size_t) file.Size() ) )
-    {
-        tracer.Trace( "can't read .com file into RAM, error %d\n", file.ReadError() );
+    if ( !ReadComImage( file, i8086::flat_address( psp, 0x100 ) ) )
         return Abandon( psp );
-    }
     i8086::setmword( psp, 0xfffe, 0 );   // a final RET reaches the INT 20h at PSP:0000
 
     StartRegisters start { psp, 0xfffe, psp, 0x100 };
@@ -121,8 +113,9 @@ uint16_t LoadCom( ExecutableFile & file, const char * acApp, const char * acAppA
 
 // The load image's size, allowing for headers that disagree with the file; -1 when the header
 // claims more header than the file holds.
-int64_t ExeImageSize( const ExeImageLayout & layout, int64_t fileSize )
+int64_t ExeImageSize( const ExeImageLayout & layout, const ExecutableFile & file )
 {
+    int64_t fileSize = (int64_t) file.Size();
     int64_t imageSize = layout.fileImage - layout.codeStart;
     tracer.Trace( "  image size of code and initialized data: %lld, code starts at %lld\n", (long long) imageSize,
                   (long long) layout.codeStart );
@@ -145,7 +138,7 @@ int64_t ExeImageSize( const ExeImageLayout & layout, int64_t fileSize )
                       (long long) fileSize, (long long) layout.fileImage );
     }
     if ( imageSize < 0 )
-        tracer.Trace( "  the exe header of %lld bytes is larger than the file\n", (long long) layout.codeStart );
+        tracer.Trace( "  the exe header of %lld bytes is larger than the file '%s'\n", (long long) layout.codeStart, file.Name() );
     return imageSize;
 }
 
@@ -220,10 +213,10 @@ uint16_t LoadExe( ExecutableFile & file, const char * acApp, const char * acAppA
     tracer.Trace( "  is this probably an Intel C 4.5 app? %s\n", g_IsIntelC45App ? "yes" : "no" );
 
     ExeHeader head {};
-    if ( !ReadExeHeader( file, acApp, head ) )
+    if ( !ReadExeHeader( file, head ) )
         return 0;
     ExeImageLayout layout = ExeImageFromHeader( head );
-    int64_t imageSize = ExeImageSize( layout, (int64_t) file.Size() );
+    int64_t imageSize = ExeImageSize( layout, file );
     if ( imageSize < 0 )
         return 0;
     uint64_t image_paragraphs = ( (uint64_t) imageSize + 15 ) / 16;
@@ -257,7 +250,7 @@ uint16_t LoadExe( ExecutableFile & file, const char * acApp, const char * acAppA
 
     if ( !file.ReadAt( (uint64_t) layout.codeStart, i8086::flat_address( loadSegment, 0 ), (size_t) imageSize ) )
     {
-        tracer.Trace( "  can't read input exe file image, error %d\n", file.ReadError() );
+        tracer.Trace( "  can't read input exe file '%s' image, error %d\n", acApp, file.ReadError() );
         return Abandon( psp );
     }
     std::vector<ExeRelocation> relocations;

@@ -87,8 +87,8 @@ TEST( LoaderPrograms, BootSectorOfAComProgramIsRefused )
 {
     FixtureRun r = RunFixture( "LD_PSP.COM", { "-b" } );
     EXPECT_EQ( r.result.exitCode, 1 );
-    EXPECT_NE( r.result.out.find( "unable to load executable" ), std::string::npos );
-    EXPECT_NE( r.log.find( "error: boot sector file isn't 512 bytes\n" ), std::string::npos );
+    EXPECT_NE( r.result.out.find( "unable to load executable LD_PSP.COM\n" ), std::string::npos );
+    EXPECT_NE( r.log.find( "error: boot sector file LD_PSP.COM isn't 512 bytes\n" ), std::string::npos );
 }
 
 // Broken files end with the loader's trace line and "unable to load executable" naming the file,
@@ -100,12 +100,12 @@ TEST( LoaderPrograms, MalformedExecutablesEndCleanly )
         { "EMPTY.EXE", "", "  can't read input executable head 'EMPTY.EXE'" },
         { "SHORT.EXE", "MZ\x10\x00", "  can't read input executable head 'SHORT.EXE'" },
         { "NOTMZ.EXE", std::string( 64, '\x90' ), "is not an MZ executable" },
-        { "BIG.COM", std::string( 65281, '\x90' ), "can't read .com file into RAM -- it's too big!\n" },
-        { "EMPTY.COM", "", "can't read .com file into RAM -- it's empty\n" },
+        { "BIG.COM", std::string( 65281, '\x90' ), "can't read .com file 'BIG.COM' into RAM -- it's too big!\n" },
+        { "EMPTY.COM", "", "can't read .com file 'EMPTY.COM' into RAM -- it's empty\n" },
         // A header of two paragraphs that claims 1000 relocations in a file of 48 bytes.
         { "RELOCS.EXE", std::string( "MZ\x30\0\1\0\xe8\x03\2\0\0\0\xff\xff\0\0\0\1\0\0\0\0\0\0\x1c\0\0\0", 28 ) +
                             std::string( 20, '\x90' ),
-          "  can't read input exe file relocation data, error 0\n" },
+          "  can't read input exe file 'RELOCS.EXE' relocation data, error 0\n" },
     };
     for ( const Case & c : cases )
     {

@@ -70,11 +70,28 @@ void i8086_invoke_out_word( uint16_t port, uint16_t value )
     tracer.Trace( "invoke_out_word port %#x, val %#x\n", port, value );
 }
 
-uint32_t GetBiosDailyTimer()
+namespace
 {
-    // The coarse clock may still read a moment before the start.
+// The coarse clock may still read a moment before the start.
+int64_t NanosecondsSinceStart()
+{
     auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>( CoarseSteadyNow() - g_tAppStart ).count();
-    return ns < 0 ? 0 : (uint32_t) ( ns / NanosecondsPerTick );
+    return ns < 0 ? 0 : ns;
+}
+} // namespace
+
+uint32_t GetBiosDailyTimer() { return (uint32_t) ( NanosecondsSinceStart() / NanosecondsPerTick ); }
+
+void SleepUntilNextTickOrKey()
+{
+    if ( g_UseOneThread && throttled_kbhit() )
+        g_KbdPeekAvailable = true;
+    if ( g_SendControlCInt || ( g_KbdPeekAvailable && !g_int9_pending ) )
+        return;
+    // Rounded up, so that the wait ends past the tick rather than just before it.
+    uint32_t ms = (uint32_t) ( ( NanosecondsPerTick - NanosecondsSinceStart() % NanosecondsPerTick ) / 1'000'000 + 1 );
+    tracer.Trace( "  sleeping in hlt for up to %u ms\n", ms );
+    g_heventKeyStroke.Wait( ms );
 }
 
 void SleepAndScheduleInterruptCheck()

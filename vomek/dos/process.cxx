@@ -187,8 +187,7 @@ void ExecuteProgram( uint8_t mode, const char * path, const CallerRegisters & ca
     if ( 0 == psp )
     {
         FreeMemory( environment );
-        cpu.set_ax( (uint16_t) DosError::InvalidFunction );
-        cpu.set_carry( true );
+        SetDosError( g_lastLoadError );
         return;
     }
     if ( 1 == mode )

@@ -17,6 +17,7 @@ bool g_validateState = false;
 uint16_t g_segHardware = 0xb800;
 
 bool g_haltExecution = false;
+bool g_waitingInHlt = false;
 
 std::atomic<bool> g_SendControlCInt { false };
 std::atomic<bool> g_KbdPeekAvailable { false };

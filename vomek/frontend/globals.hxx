@@ -27,6 +27,7 @@ extern bool g_validateState;
 extern uint16_t g_segHardware;     // paragraph where memory handed out by DOS ends
 
 extern bool g_haltExecution;       // main thread only: the machine must stop
+extern bool g_waitingInHlt;        // main thread only: the CPU sleeps in a HLT until an interrupt or tick
 
 // Written by the keyboard peek thread or the console control handler, read by the main loop.
 extern std::atomic<bool> g_SendControlCInt;

@@ -42,14 +42,14 @@ bool TimerVectorsHooked()
 class InterruptScheduler
 {
 public:
-    // Raises at most one hardware interrupt: Ctrl-C, then keyboard, then timer.
-    void SchedulePass( uint64_t total_cycles )
+    // Raises at most one hardware interrupt: Ctrl-C, then keyboard, then timer; true if it did.
+    bool SchedulePass( uint64_t total_cycles )
     {
         if ( !cpu.get_interrupt() || cpu.get_trap() )
         {
             if ( g_KbdPeekAvailable )
                 tracer.Trace( "can't schedule a keyboard int 9 because interrupts are disabled!\n" );
-            return;
+            return false;
         }
 
         if ( g_UseOneThread && throttled_kbhit() )
@@ -60,7 +60,7 @@ public:
             tracer.Trace( "scheduling an int x23 -- control C\n" );
             g_SendControlCInt = false;
             cpu.external_interrupt( 0x23 );
-            return;
+            return true;
         }
 
         if ( g_KbdPeekAvailable && !g_int9_pending )
@@ -69,19 +69,40 @@ public:
             cpu.external_interrupt( 9 );
             g_int9_pending = true;
             g_KbdPeekAvailable = false;
-            return;
+            return true;
         }
 
         uint32_t tick = ReadTickCount();
         if ( tick == lastTimerTick || !TimerVectorsHooked() || g_IsIntelC45App )
-            return;
+            return false;
         tracer.Trace( "scheduling an int 8 -- timer, daily timer: %#x, total_cycles %llu\n", tick, (unsigned long long) total_cycles );
         cpu.external_interrupt( 8 );
         lastTimerTick = tick;
+        return true;
     }
 
 private:
     uint32_t lastTimerTick = 0;
+};
+
+// A CPU halted until its next interrupt goes on after the HLT with the next interrupt, or with
+// the next tick even where the program does not take the timer (a PC's own tick handler
+// returns to it then too), so that a program may also watch the tick count in its idle loop.
+class HaltedCpu
+{
+public:
+    void Begin() { haltTick = ReadTickCount(); }
+
+    void Pass( bool interruptRaised )
+    {
+        if ( interruptRaised || ReadTickCount() != haltTick )
+            g_waitingInHlt = false;
+        else
+            SleepUntilNextTickOrKey();
+    }
+
+private:
+    uint32_t haltTick = 0;
 };
 
 class DisplayRefresher
@@ -116,10 +137,16 @@ uint64_t RunMainLoop( CPUCycleDelay & throttle )
     uint64_t total_cycles = 0;
     InterruptScheduler scheduler;
     DisplayRefresher display;
+    HaltedCpu halted;
 
     for ( ;; )
     {
-        total_cycles += cpu.emulate( g_validateState ? 1 : BatchCycles );
+        if ( !g_waitingInHlt )
+        {
+            total_cycles += cpu.emulate( g_validateState ? 1 : BatchCycles );
+            if ( g_waitingInHlt )
+                halted.Begin();
+        }
         if ( g_haltExecution )
             break;
         if ( g_validateState )
@@ -127,7 +154,9 @@ uint64_t RunMainLoop( CPUCycleDelay & throttle )
         throttle.Delay( total_cycles );
         display.Pass();
         StoreTickCount();
-        scheduler.SchedulePass( total_cycles );
+        bool interruptRaised = scheduler.SchedulePass( total_cycles );
+        if ( g_waitingInHlt )
+            halted.Pass( interruptRaised );
     }
     return total_cycles;
 }

@@ -56,33 +56,35 @@ void SetThisApp( const char * argv0 )
 
 void ResolveRoot( const std::string & rootArg )
 {
-    CopyPath( acRootArg, rootArg, "error parsing /r argument. does the folder exist?" );
+    const std::string parseError = "error parsing /r argument '" + rootArg + "'. does the folder exist?";
+    CopyPath( acRootArg, rootArg, parseError.c_str() );
     std::string full = HostFullPath( acRootArg );
     if ( full.empty() )
-        usage( "error parsing /r argument. does the folder exist?" );
+        usage( parseError.c_str() );
     if ( !HostIsFolder( full ) )
-        usage( "/r root argument isn't a folder" );
+        usage( ( "/r root argument '" + rootArg + "' isn't a folder" ).c_str() );
     if ( '/' != full.back() )
         full += '/';
-    CopyPath( g_acRoot, full, "error parsing /r argument. does the folder exist?" );
+    CopyPath( g_acRoot, full, parseError.c_str() );
     tracer.Trace( "root full path: '%s'\n", g_acRoot );
 }
 
 // PROGRAM as given, then with .COM, then with .EXE; names match ignoring case.
 void FindProgram( const std::string & program )
 {
+    const std::string notFound = "can't find command file " + program;
     std::string found = HostFindFileIgnoringCase( program );
     if ( found.empty() )
     {
         if ( EndsWithIgnoringCase( program, ".com" ) || EndsWithIgnoringCase( program, ".exe" ) )
-            usage( "can't find command file .com or .exe" );
+            usage( notFound.c_str() );
         found = HostFindFileIgnoringCase( program + ".COM" );
         if ( found.empty() )
             found = HostFindFileIgnoringCase( program + ".EXE" );
         if ( found.empty() )
-            usage( "can't find command file" );
+            usage( ( notFound + ", " + program + ".com or " + program + ".exe" ).c_str() );
     }
-    CopyPath( g_acApp, found, "can't find command file" );
+    CopyPath( g_acApp, found, notFound.c_str() );
 }
 
 bool ProgramWantsFullScreen()
@@ -163,12 +165,14 @@ int RunEmulator( int argc, char * argv[] )
 
     uint16_t segEnvironment = AllocateEnvironment( 0, g_acApp, options.haveEnvironment ? options.environment.c_str() : nullptr );
     if ( 0 == segEnvironment )
-        i8086_hard_exit( "unable to create environment for the app\n" );
+        i8086_hard_exit( ( std::string( "unable to create environment for the app " ) + g_acApp + "\n" ).c_str() );
 
     uint16_t psp = LoadBinary( g_acApp, options.commandTail.c_str(), (uint8_t) options.commandTail.size(), segEnvironment,
                                true, nullptr, nullptr, nullptr, nullptr, options.bootSector );
     if ( 0 == psp )
-        i8086_hard_exit( "unable to load executable\n" );
+        i8086_hard_exit( ( std::string( "unable to load executable " ) + g_acApp +
+                           ( DosError::InsufficientMemory == g_lastLoadError ? ": insufficient memory\n" : "\n" ) )
+                             .c_str() );
     g_currentPSP = psp;
     g_mainPSP = psp;
 

@@ -19,6 +19,7 @@ uint16_t LoadAsBootSector( const char * acApp, const char * acAppArgs, uint8_t l
     {
         tracer.Trace( "  insufficient ram available RAM to load boot sector, in paragraphs: %04x required, %04x available\n",
                       BootSectorParagraphs, largest );
+        g_lastLoadError = DosError::InsufficientMemory;
         return 0;
     }
     tracer.Trace( "  loading boot sector, BSSegment is %04x\n", segment );
@@ -27,19 +28,19 @@ uint16_t LoadAsBootSector( const char * acApp, const char * acAppArgs, uint8_t l
     ExecutableFile file( acApp );
     if ( !file.IsOpen() )
     {
-        tracer.Trace( "error: can't open boot sector file, error %d\n", file.OpenError() );
+        tracer.Trace( "error: can't open boot sector file %s, error %d\n", acApp, file.OpenError() );
         FreeMemory( segment );
         return 0;
     }
     if ( BootSectorBytes != file.Size() )
     {
-        tracer.Trace( "error: boot sector file isn't 512 bytes\n" );
+        tracer.Trace( "error: boot sector file %s isn't 512 bytes\n", acApp );
         FreeMemory( segment );
         return 0;
     }
     if ( !file.ReadAt( 0, i8086::flat_address( BootSegment, 0 ), BootSectorBytes ) )
     {
-        tracer.Trace( "error: can't read boot sector file into RAM, error %d\n", file.ReadError() );
+        tracer.Trace( "error: can't read boot sector file %s into RAM, error %d\n", acApp, file.ReadError() );
         FreeMemory( segment );
         return 0;
     }

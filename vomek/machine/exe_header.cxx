@@ -34,22 +34,22 @@ void TraceExeHeader( const ExeHeader & head )
 }
 } // namespace
 
-bool ReadExeHeader( ExecutableFile & file, const char * app, ExeHeader & head )
+bool ReadExeHeader( ExecutableFile & file, ExeHeader & head )
 {
     if ( !file.ReadAt( 0, &head, sizeof head ) )
     {
-        tracer.Trace( "  can't read input executable head '%s', error %d\n", app, file.ReadError() );
+        tracer.Trace( "  can't read input executable head '%s', error %d\n", file.Name(), file.ReadError() );
         return false;
     }
     TraceExeHeader( head );
     if ( SignatureMZ != head.signature && SignatureZM != head.signature )
     {
-        tracer.Trace( "  '%s' is not an MZ executable; signature %04x\n", app, head.signature );
+        tracer.Trace( "  '%s' is not an MZ executable; signature %04x\n", file.Name(), head.signature );
         return false;
     }
     if ( head.reloc_table_offset > MaxDosRelocTableOffset )
     {
-        tracer.Trace( "  probably not a 16-bit exe; head.reloc_table_offset: %u\n", head.reloc_table_offset );
+        tracer.Trace( "  probably not a 16-bit exe '%s'; head.reloc_table_offset: %u\n", file.Name(), head.reloc_table_offset );
         return false;
     }
     return true;
@@ -68,7 +68,7 @@ bool ReadExeRelocations( ExecutableFile & file, const ExeHeader & head, std::vec
     relocations.resize( head.num_relocs );
     if ( head.num_relocs && !file.ReadAt( head.reloc_table_offset, relocations.data(), relocations.size() * sizeof( ExeRelocation ) ) )
     {
-        tracer.Trace( "  can't read input exe file relocation data, error %d\n", file.ReadError() );
+        tracer.Trace( "  can't read input exe file '%s' relocation data, error %d\n", file.Name(), file.ReadError() );
         return false;
     }
     return true;

@@ -9,7 +9,7 @@
 
 // Reads, traces and checks the header: false (traced) when the file is too short, is not an MZ
 // executable or looks like a non-DOS one.
-bool ReadExeHeader( ExecutableFile & file, const char * app, ExeHeader & head );
+bool ReadExeHeader( ExecutableFile & file, ExeHeader & head );
 
 struct ExeImageLayout
 {

@@ -1,11 +1,12 @@
 #include "machine/executable_file.hxx"
 
 #include "host/moxtrace.hxx"
+#include "machine/dos_formats.hxx"
 #include "machine/name_match.hxx"
 
 #include <cerrno>
 
-ExecutableFile::ExecutableFile( const char * path )
+ExecutableFile::ExecutableFile( const char * path ) : name( path )
 {
     fp = fopen( path, "rb" );
     if ( !fp )
@@ -39,6 +40,21 @@ bool ExecutableFile::ReadAt( uint64_t offset, void * dest, size_t length )
     if ( length != fread( dest, 1, length, fp ) )
     {
         readError = ferror( fp ) ? errno : 0;
+        return false;
+    }
+    return true;
+}
+
+bool ReadComImage( ExecutableFile & file, uint8_t * dest )
+{
+    if ( file.Size() > MaxComFileBytes )
+    {
+        tracer.Trace( "can't read .com file '%s' into RAM -- it's too big!\n", file.Name() );
+        return false;
+    }
+    if ( !file.ReadAt( 0, dest, (size_t) file.Size() ) )
+    {
+        tracer.Trace( "can't read .com file '%s' into RAM, error %d\n", file.Name(), file.ReadError() );
         return false;
     }
     return true;

@@ -83,8 +83,17 @@ void i8086_invoke_syscall( uint8_t interrupt )
     }
 }
 
+// An idle loop of STI, HLT waits for the program's own timer or keyboard handler, as on a PC;
+// with no interrupt that could come to the program, HLT is how it stops the machine.
 void i8086_invoke_halt()
 {
+    if ( cpu.get_interrupt() && ( InterruptHookedByApp( 0x08 ) || InterruptHookedByApp( 0x09 ) || InterruptHookedByApp( 0x1c ) ) )
+    {
+        tracer.Trace( "  hlt at %04x:%04x waits for an interrupt\n", cpu.get_cs(), cpu.get_ip() );
+        cpu.set_ip( (uint16_t) ( cpu.get_ip() + 1 ) );   // the interrupt returns past the HLT
+        g_waitingInHlt = true;
+        return;
+    }
     g_haltExecution = true;
     cpu.end_emulation();
 }

@@ -4,9 +4,15 @@
 // Every failure is traced and answered with 0 (LoadOverlay: non-zero); memory taken for a
 // failed load is freed again.
 
+#include "dos/dos_errors.hxx"
+
 #include <cstdint>
 
 extern bool g_IsIntelC45App;   // no timer interrupts for these programs
+
+// Why the last LoadBinary that failed did: InsufficientMemory when the program does not fit in
+// DOS memory, InvalidFunction for every other reason.
+extern DosError g_lastLoadError;
 
 // The environment block's segment, or 0. segStartingEnv (if not 0) is a parent environment to
 // copy; pcmdLineEnv is the -e text (NAME=value pairs separated by commas) or null.

@@ -25,32 +25,22 @@ bool FitsBelowOneMegabyte( uint16_t segment, uint64_t bytes )
 
 uint16_t LoadComOverlay( ExecutableFile & file, uint16_t CodeSegment )
 {
-    if ( file.Size() > MaxComFileBytes )
-    {
-        tracer.Trace( "can't read .com file into RAM -- it's too big!\n" );
+    if ( !FitsBelowOneMegabyte( CodeSegment, file.Size() ) || !ReadComImage( file, i8086::flat_address( CodeSegment, 0 ) ) )
         return OverlayFailed;
-    }
-    if ( !FitsBelowOneMegabyte( CodeSegment, file.Size() ) )
-        return OverlayFailed;
-    if ( !file.ReadAt( 0, i8086::flat_address( CodeSegment, 0 ), (size_t) file.Size() ) )
-    {
-        tracer.Trace( "can't read .com file into RAM, error %d\n", file.ReadError() );
-        return OverlayFailed;
-    }
     return 0;
 }
 
-uint16_t LoadExeOverlay( ExecutableFile & file, const char * app, uint16_t CodeSegment, uint16_t segRelocationFactor )
+uint16_t LoadExeOverlay( ExecutableFile & file, uint16_t CodeSegment, uint16_t segRelocationFactor )
 {
     ExeHeader head {};
-    if ( !ReadExeHeader( file, app, head ) )
+    if ( !ReadExeHeader( file, head ) )
         return OverlayFailed;
     ExeImageLayout layout = ExeImageFromHeader( head );
     int64_t imageSize = layout.fileImage - layout.codeStart;
     if ( imageSize < 0 || !FitsBelowOneMegabyte( CodeSegment, (uint64_t) imageSize ) ||
          !file.ReadAt( (uint64_t) layout.codeStart, i8086::flat_address( CodeSegment, 0 ), (size_t) imageSize ) )
     {
-        tracer.Trace( "  can't read input exe file image, error %d\n", file.ReadError() );
+        tracer.Trace( "  can't read input exe file '%s' image, error %d\n", file.Name(), file.ReadError() );
         return OverlayFailed;
     }
     std::vector<ExeRelocation> relocations;
@@ -67,10 +57,10 @@ uint16_t LoadOverlay( const char * app, uint16_t CodeSegment, uint16_t segReloca
     ExecutableFile file( app );
     if ( !file.IsOpen() )
     {
-        tracer.Trace( "can't open executable file, error %d\n", file.OpenError() );
+        tracer.Trace( "can't open executable file '%s', error %d\n", app, file.OpenError() );
         return OverlayFailed;
     }
     if ( IsBinaryCOM( app, file ) )
         return LoadComOverlay( file, CodeSegment );
-    return LoadExeOverlay( file, app, CodeSegment, segRelocationFactor );
+    return LoadExeOverlay( file, CodeSegment, segRelocationFactor );
 }

@@ -15,6 +15,7 @@
 #include <vector>
 
 bool g_IsIntelC45App = false;
+DosError g_lastLoadError = DosError::InvalidFunction;
 
 namespace
 {
@@ -63,6 +64,12 @@ uint16_t Abandon( uint16_t segment )
     return 0;
 }
 
+uint16_t LackOfMemory()
+{
+    g_lastLoadError = DosError::InsufficientMemory;
+    return 0;
+}
+
 // A .COM program gets all free memory: its stack starts at the top of its 64 KB segment.
 uint16_t LoadCom( ExecutableFile & file, const char * acApp, const char * acAppArgs, uint8_t lenAppArgs,
                   uint16_t segEnvironment, bool setupRegs, uint16_t * reg_ss, uint16_t * reg_sp, uint16_t * reg_cs,
@@ -76,26 +83,18 @@ uint16_t LoadCom( ExecutableFile & file, const char * acApp, const char * acAppA
     {
         tracer.Trace( "  insufficient ram available RAM to load .com, in paragraphs: %04x required, %04x available\n", required,
                       largest );
-        return 0;
+        return LackOfMemory();
     }
     InitializePSP( psp, acAppArgs, lenAppArgs, segEnvironment );
     tracer.Trace( "  loading com, ComSegment is %04x\n", psp );
 
-    if ( file.Size() > MaxComFileBytes )
-    {
-        tracer.Trace( "can't read .com file into RAM -- it's too big!\n" );
-        return Abandon( psp );
-    }
     if ( 0 == file.Size() )
     {
-        tracer.Trace( "can't read .com file into RAM -- it's empty\n" );
+        tracer.Trace( "can't read .com file '%s' into RAM -- it's empty\n", acApp );
         return Abandon( psp );
     }
-    if ( !file.ReadAt( 0, i8086::flat_address( psp, 0x100 ), (size_t) file.Size() ) )
-    {
-        tracer.Trace( "can't read .com file into RAM, error %d\n", file.ReadError() );
+    if ( !ReadComImage( file, i8086::flat_address( psp, 0x100 ) ) )
         return Abandon( psp );
-    }
     i8086::setmword( psp, 0xfffe, 0 );   // a final RET reaches the INT 20h at PSP:0000
 
     StartRegisters start { psp, 0xfffe, psp, 0x100 };
@@ -114,8 +113,9 @@ uint16_t LoadCom( ExecutableFile & file, const char * acApp, const char * acAppA
 
 // The load image's size, allowing for headers that disagree with the file; -1 when the header
 // claims more header than the file holds.
-int64_t ExeImageSize( const ExeImageLayout & layout, int64_t fileSize )
+int64_t ExeImageSize( const ExeImageLayout & layout, const ExecutableFile & file )
 {
+    int64_t fileSize = (int64_t) file.Size();
     int64_t imageSize = layout.fileImage - layout.codeStart;
     tracer.Trace( "  image size of code and initialized data: %lld, code starts at %lld\n", (long long) imageSize,
                   (long long) layout.codeStart );
@@ -138,14 +138,16 @@ int64_t ExeImageSize( const ExeImageLayout & layout, int64_t fileSize )
                       (long long) fileSize, (long long) layout.fileImage );
     }
     if ( imageSize < 0 )
-        tracer.Trace( "  the exe header of %lld bytes is larger than the file\n", (long long) layout.codeStart );
+        tracer.Trace( "  the exe header of %lld bytes is larger than the file '%s'\n", (long long) layout.codeStart, file.Name() );
     return imageSize;
 }
 
 // Memory for the PSP, the image and min_extra_paragraphs, more if the header asks and it is free.
+// The sums stay unwrapped: a minimum beyond what a block can hold is a lack of memory, as DOS
+// has it, not a small request.
 uint16_t AllocateExeBlock( const ExeHeader & head, uint32_t image_paragraphs )
 {
-    uint32_t required = ( PSPParagraphs + image_paragraphs + head.min_extra_paragraphs ) & 0xffff;
+    uint32_t required = PSPParagraphs + image_paragraphs + head.min_extra_paragraphs;
     tracer.Trace( "  image_paragraphs: %04x\n", image_paragraphs );
     tracer.Trace( "  required_paragraphs: %04x\n", required );
     uint32_t requested = 0xffff;
@@ -165,11 +167,14 @@ uint16_t AllocateExeBlock( const ExeHeader & head, uint32_t image_paragraphs )
     if ( largest < required )
     {
         tracer.Trace( "  insufficient RAM. required_paragraphs > image_paragraphs %04x > %04x\n", required, largest );
-        return 0;
+        return LackOfMemory();
     }
     psp = AllocateMemory( largest, largest );
     if ( 0 == psp )
+    {
         tracer.Trace( "  insufficient RAM to load data segment for .exe\n" );
+        return LackOfMemory();
+    }
     return psp;
 }
 
@@ -189,6 +194,17 @@ bool RelocationsInsideBlock( const std::vector<ExeRelocation> & relocations, uin
     return true;
 }
 
+// DOS adds the start segments in 16 bits; one that wraps past FFFFh would start the program at
+// the bottom of memory, far from its image.
+bool StartSegmentsFit( const ExeHeader & head, uint16_t loadSegment )
+{
+    if ( (uint32_t) loadSegment + head.relative_cs <= 0xffff && (uint32_t) loadSegment + head.relative_ss <= 0xffff )
+        return true;
+    tracer.Trace( "  the start segments cs %04x, ss %04x reach past 1 MB from the load segment %04x\n", head.relative_cs,
+                  head.relative_ss, loadSegment );
+    return false;
+}
+
 uint16_t LoadExe( ExecutableFile & file, const char * acApp, const char * acAppArgs, uint8_t lenAppArgs,
                   uint16_t segEnvironment, bool setupRegs, uint16_t * reg_ss, uint16_t * reg_sp, uint16_t * reg_cs,
                   uint16_t * reg_ip )
@@ -197,17 +213,17 @@ uint16_t LoadExe( ExecutableFile & file, const char * acApp, const char * acAppA
     tracer.Trace( "  is this probably an Intel C 4.5 app? %s\n", g_IsIntelC45App ? "yes" : "no" );
 
     ExeHeader head {};
-    if ( !ReadExeHeader( file, acApp, head ) )
+    if ( !ReadExeHeader( file, head ) )
         return 0;
     ExeImageLayout layout = ExeImageFromHeader( head );
-    int64_t imageSize = ExeImageSize( layout, (int64_t) file.Size() );
+    int64_t imageSize = ExeImageSize( layout, file );
     if ( imageSize < 0 )
         return 0;
     uint64_t image_paragraphs = ( (uint64_t) imageSize + 15 ) / 16;
     if ( image_paragraphs + PSPParagraphs > g_segHardware )
     {
         tracer.Trace( "  the load image of %lld bytes is larger than DOS memory\n", (long long) imageSize );
-        return 0;
+        return LackOfMemory();
     }
 
     uint16_t psp = AllocateExeBlock( head, (uint32_t) image_paragraphs );
@@ -218,8 +234,13 @@ uint16_t LoadExe( ExecutableFile & file, const char * acApp, const char * acAppA
     {
         tracer.Trace( "  insufficient RAM: the image needs %04llx paragraphs, the block has %04x\n",
                       (unsigned long long) ( image_paragraphs + PSPParagraphs ), blockParagraphs );
-        return Abandon( psp );
+        Abandon( psp );
+        return LackOfMemory();
     }
+
+    uint16_t loadSegment = (uint16_t) ( psp + PSPParagraphs );
+    if ( !StartSegmentsFit( head, loadSegment ) )
+        return Abandon( psp );
 
     tracer.Trace( "  loading exe, DataSegment is %04x\n", psp );
     InitializePSP( psp, acAppArgs, lenAppArgs, segEnvironment );
@@ -227,10 +248,9 @@ uint16_t LoadExe( ExecutableFile & file, const char * acApp, const char * acAppA
     tracer.Trace( "  looks like an MZ exe... size from blocks %u, bytes in last block %u\n", head.blocks_in_file,
                   head.bytes_in_last_block );
 
-    uint16_t loadSegment = (uint16_t) ( psp + PSPParagraphs );
     if ( !file.ReadAt( (uint64_t) layout.codeStart, i8086::flat_address( loadSegment, 0 ), (size_t) imageSize ) )
     {
-        tracer.Trace( "  can't read input exe file image, error %d\n", file.ReadError() );
+        tracer.Trace( "  can't read input exe file '%s' image, error %d\n", acApp, file.ReadError() );
         return Abandon( psp );
     }
     std::vector<ExeRelocation> relocations;
@@ -264,6 +284,7 @@ uint16_t LoadBinary( const char * acApp, const char * acAppArgs, uint8_t lenAppA
                      bool setupRegs, uint16_t * reg_ss, uint16_t * reg_sp, uint16_t * reg_cs, uint16_t * reg_ip,
                      bool bootSectorLoad )
 {
+    g_lastLoadError = DosError::InvalidFunction;
     if ( bootSectorLoad )
         return LoadAsBootSector( acApp, acAppArgs, lenAppArgs, segEnvironment );
 

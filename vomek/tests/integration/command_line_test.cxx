@@ -85,12 +85,12 @@ INSTANTIATE_TEST_SUITE_P( CommandLine, UsageError, ::testing::Values(
     UsageErrorCase { { "-u", "prog" }, "invalid argument specified" },
     UsageErrorCase { { "-", "prog" }, "invalid argument specified" },
     UsageErrorCase { { "/x", "prog" }, "invalid argument specified" },
-    UsageErrorCase { { "-r:no-such-folder", "prog" }, "/r root argument isn't a folder" },
-    UsageErrorCase { { "-r:PROG.COM", "prog" }, "/r root argument isn't a folder" },
-    UsageErrorCase { { "-r:", "prog" }, "error parsing /r argument. does the folder exist?" },
-    UsageErrorCase { { "missing.com" }, "can't find command file .com or .exe" },
-    UsageErrorCase { { "MISSING.EXE" }, "can't find command file .com or .exe" },
-    UsageErrorCase { { "missing" }, "can't find command file" } ) );
+    UsageErrorCase { { "-r:no-such-folder", "prog" }, "/r root argument 'no-such-folder' isn't a folder" },
+    UsageErrorCase { { "-r:PROG.COM", "prog" }, "/r root argument 'PROG.COM' isn't a folder" },
+    UsageErrorCase { { "-r:", "prog" }, "error parsing /r argument ''. does the folder exist?" },
+    UsageErrorCase { { "missing.com" }, "can't find command file missing.com" },
+    UsageErrorCase { { "MISSING.EXE" }, "can't find command file MISSING.EXE" },
+    UsageErrorCase { { "missing" }, "can't find command file missing, missing.com or missing.exe" } ) );
 
 TEST( CommandLine, QuestionMarkPrintsHelpWithoutErrorAndExitsWithOne )
 {

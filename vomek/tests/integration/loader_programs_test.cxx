@@ -17,10 +17,14 @@ struct FixtureRun
     std::string log;
 };
 
-// Runs vomek with the fixture copied into a fresh root folder (-r:.) and tracing on.
-FixtureRun RunFixture( const std::string & fixture, const std::vector<std::string> & options, const std::vector<std::string> & args = {} )
+// Runs vomek with the fixture (and the programs it starts) copied into a fresh root folder (-r:.)
+// and tracing on.
+FixtureRun RunFixture( const std::string & fixture, const std::vector<std::string> & options, const std::vector<std::string> & args = {},
+                       const std::vector<std::string> & children = {} )
 {
     TempDir root;
+    for ( const std::string & name : children )
+        CopyFile( std::string( DOS_FIXTURE_DIR ) + "/" + name, root.file( name ) );
     CopyFile( std::string( DOS_FIXTURE_DIR ) + "/" + fixture, root.file( fixture ) );
     ProgramRun run;
     run.args = { VOMEK_BINARY, "-t", "-r:." };
@@ -83,11 +87,12 @@ TEST( LoaderPrograms, BootSectorOfAComProgramIsRefused )
 {
     FixtureRun r = RunFixture( "LD_PSP.COM", { "-b" } );
     EXPECT_EQ( r.result.exitCode, 1 );
-    EXPECT_NE( r.result.out.find( "unable to load executable" ), std::string::npos );
-    EXPECT_NE( r.log.find( "error: boot sector file isn't 512 bytes\n" ), std::string::npos );
+    EXPECT_NE( r.result.out.find( "unable to load executable LD_PSP.COM\n" ), std::string::npos );
+    EXPECT_NE( r.log.find( "error: boot sector file LD_PSP.COM isn't 512 bytes\n" ), std::string::npos );
 }
 
-// Broken files end with the loader's trace line and "unable to load executable", exit code 1.
+// Broken files end with the loader's trace line and "unable to load executable" naming the file,
+// exit code 1.
 TEST( LoaderPrograms, MalformedExecutablesEndCleanly )
 {
     struct Case { const char * name; std::string bytes; const char * traced; };
@@ -95,8 +100,12 @@ TEST( LoaderPrograms, MalformedExecutablesEndCleanly )
         { "EMPTY.EXE", "", "  can't read input executable head 'EMPTY.EXE'" },
         { "SHORT.EXE", "MZ\x10\x00", "  can't read input executable head 'SHORT.EXE'" },
         { "NOTMZ.EXE", std::string( 64, '\x90' ), "is not an MZ executable" },
-        { "BIG.COM", std::string( 65281, '\x90' ), "can't read .com file into RAM -- it's too big!\n" },
-        { "EMPTY.COM", "", "can't read .com file into RAM -- it's empty\n" },
+        { "BIG.COM", std::string( 65281, '\x90' ), "can't read .com file 'BIG.COM' into RAM -- it's too big!\n" },
+        { "EMPTY.COM", "", "can't read .com file 'EMPTY.COM' into RAM -- it's empty\n" },
+        // A header of two paragraphs that claims 1000 relocations in a file of 48 bytes.
+        { "RELOCS.EXE", std::string( "MZ\x30\0\1\0\xe8\x03\2\0\0\0\xff\xff\0\0\0\1\0\0\0\0\0\0\x1c\0\0\0", 28 ) +
+                            std::string( 20, '\x90' ),
+          "  can't read input exe file 'RELOCS.EXE' relocation data, error 0\n" },
     };
     for ( const Case & c : cases )
     {
@@ -108,7 +117,30 @@ TEST( LoaderPrograms, MalformedExecutablesEndCleanly )
         run.timeoutSeconds = 30;
         ProgramResult result = RunProgram( run );
         EXPECT_EQ( result.exitCode, 1 ) << c.name;
-        EXPECT_NE( result.out.find( "unable to load executable\n" ), std::string::npos ) << c.name << ": " << result.out;
+        EXPECT_NE( result.out.find( std::string( "unable to load executable " ) + c.name + "\n" ), std::string::npos )
+            << c.name << ": " << result.out;
         EXPECT_NE( ReadFile( root.file( "vomek.log" ) ).find( c.traced ), std::string::npos ) << c.name;
+    }
+}
+
+// Header sums that pass 16 bits must not wrap into a loadable program: start-up refuses it
+// naming the file, and exec reports the error to a parent that goes on.
+TEST( LoaderPrograms, ExeHeadersWhoseSumsPassSixteenBitsAreRefused )
+{
+    struct Case { const char * fixture; const char * message; int execExitCode; };
+    const Case cases[] = {
+        { "LD_NOMEM.EXE", "unable to load executable LD_NOMEM.EXE: insufficient memory\n", 100 + 8 },
+        { "LD_SSWRAP.EXE", "unable to load executable LD_SSWRAP.EXE\n", 100 + 1 },
+    };
+    ASSERT_EQ( 3, RunFixture( "LD_EXEC.COM", {}, { "DOS_EXIT3.COM" }, { "DOS_EXIT3.COM" } ).result.exitCode ) << "exec itself works";
+    for ( const Case & c : cases )
+    {
+        FixtureRun direct = RunFixture( c.fixture, {} );
+        EXPECT_EQ( 1, direct.result.exitCode ) << c.fixture;
+        EXPECT_EQ( 0u, direct.result.out.find( c.message ) ) << c.fixture << ": " << direct.result.out;
+
+        FixtureRun exec = RunFixture( "LD_EXEC.COM", {}, { c.fixture }, { c.fixture } );
+        EXPECT_FALSE( exec.result.timedOut ) << c.fixture;
+        EXPECT_EQ( c.execExitCode, exec.result.exitCode ) << c.fixture << ": " << exec.result.out;
     }
 }

@@ -10,7 +10,8 @@
 
 namespace
 {
-ProgramResult RunFixture( const std::string & fixture, const std::vector<std::string> & options, std::string * log = nullptr )
+ProgramResult RunFixture( const std::string & fixture, const std::vector<std::string> & options, std::string * log = nullptr,
+                          const std::string & argument = {}, const std::string & input = {} )
 {
     TempDir root;
     CopyFile( std::string( DOS_FIXTURE_DIR ) + "/" + fixture, root.file( fixture ) );
@@ -18,6 +19,9 @@ ProgramResult RunFixture( const std::string & fixture, const std::vector<std::st
     run.args = { VOMEK_BINARY, "-r:." };
     run.args.insert( run.args.end(), options.begin(), options.end() );
     run.args.push_back( fixture );
+    if ( !argument.empty() )
+        run.args.push_back( argument );
+    run.input = input;
     run.workingDir = root.path();
     run.timeoutSeconds = 30;
     ProgramResult result = RunProgram( run );
@@ -83,4 +87,29 @@ TEST( MachinePrograms, DosMemoryFunctionsAndTheMCBChain )
     ProgramResult r = RunFixture( "MEM_ARENA.COM", {} );
     EXPECT_EQ( r.exitCode, 0 ) << r.out;
     EXPECT_EQ( RunFixture( "MEM_ARENA.COM", { "-f" } ).exitCode, 0 ) << "fill patterns change no result";
+}
+
+// HLT sleeps until the next interrupt only where one can come to the program: interrupts
+// enabled and a hardware vector of its own. Elsewhere it stops the machine.
+TEST( MachinePrograms, HltWaitsForAnInterruptOnlyWithAHookedVectorAndInterruptsEnabled )
+{
+    struct Case
+    {
+        const char * argument;
+        const char * input;
+        int exitCode;
+        const char * what;
+    };
+    const Case cases[] = {
+        { "t", "", 5, "ticks reach the program through int 8 and then int 1Ch while it sits in HLT" },
+        { "k", "A", 'A', "a redirected key reaches a hooked int 9 while the program sits in HLT" },
+        { "c", "", 0, "HLT with interrupts disabled ends the run" },
+        { "n", "", 0, "HLT without a hooked vector ends the run" },
+    };
+    for ( const Case & c : cases )
+    {
+        ProgramResult r = RunFixture( "HLT_WAIT.COM", {}, nullptr, c.argument, c.input );
+        ASSERT_FALSE( r.timedOut ) << c.what;
+        EXPECT_EQ( c.exitCode, r.exitCode ) << c.what << ": " << r.out;
+    }
 }

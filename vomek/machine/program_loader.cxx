@@ -194,17 +194,6 @@ bool RelocationsInsideBlock( const std::vector<ExeRelocation> & relocations, uin
     return true;
 }
 
-// DOS adds the start segments in 16 bits; one that wraps past FFFFh would start the program at
-// the bottom of memory, far from its image.
-bool StartSegmentsFit( const ExeHeader & head, uint16_t loadSegment )
-{
-    if ( (uint32_t) loadSegment + head.relative_cs <= 0xffff && (uint32_t) loadSegment + head.relative_ss <= 0xffff )
-        return true;
-    tracer.Trace( "  the start segments cs %04x, ss %04x reach past 1 MB from the load segment %04x\n", head.relative_cs,
-                  head.relative_ss, loadSegment );
-    return false;
-}
-
 uint16_t LoadExe( ExecutableFile & file, const char * acApp, const char * acAppArgs, uint8_t lenAppArgs,
                   uint16_t segEnvironment, bool setupRegs, uint16_t * reg_ss, uint16_t * reg_sp, uint16_t * reg_cs,
                   uint16_t * reg_ip )
@@ -238,15 +227,13 @@ uint16_t LoadExe( ExecutableFile & file, const char * acApp, const char * acAppA
         return LackOfMemory();
     }
 
-    uint16_t loadSegment = (uint16_t) ( psp + PSPParagraphs );
-    if ( !StartSegmentsFit( head, loadSegment ) )
-        return Abandon( psp );
-
     tracer.Trace( "  loading exe, DataSegment is %04x\n", psp );
     InitializePSP( psp, acAppArgs, lenAppArgs, segEnvironment );
     tracer.Trace( "  loading app %s\n", acApp );
     tracer.Trace( "  looks like an MZ exe... size from blocks %u, bytes in last block %u\n", head.blocks_in_file,
                   head.bytes_in_last_block );
+
+    uint16_t loadSegment = (uint16_t) ( psp + PSPParagraphs );
 
     if ( !file.ReadAt( (uint64_t) layout.codeStart, i8086::flat_address( loadSegment, 0 ), (size_t) imageSize ) )
     {

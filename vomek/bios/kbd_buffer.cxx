@@ -78,3 +78,9 @@ unsigned CKbdBuffer::FreeSpots() const
     unsigned bytes = (unsigned) ( Tail() + ( KbdBufferEnd - KbdBufferStart ) - Head() ) % ( KbdBufferEnd - KbdBufferStart );
     return 16 - bytes / 2;
 }
+
+void CKbdBuffer::RemoveKey()
+{
+    Consume();
+    Consume();
+}

@@ -23,6 +23,8 @@ public:
     uint8_t CurScancode() const;
     // Takes one byte at the head (a key is two calls, character first); not on an empty buffer.
     uint8_t Consume();
+    // Takes the whole key at the head; not on an empty buffer.
+    void RemoveKey();
     // 16 minus the keys stored.
     unsigned FreeSpots() const;
 

@@ -12,8 +12,10 @@
 #include "host/mox_kslog.hxx"
 #include "host/moxtrace.hxx"
 #include "machine/builtin_routines.hxx"
+#include "machine/console_break.hxx"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 
 bool g_int16_1_loop = false;
@@ -40,7 +42,33 @@ void AddOrDrop( uint8_t asciiChar, uint8_t scancode )
         tracer.Trace( "  dropping keystroke on the floor because the DOS buffer is full\n" );
 }
 
-uint8_t ConvertRedirectedLFToCR( uint8_t ch ) { return s_convert_redirected_LF_to_CR && 0x0a == ch ? 0x0d : ch; }
+bool AlwaysTrue() { return true; }
+bool ( *s_stdinReadsHostInput )() = AlwaysTrue;
+
+// The redirected key in the BIOS buffer was a lone line feed, turned into Enter.
+bool s_bufferedLineFeed = false;
+
+// A built-in routine waiting for a key would wait for ever once redirected input has ended and
+// no terminal can give one.
+// Asked on the main thread, which alone changes the handles; the peek thread sees the last answer.
+std::atomic<bool> s_keyboardReadsRedirectedInput { true };
+bool KeyboardReadsRedirectedInput()
+{
+    s_keyboardReadsRedirectedInput = !HostStdinIsTerminal() && s_stdinReadsHostInput();
+    return s_keyboardReadsRedirectedInput;
+}
+
+// A built-in routine waiting for a key would wait for ever when no terminal can give one and
+// redirected input has ended or is not the keyboard's.
+void EndRunIfWaitingInVain()
+{
+    if ( HostStdinIsTerminal() || !CalledFromBuiltinRoutine() )
+        return;
+    if ( !s_stdinReadsHostInput() )
+        i8086_hard_exit( "no terminal to read a key from while the program waited for one\n" );
+    if ( HostRedirectedInputAtEof() )
+        i8086_hard_exit( "the redirected input ended while the program waited for a key\n" );
+}
 
 bool PeekHostKey( uint8_t & asciiChar, uint8_t & scancode )
 {
@@ -119,6 +147,8 @@ bool peek_keyboard( bool throttle, bool sleep_on_throttle, bool update_display )
     return peek_keyboard( asciiChar, scancode );
 }
 
+void SetStandardInputQuery( bool ( *stdinReadsHostInput )() ) { s_stdinReadsHostInput = stdinReadsHostInput; }
+
 void InjectKeystrokes()
 {
     CKbdBuffer buffer;
@@ -139,19 +169,39 @@ void InjectKeystrokes()
         buffer.Add( ControlCChar, ControlCScan );
     }
 
-    if ( !HostStdinIsTerminal() && buffer.IsEmpty() && !HostRedirectedInputAtEof() )
+    if ( KeyboardReadsRedirectedInput() && buffer.IsEmpty() && !HostRedirectedInputAtEof() )
     {
-        int got = redirected_getch();
+        int got = redirected_getkey();
         if ( got < 0 )
             return;
         // The whole byte is the character: code page 437 text above 7Fh must arrive intact.
         // Such characters have no key of their own, so they come with scan code 0.
-        uint8_t ch = ConvertRedirectedLFToCR( (uint8_t) got );
+        uint8_t ch = (uint8_t) got;
+        s_bufferedLineFeed = s_convert_redirected_LF_to_CR && 0x0a == ch;
+        if ( s_bufferedLineFeed )
+            ch = 0x0d;
         uint8_t scancode = ch < 0x80 ? ascii_to_scancode[ ch ] : 0;
         tracer.Trace( "  adding redirected character %02x to keyboard buffer\n", ch );
         g_keyStrokes.Append( (uint16_t) ( ( scancode << 8 ) | ch ) );
         buffer.Add( ch, scancode );
     }
+}
+
+size_t TakeBufferedKeysAsInput( uint8_t * out, size_t max )
+{
+    size_t got = 0;
+    for ( CKbdBuffer keys; got < max && !keys.IsEmpty(); )
+    {
+        uint8_t ch = keys.CurAsciiChar();
+        keys.RemoveKey();
+        if ( 0x0d == ch && s_bufferedLineFeed )
+        {
+            ch = 0x0a;
+            s_bufferedLineFeed = false;
+        }
+        out[ got++ ] = ch;
+    }
+    return got;
 }
 
 void consume_keyboard()
@@ -207,8 +257,15 @@ void handle_int_16( uint8_t ah )
             if ( g_use80xRowsMode && throttled_UpdateDisplay( 50 ) )
                 g_int16_1_loop = false;
             InjectKeystrokes();
+            if ( !buffer.IsEmpty() && ControlCChar == buffer.CurAsciiChar() && ConsoleReadInProgress() )
+            {
+                buffer.RemoveKey();
+                RaiseConsoleBreak();
+                break;
+            }
             if ( buffer.IsEmpty() )
             {
+                EndRunIfWaitingInVain();
                 cpu.set_zero( true );
                 if ( g_int16_1_loop )
                     SleepAndScheduleInterruptCheck();
@@ -275,7 +332,7 @@ void PeekKeyboardThreadProc( CHostEvent * stop )
             available = peek_keyboard( asciiChar, scancode );
         }
         else
-            available = CKbdBuffer().IsEmpty() && HostRedirectedInputAvailable();
+            available = CKbdBuffer().IsEmpty() && s_keyboardReadsRedirectedInput && HostRedirectedInputAvailable();
         if ( !available )
             continue;
         tracer.Trace( "%llu async thread (woken via %s) noticed that a keystroke is available\n",

@@ -15,8 +15,17 @@ void handle_int_16( uint8_t ah );
 // Moves waiting keys from every source into the BIOS keyboard buffer.
 void consume_keyboard();
 
+// Redirected standard input feeds the keyboard only while the query (given by the DOS layer)
+// says that the program's handle 0 still reads it: MORE, for one, reads its text from a
+// duplicate of handle 0 and points handle 0 at the console for the key at its prompt.
+void SetStandardInputQuery( bool ( *stdinReadsHostInput )() );
+
 // Moves replayed keys, pending Ctrl-C keys and one redirected character into the BIOS buffer.
 void InjectKeystrokes();
+
+// Hands keys waiting in the BIOS buffer back as the bytes of redirected input they were read
+// from (a handle read of standard input takes them before the input itself); how many.
+size_t TakeBufferedKeysAsInput( uint8_t * out, size_t max );
 
 // Is a key waiting (without taking it)? The first one's character and scan code.
 bool peek_keyboard( uint8_t & asciiChar, uint8_t & scancode );

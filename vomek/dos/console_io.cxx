@@ -14,6 +14,7 @@
 #include "host/mox_con.hxx"
 #include "host/moxtrace.hxx"
 #include "machine/builtin_routines.hxx"
+#include "machine/console_break.hxx"
 #include "machine/memory_map.hxx"
 
 #include <cstdio>
@@ -23,17 +24,11 @@ namespace
 {
 bool s_midScancodeRead = false;   // mid_scancode_read: the next 06h returns the scan code
 
-void RemoveHeadKey( CKbdBuffer & keys )
-{
-    keys.Consume();
-    keys.Consume();
-}
-
 void ClearKeyboardBuffer()
 {
     CKbdBuffer keys;
     while ( !keys.IsEmpty() )
-        RemoveHeadKey( keys );
+        keys.RemoveKey();
 }
 
 void PrepareKeyboardRead()
@@ -55,6 +50,7 @@ bool AppNameEndsWith( const char * suffix )
 
 void DosReadKeyWithEcho()
 {
+    BeginConsoleRead();
     PrepareKeyboardRead();
     invoke_assembler_routine( g_int21_1_seg );
 }
@@ -92,21 +88,24 @@ void DosDirectConsoleIO()
     {
         s_midScancodeRead = false;
         cpu.set_al( keys.CurScancode() );
-        RemoveHeadKey( keys );
+        keys.RemoveKey();
     }
     else
     {
         cpu.set_al( keys.CurAsciiChar() );
         if ( 0 != cpu.al() )
-            RemoveHeadKey( keys );
+            keys.RemoveKey();
         else
             s_midScancodeRead = true;
     }
     tracer.Trace( "    set al to %02x\n", cpu.al() );
 }
 
+// 07h and 08h differ only in that 08h checks for Ctrl-C.
 void DosReadKeyWithoutEcho()
 {
+    if ( 0x08 == cpu.ah() )
+        BeginConsoleRead();
     PrepareKeyboardRead();
     invoke_assembler_routine( g_int21_8_seg );
 }
@@ -123,7 +122,11 @@ void DosPrintString()
         WriteConsoleCharacter( memory[ a ] );
 }
 
-void DosBufferedInput() { invoke_assembler_routine( g_int21_a_seg ); }
+void DosBufferedInput()
+{
+    BeginConsoleRead();
+    invoke_assembler_routine( g_int21_a_seg );
+}
 
 void DosInputStatus()
 {

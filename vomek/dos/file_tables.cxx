@@ -97,6 +97,8 @@ uint16_t DeviceOfHandle( int index, uint16_t handle )
     return index >= 0 ? g_fileEntries[ index ].device : g_builtInHandles[ handle ];
 }
 
+bool StandardInputReadsHostInput() { return 0 == DeviceOfHandle( FindFileEntryIndex( 0 ), 0 ); }
+
 int FindFileEntryIndex( uint16_t h )
 {
     for ( size_t i = 0; i < g_fileEntries.size(); i++ )

@@ -42,6 +42,9 @@ uint16_t AddHandle( const std::string & hostPath, std::shared_ptr<FILE> fp, uint
 // `index` is the handle's table entry or -1.
 uint16_t DeviceOfHandle( int index, uint16_t handle );
 
+// Whether handle 0 stands for the standard input device (the host's standard input).
+bool StandardInputReadsHostInput();
+
 FILE * FindFileEntry( uint16_t h );
 int FindFileEntryIndex( uint16_t h );
 const char * FindFileEntryPath( uint16_t h );

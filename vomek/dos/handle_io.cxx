@@ -1,7 +1,7 @@
 // Int 21h handle file I/O: create (also new and temporary files), open, close, read, write and
 // seek. Every transfer between a file and DS:DX stays inside the emulated memory.
 
-#include "bios/kbd_buffer.hxx"
+#include "bios/keyboard.hxx"
 #include "bios/video.hxx"
 #include "cpu/i8086.hxx"
 #include "dos/console_output.hxx"
@@ -16,6 +16,7 @@
 #include "host/mox_os.hxx"
 #include "host/moxtrace.hxx"
 #include "machine/builtin_routines.hxx"
+#include "machine/console_break.hxx"
 
 #include <cerrno>
 #include <cstring>
@@ -104,18 +105,11 @@ void ReadFromStandardInput()
 {
     if ( !HostStdinIsConsole() )
     {
-        // Redirected input is a file to DOS: its bytes as they are, no echo, 0 at the end. A
-        // byte the keyboard has already moved into the BIOS buffer comes first, with the line
-        // feed it had been turned into a carriage return for restored.
+        // Redirected input is a file to DOS: its bytes as they are, no echo, no Ctrl-C check, 0
+        // at the end. A byte the keyboard has already moved into the BIOS buffer comes first.
         uint16_t count = ClampToMemory( cpu.get_ds(), cpu.get_dx(), cpu.get_cx() );
         uint8_t * buffer = i8086::flat_address( cpu.get_ds(), cpu.get_dx() );
-        size_t got = 0;
-        for ( CKbdBuffer keys; got < count && !keys.IsEmpty(); )
-        {
-            uint8_t ch = keys.Consume();
-            keys.Consume();
-            buffer[ got++ ] = ( s_convert_redirected_LF_to_CR && 0x0d == ch ) ? 0x0a : ch;
-        }
+        size_t got = TakeBufferedKeysAsInput( buffer, count );
         if ( 0 == got && count > 0 )
             got = ReadRedirectedBytes( buffer, count );
         cpu.set_ax( (uint16_t) got );
@@ -125,6 +119,7 @@ void ReadFromStandardInput()
     }
     if ( g_use80xRowsMode )
         UpdateDisplay();
+    BeginConsoleRead();
     invoke_assembler_routine( g_int21_3f_seg );
 }
 

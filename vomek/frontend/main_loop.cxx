@@ -7,6 +7,7 @@
 #include "host/mox_con.hxx"
 #include "host/mox_durat.hxx"
 #include "host/moxtrace.hxx"
+#include "machine/console_break.hxx"
 #include "machine/interrupt_dispatch.hxx"
 #include "machine/loader.hxx"
 #include "machine/memory_map.hxx"
@@ -57,8 +58,11 @@ public:
 
         if ( g_SendControlCInt )
         {
-            tracer.Trace( "scheduling an int x23 -- control C\n" );
             g_SendControlCInt = false;
+            // A console read that checks for Ctrl-C raises int 23h itself when it takes the key.
+            if ( ConsoleReadInProgress() )
+                return;
+            tracer.Trace( "scheduling an int x23 -- control C\n" );
             cpu.external_interrupt( 0x23 );
             return true;
         }

@@ -3,6 +3,7 @@
 #include "bios/ports_timer.hxx"
 #include "bios/keyboard.hxx"
 #include "cpu/i8086.hxx"
+#include "dos/file_tables.hxx"
 #include "frontend/command_line.hxx"
 #include "frontend/globals.hxx"
 #include "frontend/main_loop.hxx"
@@ -162,6 +163,7 @@ int RunEmulator( int argc, char * argv[] )
     RestoreKeystrokes( options.keystrokeMode );
 
     InitializeMachineLayout();
+    SetStandardInputQuery( StandardInputReadsHostInput );
 
     uint16_t segEnvironment = AllocateEnvironment( 0, g_acApp, options.haveEnvironment ? options.environment.c_str() : nullptr );
     if ( 0 == segEnvironment )

@@ -28,6 +28,7 @@ std::atomic<bool> s_terminalGone { false };
 // Pending redirected byte read ahead to answer "is input available", and end of file seen.
 int s_lookahead = -1;
 bool s_atEof = false;
+bool s_lastWasCarriageReturn = false;
 
 bool PollStdin( int timeout_ms )
 {
@@ -138,5 +139,13 @@ int redirected_getch()
     std::lock_guard<std::mutex> lock( s_readMutex );
     int byte = s_lookahead;
     s_lookahead = -1;
+    s_lastWasCarriageReturn = '\r' == byte;
     return byte;
+}
+
+int redirected_getkey()
+{
+    bool afterCarriageReturn = s_lastWasCarriageReturn;
+    int byte = redirected_getch();
+    return afterCarriageReturn && '\n' == byte ? redirected_getch() : byte;
 }

@@ -28,3 +28,6 @@ bool HostRedirectedInputAvailable();
 bool HostRedirectedInputAtEof();
 // The next byte, or -1 at end of file or on a read error.
 int redirected_getch();
+// The same for the keyboard, where a CR LF pair is one Enter: the line feed right after a
+// carriage return is skipped, whoever read the carriage return.
+int redirected_getkey();

@@ -12,6 +12,7 @@
 #include "frontend/globals.hxx"
 #include "host/moxtrace.hxx"
 #include "machine/bios_services.hxx"
+#include "machine/console_break.hxx"
 #include "machine/interrupt_names.hxx"
 #include "machine/interrupt_usage.hxx"
 #include "machine/memory_map.hxx"
@@ -45,6 +46,7 @@ void i8086_invoke_syscall( uint8_t interrupt )
     const char * name = get_interrupt_string( interrupt, ah, ah_used );
     TraceCall( interrupt, name );
     TrackInterruptsCalled( interrupt, ah, ah_used );
+    NoteInterruptCaller();
 
     cpu.set_interrupt( true );   // host services run with interrupts enabled
     if ( !KeepsKeyboardPollState( interrupt, ah ) )

@@ -3,7 +3,7 @@
 find_program(NASM nasm REQUIRED)
 
 set(routine_dir ${CMAKE_CURRENT_LIST_DIR})
-set(routine_names int16_0 int21_1 int21_8 int21_a int21_3f)
+set(routine_names int16_0 int21_1 int21_8 int21_a int21_3f console_break)
 set(routine_binaries)
 foreach(name IN LISTS routine_names)
   set(bin ${CMAKE_CURRENT_BINARY_DIR}/routines/${name}.bin)

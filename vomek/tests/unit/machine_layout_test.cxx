@@ -115,7 +115,8 @@ TEST_F( MachineLayout, BuiltinRoutinesLieInTheirSlots )
         { g_int21_a_seg, int21_a_code, sizeof int21_a_code, g_int21_1_seg },
         { g_int21_1_seg, int21_1_code, sizeof int21_1_code, g_int21_8_seg },
         { g_int21_8_seg, int21_8_code, sizeof int21_8_code, g_int16_0_seg },
-        { g_int16_0_seg, int16_0_code, sizeof int16_0_code, InterruptRoutineSegment },
+        { g_int16_0_seg, int16_0_code, sizeof int16_0_code, g_console_break_seg },
+        { g_console_break_seg, console_break_code, sizeof console_break_code, InterruptRoutineSegment },
     };
     EXPECT_EQ( g_int21_3f_seg, MachineCodeSegment );
     for ( const Routine & r : routines )

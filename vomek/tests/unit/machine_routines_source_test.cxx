@@ -43,6 +43,7 @@ TEST( BuiltinRoutines, TablesAreTheAssembledSource )
         { "int21_3f", int21_3f_code, sizeof int21_3f_code }, { "int21_a", int21_a_code, sizeof int21_a_code },
         { "int21_1", int21_1_code, sizeof int21_1_code },    { "int21_8", int21_8_code, sizeof int21_8_code },
         { "int16_0", int16_0_code, sizeof int16_0_code },
+        { "console_break", console_break_code, sizeof console_break_code },
     };
     for ( const Routine & r : routines )
         EXPECT_EQ( Assemble( r.name, outDir ), std::vector<uint8_t>( r.code, r.code + r.size ) ) << r.name;

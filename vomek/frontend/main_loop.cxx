@@ -61,7 +61,7 @@ public:
             g_SendControlCInt = false;
             // A console read that checks for Ctrl-C raises int 23h itself when it takes the key.
             if ( ConsoleReadInProgress() )
-                return;
+                return false;
             tracer.Trace( "scheduling an int x23 -- control C\n" );
             cpu.external_interrupt( 0x23 );
             return true;

@@ -48,9 +48,8 @@ bool ( *s_stdinReadsHostInput )() = AlwaysTrue;
 // The redirected key in the BIOS buffer was a lone line feed, turned into Enter.
 bool s_bufferedLineFeed = false;
 
-// A built-in routine waiting for a key would wait for ever once redirected input has ended and
-// no terminal can give one.
-// Asked on the main thread, which alone changes the handles; the peek thread sees the last answer.
+// Whether redirected input is the keyboard's: asked on the main thread, which alone changes the
+// handles; the peek thread sees the last answer.
 std::atomic<bool> s_keyboardReadsRedirectedInput { true };
 bool KeyboardReadsRedirectedInput()
 {
@@ -58,16 +57,28 @@ bool KeyboardReadsRedirectedInput()
     return s_keyboardReadsRedirectedInput;
 }
 
-// A built-in routine waiting for a key would wait for ever when no terminal can give one and
-// redirected input has ended or is not the keyboard's.
-void EndRunIfWaitingInVain()
+enum class KeySource { Terminal, RedirectedInput, None };
+
+// Once redirected input has ended or is not the keyboard's, keys come from the controlling
+// terminal, where the process has one.
+KeySource CurrentKeySource()
 {
-    if ( HostStdinIsTerminal() || !CalledFromBuiltinRoutine() )
-        return;
-    if ( !s_stdinReadsHostInput() )
-        i8086_hard_exit( "no terminal to read a key from while the program waited for one\n" );
-    if ( HostRedirectedInputAtEof() )
-        i8086_hard_exit( "the redirected input ended while the program waited for a key\n" );
+    static bool triedTerminal = false;
+    if ( HostKeysFromTerminal() )
+        return KeySource::Terminal;
+    if ( s_stdinReadsHostInput() && !HostRedirectedInputAtEof() )
+        return KeySource::RedirectedInput;
+    if ( !triedTerminal )
+    {
+        triedTerminal = true;
+        if ( HostOpenKeyTerminal() )
+        {
+            tracer.Trace( "  no more keys from redirected input: reading them from the terminal\n" );
+            g_consoleConfig.EstablishConsoleInput( ControlHandlerProc );
+            return KeySource::Terminal;
+        }
+    }
+    return KeySource::None;
 }
 
 bool PeekHostKey( uint8_t & asciiChar, uint8_t & scancode )
@@ -147,6 +158,14 @@ bool peek_keyboard( bool throttle, bool sleep_on_throttle, bool update_display )
     return peek_keyboard( asciiChar, scancode );
 }
 
+void EndRunIfNoKeyCanCome()
+{
+    if ( KeySource::None != CurrentKeySource() )
+        return;
+    i8086_hard_exit( s_stdinReadsHostInput() ? "the redirected input ended while the program waited for a key\n"
+                                             : "no terminal to read a key from while the program waited for one\n" );
+}
+
 void SetStandardInputQuery( bool ( *stdinReadsHostInput )() ) { s_stdinReadsHostInput = stdinReadsHostInput; }
 
 void InjectKeystrokes()
@@ -169,7 +188,7 @@ void InjectKeystrokes()
         buffer.Add( ControlCChar, ControlCScan );
     }
 
-    if ( KeyboardReadsRedirectedInput() && buffer.IsEmpty() && !HostRedirectedInputAtEof() )
+    if ( KeySource::RedirectedInput == CurrentKeySource() && KeyboardReadsRedirectedInput() && buffer.IsEmpty() )
     {
         int got = redirected_getkey();
         if ( got < 0 )
@@ -265,7 +284,8 @@ void handle_int_16( uint8_t ah )
             }
             if ( buffer.IsEmpty() )
             {
-                EndRunIfWaitingInVain();
+                if ( CalledFromBuiltinRoutine() )
+                    EndRunIfNoKeyCanCome();
                 cpu.set_zero( true );
                 if ( g_int16_1_loop )
                     SleepAndScheduleInterruptCheck();
@@ -306,9 +326,10 @@ void handle_int_16( uint8_t ah )
 
 void PeekKeyboardThreadProc( CHostEvent * stop )
 {
-    const bool terminal = HostStdinIsTerminal();
     for ( ;; )
     {
+        // Keys may move from redirected input to the terminal during the run.
+        const bool terminal = HostKeysFromTerminal();
         // While a key is announced and not yet taken there is nothing to watch for.
         bool woken = false;
         if ( g_KbdPeekAvailable || !terminal )

@@ -20,6 +20,10 @@ void consume_keyboard();
 // duplicate of handle 0 and points handle 0 at the console for the key at its prompt.
 void SetStandardInputQuery( bool ( *stdinReadsHostInput )() );
 
+// A program waits for a key: ends the run with a message when none can ever come (no terminal,
+// and redirected input has ended or is not the keyboard's).
+void EndRunIfNoKeyCanCome();
+
 // Moves replayed keys, pending Ctrl-C keys and one redirected character into the BIOS buffer.
 void InjectKeystrokes();
 

@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <fcntl.h>
 #include <mutex>
 #include <poll.h>
 #include <thread>
@@ -30,9 +31,12 @@ int s_lookahead = -1;
 bool s_atEof = false;
 bool s_lastWasCarriageReturn = false;
 
-bool PollStdin( int timeout_ms )
+// Standard input when it is a terminal; the controlling terminal once opened for keys.
+std::atomic<int> s_keyFd { -1 };
+
+bool Poll( int descriptor, int timeout_ms )
 {
-    pollfd fd { STDIN_FILENO, POLLIN, 0 };
+    pollfd fd { descriptor, POLLIN, 0 };
     int result;
     do
         result = poll( &fd, 1, timeout_ms );
@@ -45,7 +49,8 @@ bool PollStdin( int timeout_ms )
 void PumpTerminal( int timeout_ms )
 {
     // Redirected input is read byte by byte through redirected_getch, never decoded as keys.
-    if ( !HostStdinIsTerminal() )
+    int keyFd = HostKeyInputFd();
+    if ( keyFd < 0 )
         return;
     // An incomplete escape sequence must be finished by the escape wait even when nothing else
     // arrives, so such a wait is cut short.
@@ -58,13 +63,13 @@ void PumpTerminal( int timeout_ms )
         return;
     }
     if ( timeout_ms > 0 )
-        PollStdin( timeout_ms );
+        Poll( keyFd, timeout_ms );
 
     std::lock_guard<std::mutex> lock( s_readMutex );
-    if ( PollStdin( 0 ) )
+    if ( Poll( keyFd, 0 ) )
     {
         uint8_t buffer[ 256 ];
-        ssize_t got = read( STDIN_FILENO, buffer, sizeof buffer );
+        ssize_t got = read( keyFd, buffer, sizeof buffer );
         if ( got > 0 )
             s_queue.Feed( buffer, (size_t) got, ConsoleInputQueue::Clock::now() );
         else if ( 0 == got || ( EINTR != errno && EAGAIN != errno ) )
@@ -79,6 +84,25 @@ bool HostStdinIsTerminal()
 {
     static const bool terminal = HostStdinIsConsole();
     return terminal;
+}
+
+int HostKeyInputFd()
+{
+    static const bool stdinTerminal = HostStdinIsTerminal();
+    return stdinTerminal ? STDIN_FILENO : s_keyFd.load();
+}
+
+bool HostKeysFromTerminal() { return HostKeyInputFd() >= 0; }
+
+bool HostOpenKeyTerminal()
+{
+    if ( HostKeysFromTerminal() )
+        return true;
+    int fd = open( "/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC );
+    if ( fd < 0 )
+        return false;
+    s_keyFd = fd;
+    return true;
 }
 
 void SetInterruptKeyHandler( ConsoleControlHandler handler ) { s_queue.SetInterruptKeyHandler( handler ); }
@@ -111,7 +135,7 @@ bool HostRedirectedInputAvailable()
     std::lock_guard<std::mutex> lock( s_readMutex );
     if ( s_lookahead >= 0 )
         return true;
-    if ( s_atEof || !PollStdin( 0 ) )
+    if ( s_atEof || !Poll( STDIN_FILENO, 0 ) )
         return false;
     uint8_t byte;
     ssize_t got;

@@ -10,6 +10,14 @@
 
 bool HostStdinIsTerminal();
 
+// Where key events come from: standard input when it is a terminal, otherwise the controlling
+// terminal once HostOpenKeyTerminal has opened it; -1 while keys come from no terminal.
+int HostKeyInputFd();
+bool HostKeysFromTerminal();
+// Takes keys from the controlling terminal from now on (once redirected input can give no more);
+// false when the process has none.
+bool HostOpenKeyTerminal();
+
 // Where Ctrl-C typed on the terminal goes; nullptr makes it an ordinary key.
 void SetInterruptKeyHandler( ConsoleControlHandler handler );
 

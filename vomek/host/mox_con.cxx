@@ -25,8 +25,9 @@ void ConsoleConfiguration::EstablishConsoleInput( ConsoleControlHandler handler 
 {
     if ( inputEstablished )
         RestoreConsoleInput();
+    keyFd = HostKeyInputFd();
     termios saved {};
-    if ( 0 != tcgetattr( STDIN_FILENO, &saved ) )
+    if ( keyFd < 0 || 0 != tcgetattr( keyFd, &saved ) )
         return;
     oldInputConsoleMode = std::make_unique<termios>( saved );
 
@@ -38,9 +39,9 @@ void ConsoleConfiguration::EstablishConsoleInput( ConsoleControlHandler handler 
     raw.c_cc[ VMIN ] = 0;
     raw.c_cc[ VTIME ] = 0;
 
-    RememberInputModeForRestore( saved );
+    RememberInputModeForRestore( keyFd, saved );
     InstallTerminalRestoreHandlers();
-    tcsetattr( STDIN_FILENO, TCSANOW, &raw );
+    tcsetattr( keyFd, TCSANOW, &raw );
     tracer.Trace( "old and new console input mode: %#x, %#x\n", (unsigned) saved.c_lflag, (unsigned) raw.c_lflag );
     SetInterruptKeyHandler( handler );
     inputEstablished = true;
@@ -63,7 +64,7 @@ void ConsoleConfiguration::RestoreConsoleInput()
     SetInterruptKeyHandler( nullptr );
     ForgetInputModeForRestore();
     if ( oldInputConsoleMode )
-        tcsetattr( STDIN_FILENO, TCSAFLUSH, oldInputConsoleMode.get() );
+        tcsetattr( keyFd, TCSAFLUSH, oldInputConsoleMode.get() );
 }
 
 void ConsoleConfiguration::RestoreConsoleOutput( bool clearScreen )
@@ -94,7 +95,7 @@ bool ConsoleConfiguration::throttled_kbhit()
         return false;
     started = true;
     last = now;
-    if ( HostStdinIsTerminal() )
+    if ( HostKeysFromTerminal() )
         return HostConsoleInputWaiting();
     return HostRedirectedInputAvailable();
 }

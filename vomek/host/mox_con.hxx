@@ -36,6 +36,7 @@ public:
 
 private:
     std::unique_ptr<termios> oldInputConsoleMode;
+    int keyFd = -1;   // the terminal whose input mode was changed
     bool inputEstablished = false;
     bool outputEstablished = false;
 };

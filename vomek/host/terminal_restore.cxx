@@ -11,6 +11,7 @@ namespace
 // Plain static storage: the handler may run at any moment on any thread, so it reads only these,
 // and each "valid" flag is set after its data is complete and cleared before it changes.
 termios s_savedInput {};
+int s_inputFd = STDIN_FILENO;
 volatile sig_atomic_t s_inputValid = 0;
 char s_outputBytes[ 128 ];
 volatile sig_atomic_t s_outputLength = 0;
@@ -44,9 +45,10 @@ bool WriteFully( int fd, const char * bytes, size_t length )
     return true;
 }
 
-void RememberInputModeForRestore( const termios & saved )
+void RememberInputModeForRestore( int fd, const termios & saved )
 {
     s_inputValid = 0;
+    s_inputFd = fd;
     s_savedInput = saved;
     s_inputValid = 1;
 }
@@ -74,7 +76,7 @@ void RestoreTerminalNow()
     if ( s_inputValid )
     {
         s_inputValid = 0;
-        tcsetattr( STDIN_FILENO, TCSAFLUSH, &s_savedInput );
+        tcsetattr( s_inputFd, TCSAFLUSH, &s_savedInput );
     }
 }
 

@@ -9,8 +9,8 @@
 // Writes all of `bytes` to fd, going on after interruptions; false on an error. Async-signal-safe.
 bool WriteFully( int fd, const char * bytes, size_t length );
 
-// Remembers the input mode to put back on standard input.
-void RememberInputModeForRestore( const termios & saved );
+// Remembers the input mode to put back on the terminal the keys are read from.
+void RememberInputModeForRestore( int fd, const termios & saved );
 void ForgetInputModeForRestore();
 
 // Remembers the bytes that, written to standard output, put the terminal back (at most 127).

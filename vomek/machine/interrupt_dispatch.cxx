@@ -89,8 +89,12 @@ void i8086_invoke_syscall( uint8_t interrupt )
 // with no interrupt that could come to the program, HLT is how it stops the machine.
 void i8086_invoke_halt()
 {
-    if ( cpu.get_interrupt() && ( InterruptHookedByApp( 0x08 ) || InterruptHookedByApp( 0x09 ) || InterruptHookedByApp( 0x1c ) ) )
+    bool timerHooked = InterruptHookedByApp( 0x08 ) || InterruptHookedByApp( 0x1c );
+    if ( cpu.get_interrupt() && ( timerHooked || InterruptHookedByApp( 0x09 ) ) )
     {
+        // Waiting for a key alone, with none to come, would be waiting for ever.
+        if ( !timerHooked )
+            EndRunIfNoKeyCanCome();
         tracer.Trace( "  hlt at %04x:%04x waits for an interrupt\n", cpu.get_cs(), cpu.get_ip() );
         cpu.set_ip( (uint16_t) ( cpu.get_ip() + 1 ) );   // the interrupt returns past the HLT
         g_waitingInHlt = true;

@@ -105,6 +105,7 @@ TEST( MachinePrograms, HltWaitsForAnInterruptOnlyWithAHookedVectorAndInterruptsE
         { "k", "A", 'A', "a redirected key reaches a hooked int 9 while the program sits in HLT" },
         { "c", "", 0, "HLT with interrupts disabled ends the run" },
         { "n", "", 0, "HLT without a hooked vector ends the run" },
+        { "k", "", 1, "waiting in HLT for a key that no input and no terminal can give ends the run" },
     };
     for ( const Case & c : cases )
     {

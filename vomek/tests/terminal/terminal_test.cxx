@@ -16,10 +16,10 @@ namespace
 {
 // Runs the program and then reports its exit status and whether the terminal's line settings
 // came back unchanged, staying alive so the pane can be inspected.
-std::string WrappedCommand( const std::string & options, const std::string & program )
+std::string WrappedCommand( const std::string & options, const std::string & program, const std::string & redirection = "" )
 {
-    return "stty -g > stty.before; '" VOMEK_BINARY "' " + options + " '" + program +
-           "'; rc=$?; stty -g > stty.after; if cmp -s stty.before stty.after; then s=same; else s=changed; fi; "
+    return "stty -g > stty.before; '" VOMEK_BINARY "' " + options + " '" + program + "' " + redirection +
+           "; rc=$?; stty -g > stty.after; if cmp -s stty.before stty.after; then s=same; else s=changed; fi; "
            "printf '\\nEXIT:%d STTY:%s\\n' $rc $s; exec sleep 60";
 }
 
@@ -176,6 +176,22 @@ TEST( TerminalUsageError, LeavesTheTerminalAsItWas )
     ASSERT_TRUE( tmux.start( "t",  WrappedCommand( "-Z", DOS_FIXTURE_DIR "/KBD_SCREEN.COM" ), dir.path(), { 100, 30, {} } ) );
     ASSERT_TRUE( tmux.waitFor( "t", "EXIT:1 STTY:same" ) ) << tmux.capture( "t" );
     EXPECT_EQ( "1", tmux.display( "t", "cursor_flag" ) );
+}
+
+// Redirected input that runs out leaves the terminal to give the keys, in its raw mode.
+TEST( TerminalAfterRedirectedInput, GivesTheKeysOnceTheInputEnds )
+{
+    if ( TmuxServer::Find().empty() )
+        GTEST_SKIP() << "tmux is not installed";
+    TempDir dir;
+    WriteFile( dir.file( "in.txt" ), "a" );
+    TmuxServer tmux;
+    ASSERT_TRUE( tmux.start( "t", WrappedCommand( "-c", DOS_FIXTURE_DIR "/KBD_DOS_WAIT.COM", "< in.txt" ), dir.path(),
+                             { 100, 30, {} } ) );
+    ASSERT_TRUE( tmux.waitFor( "t", "a61" ) ) << tmux.capture( "t" );   // the key from the file, echoed
+    tmux.keys( "t", { "y" } );
+    ASSERT_TRUE( tmux.waitFor( "t", "EXIT:0 STTY:same" ) ) << tmux.capture( "t" );
+    EXPECT_NE( std::string::npos, tmux.capture( "t" ).find( "a6179" ) ) << tmux.capture( "t" );
 }
 
 class TerminalSignal : public Terminal, public ::testing::WithParamInterface<int>

@@ -17,6 +17,7 @@
 #include "machine/loader.hxx"
 #include "machine/machine_layout.hxx"
 #include "machine/memory_map.hxx"
+#include "machine/name_match.hxx"
 
 #include <algorithm>
 #include <chrono>
@@ -26,16 +27,9 @@
 #include <cstring>
 #include <memory>
 #include <string>
-#include <strings.h>
 
 namespace
 {
-bool EndsWithIgnoringCase( const std::string & text, const char * suffix )
-{
-    size_t length = strlen( suffix );
-    return text.size() >= length && 0 == strcasecmp( text.c_str() + text.size() - length, suffix );
-}
-
 // Copies into one of the fixed-size path globals; a path that does not fit is a usage error.
 void CopyPath( char * to, const std::string & from, const char * error )
 {
@@ -77,7 +71,7 @@ void FindProgram( const std::string & program )
     std::string found = HostFindFileIgnoringCase( program );
     if ( found.empty() )
     {
-        if ( EndsWithIgnoringCase( program, ".com" ) || EndsWithIgnoringCase( program, ".exe" ) )
+        if ( EndsWithIgnoringCase( program.c_str(), ".com" ) || EndsWithIgnoringCase( program.c_str(), ".exe" ) )
             usage( notFound.c_str() );
         found = HostFindFileIgnoringCase( program + ".COM" );
         if ( found.empty() )

@@ -184,7 +184,7 @@ ExitCode Run::execute()
 ExitCode runPaglon( std::vector<std::string> parameters )
 {
     CommandLine commandLine = parseCommandLine( std::move( parameters ) );
-    Console console( commandLine.has( 'u' ) || standardOutputWantsUtf8() );
+    Console console( localeWantsUtf8() );
     installInterruptCleanup();
     Run run( std::move( commandLine ), console );
     return run.execute();

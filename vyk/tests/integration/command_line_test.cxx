@@ -138,6 +138,34 @@ INSTANTIATE_TEST_SUITE_P(
         CommandCase{ "TriggerIgnored", { "-f", "-tl14", "rz" }, 2, { "Warnung: Schalter -tl wird ignoriert" } } ),
     []( const ::testing::TestParamInfo<CommandCase> & p ) { return std::string( p.param.name ); } );
 
+struct LocaleCase
+{
+    std::vector<std::string> env;
+    std::string expected;
+};
+
+// Messages follow the locale, also in a pipe: UTF-8 when the first of LC_ALL, LC_CTYPE and LANG
+// that is set says so, code page 437 bytes otherwise.
+TEST( Locale, GermanMessagesAreWrittenInTheLocalesEncoding )
+{
+    TempDir dir;
+    const std::string german = dir.file( "vyk" );
+    ASSERT_EQ( RunProgram( { { VYK_CONFIG_BINARY, VYK_BINARY, "-o", german, "--german" } } ).exitCode, 0 );
+    const LocaleCase cases[] = {
+        { { "LC_ALL=de_DE.UTF-8" }, "ung\xC3\xBCltiger Schalter: -x\n" },
+        { { "LC_ALL=", "LC_CTYPE=", "LANG=de_DE.utf8" }, "ung\xC3\xBCltiger Schalter: -x\n" },
+        { { "LC_ALL=C" }, "ung\x81ltiger Schalter: -x\n" },
+        { { "LC_ALL=", "LC_CTYPE=de_DE.ISO-8859-1", "LANG=de_DE.UTF-8" }, "ung\x81ltiger Schalter: -x\n" },
+        { { "LC_ALL=", "LC_CTYPE=", "LANG=" }, "Starten Sie VYK ohne Parameter oder lesen Sie VYK.DOC f\x81r weitere Erl\x84uterungen." },
+    };
+    for ( const LocaleCase & c : cases )
+    {
+        const ProgramResult r = RunVyk( { "-x", "rz" }, german, {}, c.env );
+        EXPECT_EQ( r.exitCode, 9 );
+        EXPECT_TRUE( Contains( r.out, c.expected ) ) << c.env.back() << ":\n" << r.out;
+    }
+}
+
 TEST( ProgramName, RzWithoutArgumentsReceivesWithDefaults )
 {
     TempDir dir;

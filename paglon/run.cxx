@@ -190,6 +190,17 @@ ExitCode runPaglon( std::vector<std::string> parameters )
 {
     CommandLine commandLine = parseCommandLine( std::move( parameters ) );
     Console console( localeWantsUtf8() );
+    switch( longOption( commandLine.parameters ) ) {
+    case LongOption::Help:
+        for( const std::string & text : helpText() ) console.line( text );
+        return ExitCode::Success;
+    case LongOption::Version:
+        console.line( "paglon " PACKAGE_VERSION );
+        console.line( bannerLine() );
+        return ExitCode::Success;
+    case LongOption::None:
+        break;
+    }
     installInterruptCleanup();
     Run run( std::move( commandLine ), console );
     return run.execute();

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "cli.hxx"
 #include "cp437.hxx"
 #include "run_program.hxx"
 
@@ -197,6 +198,46 @@ TEST( Console, MessagesFollowTheLocale )
         const std::string banner = result.out.substr( 0, result.out.find( '\n' ) );
         EXPECT_NE( banner.find( c.banner ), std::string::npos )
             << "LC_ALL=" << c.lcAll << " LC_CTYPE=" << c.lcCtype << " LANG=" << c.lang << " " << c.switches << ": " << banner;
+    }
+}
+
+}
+
+namespace {
+
+struct LongOptionCase
+{
+    std::vector<std::string> parameters;
+    std::string shown;   // all of standard output
+};
+
+std::string helpLines()
+{
+    std::string text;
+    for( const std::string & line : paglon::helpText() ) text += line + "\n";
+    return text;
+}
+
+// GNU style: only the answer, on standard output, with exit code 0, wherever the option stands.
+TEST( LongOptions, AnswerOnStandardOutputWithExitCodeZero )
+{
+    const LongOptionCase cases[] = {
+        { { "--help" }, helpLines() },
+        { { "in.txt", "out.txt", "71", "3", "-p", "--help" }, helpLines() },
+        { { "--version" }, "paglon " PACKAGE_VERSION "\nPaglon 1.0 - Textformatierer f\x81r Linux\n" },
+        { { "--version", "--help" }, helpLines() },
+    };
+    for( const LongOptionCase & c : cases ) {
+        TempDir work;
+        ProgramRun run;
+        run.args = { PAGLON_BINARY };
+        run.args.insert( run.args.end(), c.parameters.begin(), c.parameters.end() );
+        run.workingDir = work.path();
+        run.env = { "LC_ALL=C" };
+        const ProgramResult result = RunProgram( run );
+        EXPECT_EQ( result.exitCode, 0 ) << c.parameters.back();
+        EXPECT_TRUE( result.out == c.shown ) << difference( c.shown, result.out );
+        EXPECT_TRUE( fs::is_empty( work.path() ) ) << c.parameters.back();
     }
 }
 

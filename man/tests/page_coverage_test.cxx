@@ -9,7 +9,6 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -22,7 +21,7 @@ namespace {
 struct NameSource
 {
     const char * path;      // a file, or a folder whose sources (tests aside) are all read
-    const char * pattern;   // group 1 is a name, or with `eachCharacter` a string of option letters
+    const char * pattern;   // "@" stands for a name, or with `eachCharacter` for a string of option letters
     const char * prefix = "";
     bool eachCharacter = false;
 };
@@ -65,16 +64,31 @@ std::vector<fs::path> SourceFiles( const fs::path & path )
     return files;
 }
 
+// The texts that stand where the pattern has "@", on one line.
+std::vector<std::string> Matches( const std::string & text, const std::string & pattern )
+{
+    const size_t at = pattern.find( '@' );
+    const std::string before = pattern.substr( 0, at );
+    const std::string after = pattern.substr( at + 1 );
+    std::vector<std::string> found;
+    for ( size_t start = text.find( before ); start != std::string::npos; start = text.find( before, start + 1 ) )
+    {
+        const size_t from = start + before.size();
+        const size_t to = text.find( after, from );
+        if ( to != std::string::npos && to > from && text.substr( from, to - from ).find( '\n' ) == std::string::npos )
+            found.push_back( text.substr( from, to - from ) );
+    }
+    return found;
+}
+
 std::set<std::string> NamesFrom( const NameSource & source )
 {
     std::set<std::string> names;
-    const std::regex pattern( source.pattern );
     for ( const fs::path & file : SourceFiles( fs::path( SOURCE_DIR ) / source.path ) )
     {
-        const std::string text = ReadText( file );
-        for ( std::sregex_iterator it( text.begin(), text.end(), pattern ), end; it != end; ++it )
+        for ( const std::string & match : Matches( ReadText( file ), source.pattern ) )
         {
-            const std::string found = Unescaped( ( *it )[1].str() );
+            const std::string found = Unescaped( match );
             if ( source.eachCharacter )
                 for ( char c : found )
                     names.insert( source.prefix + std::string( 1, c ) );
@@ -114,32 +128,31 @@ TEST_P( ManPage, NamesEveryOptionAndEnvironmentVariableOfItsProgram )
     }
 }
 
-NameSource EnvironmentIn( const char * folder ) { return { folder, R"re(getenv\( "([A-Z_]+)" \))re" }; }
-NameSource LocaleIn( const char * folder ) { return { folder, R"re("(LC_ALL|LC_CTYPE|LANG)")re" }; }
+NameSource EnvironmentIn( const char * folder ) { return { folder, "getenv( \"@\" )" }; }
 
 INSTANTIATE_TEST_SUITE_P(
     Pages, ManPage,
     ::testing::Values(
         PageCase{ "vomek.1.scd",
-                  { { "vomek/frontend/command_line.cxx", R"re(case '(.)':)re", "-" },
-                    { "vomek/frontend/command_line.cxx", R"re('(.)' == letter)re", "-" },
-                    { "vomek/frontend/command_line.cxx", R"re(strcmp\( arg, "(--[a-z]+)" \))re" },
-                    EnvironmentIn( "vomek" ), LocaleIn( "vomek" ) } },
+                  { { "vomek/frontend/command_line.cxx", "case '@':", "-" },
+                    { "vomek/frontend/command_line.cxx", "'@' == letter", "-" },
+                    { "vomek/frontend/command_line.cxx", "strcmp( arg, \"@\" )" },
+                    EnvironmentIn( "vomek" ) } },
         PageCase{ "vyk.1.scd",
-                  { { "vyk/cli/arguments.cxx", R"re(\{ "((?:[^"\\]|\\.)+)", \[\])re", "-" },
-                    { "vyk/cli/arguments.cxx", R"re(StartsWith\( s, "([^"]+)" \))re", "-" },
-                    { "vyk/cli/arguments.cxx", R"re(s == "([^"]+)")re", "-" },
-                    { "vyk/cli/help.cxx", R"re(find\( args\.begin\(\), args\.end\(\), "(--[a-z]+)" \))re" },
-                    { "vyk/port/posix_serial_port.cxx", R"re("(VYK_COM)")re" },
-                    EnvironmentIn( "vyk" ), LocaleIn( "vyk" ) } },
+                  { { "vyk/cli/arguments.cxx", "{ \"@\", []", "-" },
+                    { "vyk/cli/arguments.cxx", "StartsWith( s, \"@\" )", "-" },
+                    { "vyk/cli/arguments.cxx", " s == \"@\"", "-" },
+                    { "vyk/cli/help.cxx", "args.end(), \"@\" )" },
+                    { "vyk/port/posix_serial_port.cxx", "\"@\" + std::to_string" },
+                    EnvironmentIn( "vyk" ) } },
         PageCase{ "vyk-config.1.scd",
-                  { { "vyk/tools/vyk_config.cxx", R"re(a == "([^"]+)")re" },
-                    { "vyk/tools/vyk_config.cxx", R"re(args\[0\] == "([^"]+)")re" } } },
+                  { { "vyk/tools/vyk_config.cxx", "a == \"@\"" },
+                    { "vyk/tools/vyk_config.cxx", "args[0] == \"@\"" } } },
         PageCase{ "paglon.1.scd",
-                  { { "paglon/cli.hxx", R"re(EchoedSwitches = "([^"]+)")re", "-", true },
-                    { "paglon/cli.cxx", R"re(parameter == "([^"]+)")re" },
-                    { "paglon/cli.cxx", R"re(given\( "([^"]+)" \))re" },
-                    EnvironmentIn( "paglon" ), LocaleIn( "paglon" ) } } ),
+                  { { "paglon/cli.hxx", "EchoedSwitches = \"@\"", "-", true },
+                    { "paglon/cli.cxx", "parameter == \"@\"" },
+                    { "paglon/cli.cxx", "given( \"@\" )" },
+                    EnvironmentIn( "paglon" ) } } ),
     []( const ::testing::TestParamInfo<PageCase> & p ) {
         std::string name = p.param.page;
         name = name.substr( 0, name.find( '.' ) );

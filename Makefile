@@ -1,10 +1,10 @@
 # Entry points: demo (run the main job on a bundled example), check (set up and run all tests),
-# bench (print the performance figures), install.
+# bench (print the performance figures), install, package (a Debian package in build/).
 PREFIX ?= /usr/local
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_GEN := $(shell command -v ninja >/dev/null 2>&1 && echo "-G Ninja")
 
-.PHONY: all build build-san demo check deps test test-san bench install clean
+.PHONY: all build build-san demo check deps test test-san bench install package clean
 
 all: build
 
@@ -40,6 +40,9 @@ SZ_RZ_LINKS ?= ON
 install: build
 	@cmake -S . -B build -DVYK_INSTALL_SZ_RZ_LINKS=$(SZ_RZ_LINKS) >/dev/null
 	@cmake --install build --prefix "$(PREFIX)"
+
+package: build
+	@cmake --build build --target package
 
 clean:
 	rm -rf build build-san

@@ -1,5 +1,6 @@
 #include "cli.hxx"
 
+#include <algorithm>
 #include <cctype>
 
 namespace paglon {
@@ -48,6 +49,22 @@ CommandLine parseCommandLine( std::vector<std::string> parameters )
 bool isHelpRequest( std::string_view parameter )
 {
     return parameter == "?" || parameter == "/?" || parameter == "-?" || parameter == "-H" || parameter == "-h";
+}
+
+LongOption longOption( const std::vector<std::string> & parameters )
+{
+    const auto given = [&]( const char * option ) {
+        return std::find( parameters.begin(), parameters.end(), option ) != parameters.end();
+    };
+    if( given( "--help" ) ) return LongOption::Help;
+    if( given( "--version" ) ) return LongOption::Version;
+    return LongOption::None;
+}
+
+const std::string & bannerLine()
+{
+    static const std::string line = "Paglon 1.0 - Textformatierer f\x81r Linux";
+    return line;
 }
 
 const std::vector<std::string> & helpText()

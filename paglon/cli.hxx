@@ -29,11 +29,16 @@ CommandLine parseCommandLine( std::vector<std::string> parameters );
 
 bool isHelpRequest( std::string_view parameter );
 
+// --help or --version anywhere among the parameters, answered as GNU programs do; --help wins.
+enum class LongOption { None, Help, Version };
+LongOption longOption( const std::vector<std::string> & parameters );
+
 // The order in which present switches are echoed, and which of them show their argument.
 inline constexpr std::string_view EchoedSwitches = "poitk-vx_u";
 inline constexpr std::string_view SwitchesEchoedWithArgument = "potk_";
 
-// The help text, code page 437.
+// The help text and the banner line with the program's name and version, code page 437.
 const std::vector<std::string> & helpText();
+const std::string & bannerLine();
 
 }

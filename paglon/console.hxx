@@ -1,6 +1,6 @@
 #pragma once
 // Messages on standard output and answers from standard input. Messages are code page 437 and
-// are converted to UTF-8 when the reader of standard output expects it.
+// are converted to UTF-8 when the locale is UTF-8; -u changes only the files.
 
 #include <string>
 #include <string_view>

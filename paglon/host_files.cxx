@@ -157,10 +157,9 @@ bool localeUsesUtf8( const char * lcAll, const char * lcCtype, const char * lang
     return name.find( "utf-8" ) != std::string::npos || name.find( "utf8" ) != std::string::npos;
 }
 
-bool standardOutputWantsUtf8()
+bool localeWantsUtf8()
 {
-    return isatty( STDOUT_FILENO ) == 1
-        && localeUsesUtf8( std::getenv( "LC_ALL" ), std::getenv( "LC_CTYPE" ), std::getenv( "LANG" ) );
+    return localeUsesUtf8( std::getenv( "LC_ALL" ), std::getenv( "LC_CTYPE" ), std::getenv( "LANG" ) );
 }
 
 }

@@ -41,8 +41,9 @@ private:
     std::string tempPath;
 };
 
-// Whether text shown on this standard output should be UTF-8: a terminal with a UTF-8 locale.
-bool standardOutputWantsUtf8();
+// Whether text for people (messages, prompts, the help) is UTF-8: the locale says so, whether
+// standard output is a terminal, a pipe or a file, as in every other Linux program.
+bool localeWantsUtf8();
 // The decision itself, from the locale variables (the first one set counts).
 bool localeUsesUtf8( const char * lcAll, const char * lcCtype, const char * lang );
 

@@ -82,7 +82,7 @@ ExitCode Run::formatSimpleMode()
     formatSimple( input, sink, *faultLog, settings, random, counters );
     if( input.failure() != ReadFailure::None ) return readFailure( input, inputPath );
     if( !writer.close() || !output.commit() ) return writeFailure( outputPath );
-    printClosingLines();
+    printClosingLines( input );
     return ExitCode::Success;
 }
 
@@ -123,7 +123,7 @@ ExitCode Run::formatExtendedMode()
         console.line( " Warnung: Startvariable " + settings.startHeading
                       + " nur einmal gefunden - der ganze Text ist Vorspann" );
     }
-    printClosingLines();
+    printClosingLines( input );
 
     if( settings.crossReferences ) {
         counters = RunCounters{};
@@ -138,11 +138,16 @@ ExitCode Run::formatExtendedMode()
     return assembleOutput();
 }
 
-void Run::printClosingLines()
+void Run::printClosingLines( const LineReader & input )
 {
     console.line();
     console.line( "File: " + hostTextToCp437( inputPath ) + " mit " + std::to_string( counters.inputLines )
                   + " Zeilen bearbeitet" );
+    // The DOS end of text stays, but what it cut off must not vanish without a word.
+    if( input.bytesAfterEndOfText() > 0 ) {
+        console.line( "Warnung: Textende-Zeichen Strg-Z (1Ah) bei Byte " + std::to_string( input.endOfTextOffset() ) + ", "
+                      + std::to_string( input.bytesAfterEndOfText() ) + " Bytes danach nicht formatiert" );
+    }
     if( !logRequested ) return;
     if( faultLog->count() == 0 ) {
         console.line( "Logfile " + hostTextToCp437( logPath ) + " ohne Eintraege wurde geloescht" );
@@ -184,7 +189,18 @@ ExitCode Run::execute()
 ExitCode runPaglon( std::vector<std::string> parameters )
 {
     CommandLine commandLine = parseCommandLine( std::move( parameters ) );
-    Console console( commandLine.has( 'u' ) || standardOutputWantsUtf8() );
+    Console console( localeWantsUtf8() );
+    switch( longOption( commandLine.parameters ) ) {
+    case LongOption::Help:
+        for( const std::string & text : helpText() ) console.line( text );
+        return ExitCode::Success;
+    case LongOption::Version:
+        console.line( "paglon " PACKAGE_VERSION );
+        console.line( bannerLine() );
+        return ExitCode::Success;
+    case LongOption::None:
+        break;
+    }
     installInterruptCleanup();
     Run run( std::move( commandLine ), console );
     return run.execute();

@@ -11,10 +11,6 @@
 
 namespace paglon {
 
-namespace {
-const std::string Banner = "Paglon 1.0 - Textformatierer f\x81r Linux";
-}
-
 void Run::printHelp()
 {
     for( const std::string & text : helpText() ) console.line( text );
@@ -22,7 +18,7 @@ void Run::printHelp()
 
 void Run::echoCall()
 {
-    console.line( Banner );
+    console.line( bannerLine() );
     console.line();
     console.line();
     console.line( "Der Aufruf:" + hostTextToCp437( line.commandTail ) + " startete mit" );

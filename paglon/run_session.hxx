@@ -90,7 +90,7 @@ private:
     ExitCode formatSimpleMode();
     ExitCode formatExtendedMode();
     ExitCode assembleOutput();
-    void printClosingLines();
+    void printClosingLines( const LineReader & input );
     void printHelp();
 
     CommandLine line;

@@ -29,6 +29,7 @@ LineReader::~LineReader()
 bool LineReader::fillBuffer()
 {
     if( ended ) return false;
+    bytesBeforeBuffer += filled;
     filled = std::fread( buffer.data(), 1, buffer.size(), file );
     position = 0;
     if( filled == 0 ) {
@@ -37,6 +38,16 @@ bool LineReader::fillBuffer()
         return false;
     }
     return true;
+}
+
+void LineReader::countBytesAfterEndMark()
+{
+    endMarkOffset = bytesBeforeBuffer + position;
+    bytesAfterEndMark = filled - position - 1;
+    while( ( filled = std::fread( buffer.data(), 1, buffer.size(), file ) ) > 0 ) bytesAfterEndMark += filled;
+    if( std::ferror( file ) ) failed = ReadFailure::ReadError;
+    position = 0;
+    ended = true;
 }
 
 bool LineReader::next( std::string & line )
@@ -62,7 +73,7 @@ bool LineReader::next( std::string & line )
         }
         const char c = buffer[position];
         if( c == EndOfText ) {
-            ended = true;
+            countBytesAfterEndMark();
             break;
         }
         ++position;

@@ -30,15 +30,23 @@ public:
     ReadFailure failure() const { return failed; }
     uint64_t linesRead() const { return lineCount; }
     char32_t unmappableCharacter() const { return unmappable; }
+    // Where a 1Ah ended the text and how many bytes of the file followed it unread; both 0
+    // when the text ended with the file.
+    uint64_t endOfTextOffset() const { return endMarkOffset; }
+    uint64_t bytesAfterEndOfText() const { return bytesAfterEndMark; }
 
 private:
     bool fillBuffer();
+    void countBytesAfterEndMark();
 
     std::FILE * file = nullptr;
     TextEncoding encoding;
     std::string buffer;
     size_t position = 0;
     size_t filled = 0;
+    uint64_t bytesBeforeBuffer = 0;
+    uint64_t endMarkOffset = 0;
+    uint64_t bytesAfterEndMark = 0;
     bool ended = false;
     ReadFailure failed = ReadFailure::None;
     uint64_t lineCount = 0;

@@ -3,7 +3,7 @@
 set -euo pipefail
 
 packages=(cmake ninja-build g++ libgtest-dev libgmock-dev nasm bcc lrzsz socat tmux
-          zlib1g-dev nlohmann-json3-dev)
+          zlib1g-dev nlohmann-json3-dev scdoc man-db groff-base dpkg-dev)
 
 missing=()
 for p in "${packages[@]}"; do

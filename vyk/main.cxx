@@ -62,6 +62,8 @@ int Run( const std::string & programPath, const std::vector<std::string> & args 
 {
     SetLanguage( ReadConfigBlock( false ).english ? Language::English : Language::German );
     Console console;
+    if ( const std::optional<int> answered = AnswerLongOption( args, console ) )
+        return *answered;
     const bool noLogo = NoLogoAmong( args );
     if ( !noLogo )
         ShowBanner( console );

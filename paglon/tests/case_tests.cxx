@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "cli.hxx"
 #include "cp437.hxx"
 #include "run_program.hxx"
 
@@ -167,20 +168,77 @@ INSTANTIATE_TEST_SUITE_P( Cases, PaglonCase, testing::ValuesIn( caseNames() ),
 
 namespace {
 
-// Messages follow the terminal: UTF-8 when the locale says so, code page 437 otherwise.
-TEST( Terminal, MessagesFollowTheLocaleOfTheTerminal )
+struct LocaleCase
 {
-    const std::string script = "/usr/bin/script";
-    if( !FileExists( script ) ) GTEST_SKIP() << "script (util-linux) is needed to give paglon a terminal";
-    const auto bannerOn = [&]( const std::string & locale ) {
-        ProgramRun run;
-        run.args = { script, "-qec", std::string( PAGLON_BINARY ) + " ?", "/dev/null" };
-        run.env = { "LC_ALL=" + locale };
-        const ProgramResult result = RunProgram( run );
-        return result.out.substr( 0, result.out.find( '\n' ) );
+    const char * lcAll;
+    const char * lcCtype;
+    const char * lang;
+    const char * switches;
+    const char * banner;   // how "für" must appear
+};
+
+// Messages follow the locale, in a pipe as on a terminal (the first of LC_ALL, LC_CTYPE and LANG
+// that is set decides); -u changes only the files.
+TEST( Console, MessagesFollowTheLocale )
+{
+    const LocaleCase cases[] = {
+        { "C.UTF-8", "", "", "", "f\xC3\xBCr Linux" },
+        { "", "", "de_DE.UTF-8", "", "f\xC3\xBCr Linux" },
+        { "", "en_US.utf8", "C", "", "f\xC3\xBCr Linux" },
+        { "C", "", "de_DE.UTF-8", "", "f\x81r Linux" },
+        { "", "", "", "", "f\x81r Linux" },
+        { "POSIX", "", "", "-u", "f\x81r Linux" },
+        { "de_DE.UTF-8", "", "", "-u", "f\xC3\xBCr Linux" },
     };
-    EXPECT_NE( bannerOn( "C.UTF-8" ).find( "f\xC3\xBCr Linux" ), std::string::npos );
-    EXPECT_NE( bannerOn( "C" ).find( "f\x81r Linux" ), std::string::npos );
+    for( const LocaleCase & c : cases ) {
+        ProgramRun run;
+        run.args = { PAGLON_BINARY, "?", c.switches };
+        run.env = { std::string( "LC_ALL=" ) + c.lcAll, std::string( "LC_CTYPE=" ) + c.lcCtype, std::string( "LANG=" ) + c.lang };
+        const ProgramResult result = RunProgram( run );
+        const std::string banner = result.out.substr( 0, result.out.find( '\n' ) );
+        EXPECT_NE( banner.find( c.banner ), std::string::npos )
+            << "LC_ALL=" << c.lcAll << " LC_CTYPE=" << c.lcCtype << " LANG=" << c.lang << " " << c.switches << ": " << banner;
+    }
+}
+
+}
+
+namespace {
+
+struct LongOptionCase
+{
+    std::vector<std::string> parameters;
+    std::string shown;   // all of standard output
+};
+
+std::string helpLines()
+{
+    std::string text;
+    for( const std::string & line : paglon::helpText() ) text += line + "\n";
+    return text;
+}
+
+// GNU style: only the answer, on standard output, with exit code 0, wherever the option stands.
+TEST( LongOptions, AnswerOnStandardOutputWithExitCodeZero )
+{
+    const LongOptionCase cases[] = {
+        { { "--help" }, helpLines() },
+        { { "in.txt", "out.txt", "71", "3", "-p", "--help" }, helpLines() },
+        { { "--version" }, "paglon " PACKAGE_VERSION "\nPaglon 1.0 - Textformatierer f\x81r Linux\n" },
+        { { "--version", "--help" }, helpLines() },
+    };
+    for( const LongOptionCase & c : cases ) {
+        TempDir work;
+        ProgramRun run;
+        run.args = { PAGLON_BINARY };
+        run.args.insert( run.args.end(), c.parameters.begin(), c.parameters.end() );
+        run.workingDir = work.path();
+        run.env = { "LC_ALL=C" };
+        const ProgramResult result = RunProgram( run );
+        EXPECT_EQ( result.exitCode, 0 ) << c.parameters.back();
+        EXPECT_TRUE( result.out == c.shown ) << difference( c.shown, result.out );
+        EXPECT_TRUE( fs::is_empty( work.path() ) ) << c.parameters.back();
+    }
 }
 
 }

@@ -67,9 +67,8 @@ const char * OptionValue( const char * arg, char letter )
     }
     return arg + 3;
 }
-} // namespace
 
-void usage( const char * error )
+void PrintHelp( const char * error )
 {
     g_consoleConfig.RestoreConsole( false );
     if ( error )
@@ -91,6 +90,25 @@ void usage( const char * error )
     }
     printf( "%s", build_string() );
     fflush( stdout );
+}
+
+// The long options every GNU program answers, with exit code 0 (the DOS-style -? and -v keep 1).
+void AnswerLongOption( const char * arg )
+{
+    if ( 0 == strcmp( arg, "--help" ) )
+        PrintHelp( nullptr );
+    else if ( 0 == strcmp( arg, "--version" ) )
+        printf( "vomek %s\n%s", package_version(), build_string() );
+    else
+        return;
+    fflush( stdout );
+    exit( 0 );
+}
+} // namespace
+
+void usage( const char * error )
+{
+    PrintHelp( error );
     exit( 1 );
 }
 
@@ -117,6 +135,7 @@ CommandLineOptions ParseCommandLine( int argc, char * argv[] )
         const char * arg = argv[ i ];
         if ( !IsOption( arg ) )
             break;
+        AnswerLongOption( arg );
 
         char letter = arg[ 1 ];
         if ( 'c' == letter )

@@ -28,7 +28,8 @@ struct CommandLineOptions
 };
 
 // Parses argv; sets the option globals (-c, -f, -h, -j). A usage error prints the help text
-// headed by the error and exits with 1, as do -v and -?.
+// headed by the error and exits with 1, as do -v and -?. --help and --version before PROGRAM
+// print the help text or the version on standard output and exit with 0.
 CommandLineOptions ParseCommandLine( int argc, char * argv[] );
 
 // Builds the DOS command tail from the program's arguments (each with one space in front),

@@ -4,6 +4,10 @@
 
 #include <cstdio>
 
+#ifndef PACKAGE_VERSION
+#define PACKAGE_VERSION "unreleased"
+#endif
+
 #ifndef VOMEK_BUILD_KIND
 #define VOMEK_BUILD_KIND "release"
 #endif
@@ -48,3 +52,5 @@ const char * build_string()
     }
     return text;
 }
+
+const char * package_version() { return PACKAGE_VERSION; }

@@ -1,6 +1,8 @@
 #include "cli/console.hxx"
 
 #include "port/terminal.hxx"
+#include "text/cp437.hxx"
+#include "text/locale.hxx"
 
 #include <chrono>
 #include <thread>
@@ -8,7 +10,10 @@
 namespace vyk {
 
 // While held back, highlighting is kept as long as the stream might be a terminal.
-Console::Console() : terminal_( IsTerminal( TerminalStream::Output ) || IsTerminal( TerminalStream::Error ) ) {}
+Console::Console()
+    : terminal_( IsTerminal( TerminalStream::Output ) || IsTerminal( TerminalStream::Error ) ), utf8_( LocaleIsUtf8() )
+{
+}
 
 void Console::settle( bool toErrorStream )
 {
@@ -30,9 +35,12 @@ void Console::write( std::string_view text )
     if ( text.empty() )
         return;
     if ( !stream_ )
+    {
         held_.append( text );
-    else
-        std::fwrite( text.data(), 1, text.size(), stream_ );
+        return;
+    }
+    const std::string shown = utf8_ ? std::string( text ) : Cp437Bytes( text );
+    std::fwrite( shown.data(), 1, shown.size(), stream_ );
 }
 
 void Console::line( std::string_view text )

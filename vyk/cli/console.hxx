@@ -1,7 +1,8 @@
 #pragma once
 // Messages on standard output, or on standard error when standard output is the serial line.
 // Until that is known (after the arguments) messages are held back. Highlighted text (the PC's
-// white, 0Fh) becomes bright white on a terminal and plain text elsewhere.
+// white, 0Fh) becomes bright white on a terminal and plain text elsewhere. The texts are UTF-8;
+// they are written as code page 437 when the locale is not UTF-8.
 
 #include <cstdio>
 #include <string>
@@ -27,6 +28,7 @@ public:
 private:
     std::FILE * stream_ = nullptr;
     bool terminal_;
+    bool utf8_;
     std::string held_;
 };
 

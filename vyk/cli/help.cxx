@@ -3,6 +3,7 @@
 #include "port/terminal.hxx"
 #include "text/messages.hxx"
 
+#include <algorithm>
 #include <array>
 #include <span>
 #include <string_view>
@@ -138,12 +139,16 @@ constexpr std::string_view s_german3[] = {
 const std::array<Page, 3> s_englishPages = { s_english1, s_english2, s_english3 };
 const std::array<Page, 3> s_germanPages = { s_german1, s_german2, s_german3 };
 
+constexpr std::string_view BannerLine = "Holvar Zmodem v1.27     09/02/2006     Linux build by the vyk authors";
+
+const std::array<Page, 3> & CurrentPages() { return CurrentLanguage() == Language::English ? s_englishPages : s_germanPages; }
+
 } // namespace
 
 void ShowBanner( Console & console )
 {
     console.line();
-    console.line( "Holvar Zmodem v1.27     09/02/2006     Linux build by the vyk authors" );
+    console.line( BannerLine );
     console.line( "based on Holvar Zmodem v1.26 for DOS" );
     console.line();
 }
@@ -151,7 +156,7 @@ void ShowBanner( Console & console )
 int ShowHelp( Console & console )
 {
     constexpr int HelpExitCode = 9;
-    const auto & pages = CurrentLanguage() == Language::English ? s_englishPages : s_germanPages;
+    const auto & pages = CurrentPages();
     for ( std::size_t page = 0; page < pages.size(); ++page )
     {
         for ( std::string_view line : pages[page] )
@@ -168,6 +173,28 @@ int ShowHelp( Console & console )
         console.write( "\r                    \r" );
     }
     return HelpExitCode;
+}
+
+std::optional<int> AnswerLongOption( const std::vector<std::string> & args, Console & console )
+{
+    const bool help = std::find( args.begin(), args.end(), "--help" ) != args.end();
+    const bool version = std::find( args.begin(), args.end(), "--version" ) != args.end();
+    if ( !help && !version )
+        return std::nullopt;
+    console.settle( false );
+    if ( help )
+    {
+        for ( Page page : CurrentPages() )
+            for ( std::string_view line : page )
+                console.line( line );
+    }
+    else
+    {
+        console.line( "vyk " PACKAGE_VERSION );
+        console.line( BannerLine );
+    }
+    console.flush();
+    return 0;
 }
 
 } // namespace vyk

@@ -55,6 +55,14 @@ std::string Utf8( char32_t c )
     return s;
 }
 
+std::string Cp437Bytes( std::string_view utf8 )
+{
+    std::string out;
+    for ( char32_t c : DecodeUtf8( utf8 ) )
+        out += c < 0x80 ? static_cast<char>( c ) : static_cast<char>( UnicodeToCp437( c ).value_or( '?' ) );
+    return out;
+}
+
 std::u32string DecodeUtf8( std::string_view text )
 {
     std::u32string out;

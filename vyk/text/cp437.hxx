@@ -13,6 +13,9 @@ char32_t Cp437ToUnicode( std::uint8_t byte );
 std::optional<std::uint8_t> UnicodeToCp437( char32_t code );
 
 std::string Utf8( char32_t code );
+// UTF-8 text as code page 437 bytes for a terminal that is not UTF-8; ASCII control characters
+// stay, a character code page 437 does not have becomes "?".
+std::string Cp437Bytes( std::string_view utf8 );
 // The code points of UTF-8 text; a broken sequence gives U+FFFD for its first byte.
 std::u32string DecodeUtf8( std::string_view text );
 

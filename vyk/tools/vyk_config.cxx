@@ -27,13 +27,13 @@ const char * const ColourNames[ColourCount] = {
     "part of the file bar sent again", "chat window", "chat time message", "chat text", "warnings",
 };
 
-void Usage()
+void Usage( std::FILE * stream )
 {
     std::fputs( "usage: vyk-config PROGRAM\n"
                 "       vyk-config PROGRAM -o COPY [--english|--german] [--colour N=HH]...\n"
                 "Shows the language and the nine screen colours of a vyk program file, or writes a\n"
                 "copy of it with the given changes (N is 1 to 9, HH a hexadecimal attribute).\n",
-                stderr );
+                stream );
 }
 
 bool ReadAll( const std::string & path, std::vector<char> & bytes )
@@ -85,10 +85,20 @@ bool ParseColour( std::string_view text, int & number, unsigned & value )
 int main( int argc, char ** argv )
 {
     const std::vector<std::string> args( argv + 1, argv + argc );
-    if ( args.empty() || args[0] == "-h" || args[0] == "--help" )
+    if ( args.empty() )
     {
-        Usage();
-        return args.empty() ? UsageError : 0;
+        Usage( stderr );
+        return UsageError;
+    }
+    if ( args[0] == "-h" || args[0] == "--help" )
+    {
+        Usage( stdout );
+        return 0;
+    }
+    if ( args[0] == "--version" )
+    {
+        std::puts( "vyk-config " PACKAGE_VERSION );
+        return 0;
     }
     const std::string program = args[0];
     std::vector<char> bytes;
@@ -130,7 +140,7 @@ int main( int argc, char ** argv )
         }
         else
         {
-            Usage();
+            Usage( stderr );
             return UsageError;
         }
     }

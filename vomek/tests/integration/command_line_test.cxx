@@ -111,6 +111,26 @@ TEST( CommandLine, VersionLineThenEmptyLineAndExitOne )
     EXPECT_EQ( 2, std::count( r.out.begin(), r.out.end(), '\n' ) );
 }
 
+// GNU style: standard output and exit code 0, also after other options.
+TEST( CommandLine, LongHelpPrintsTheHelpAndExitsWithZero )
+{
+    for ( const std::vector<std::string> & args : { std::vector<std::string> { "--help" }, { "-c", "--help", "prog" } } )
+    {
+        auto r = RunVomek( args );
+        EXPECT_EQ( 0, r.exitCode ) << args.size();
+        EXPECT_EQ( helpBody, r.out.substr( 0, helpBody.size() ) );
+        EXPECT_EQ( "", r.err );
+    }
+}
+
+TEST( CommandLine, LongVersionNamesProgramAndReleaseThenTheBuildAndExitsWithZero )
+{
+    auto r = RunVomek( { "--version" } );
+    EXPECT_EQ( 0, r.exitCode );
+    EXPECT_EQ( 0u, r.out.find( "vomek " PACKAGE_VERSION "\nBuilt for " ) ) << r.out;
+    EXPECT_EQ( 2, std::count( r.out.begin(), r.out.end(), '\n' ) );
+}
+
 TEST( CommandLine, TracingOffCreatesNoLog )
 {
     TempDir dir;

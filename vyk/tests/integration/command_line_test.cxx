@@ -45,6 +45,12 @@ INSTANTIATE_TEST_SUITE_P(
                        "                   -tlN       set FIFO trigger level (2/4/*8*/14)", "For more detailed information see VYK.DOC.",
                        "                              (one each line) on COM3/IRQ5, ignoring CD" },
                      { "Press any key" } },
+        CommandCase{ "LongHelpShowsAllPagesAndSucceeds", { "--help" }, 0,
+                     { "Send files(s):     VYK [options] sz file1", "For more detailed information see VYK.DOC.", "Examples:" },
+                     { "Holvar", "Press any key" } },
+        CommandCase{ "LongHelpAmongOtherArguments", { "-c3", "sz", "x", "--help" }, 0, { "Receive file(s):" }, { "illegal" } },
+        CommandCase{ "LongVersion", { "--version" }, 0, { "vyk " PACKAGE_VERSION "\nHolvar Zmodem v1.27     09/02/2006" },
+                     { "Send files" } },
         CommandCase{ "QuestionMarkShowsHelp", { "-nologo", "-?" }, 9, { "Receive file(s):   VYK [options] rz" }, { "Holvar" } },
         CommandCase{ "SpeedNotDividing115200", { "-b1000", "sz" }, 9, { "illegal switch: -b1000\n", Hint } },
         CommandCase{ "SpeedDividing115200", { "-b14400", "rz" }, 2, { NoCarrier }, { "illegal" } },
@@ -122,6 +128,7 @@ INSTANTIATE_TEST_SUITE_P(
         CommandCase{ "Help", {}, 9,
                      { "Datei(en) senden:     VYK [Optionen] sz Datei1", "Sonstige Optionen: -m         Monochromanzeige",
                        "Genauere Informationen finden Sie in VYK-GER.DOC.", "Hinweis:" } },
+        CommandCase{ "LongHelp", { "--help" }, 0, { "Datei(en) senden:     VYK [Optionen] sz Datei1", "Beispiele:" } },
         CommandCase{ "IllegalSwitch", { "-b1000", "sz" }, 9, { "ungültiger Schalter: -b1000\n", GermanHint } },
         CommandCase{ "IllegalParameter", { "SZ" }, 9, { "ungültiger Parameter: SZ\n", "Parameter 'sz' oder 'rz' fehlt" } },
         CommandCase{ "MissingFile", { "@/nonexistent/list" }, 9, { "Datei fehlt: /nonexistent/list" } },
@@ -137,6 +144,34 @@ INSTANTIATE_TEST_SUITE_P(
                        "kein Carrier-Signal auf COM2\a" } },
         CommandCase{ "TriggerIgnored", { "-f", "-tl14", "rz" }, 2, { "Warnung: Schalter -tl wird ignoriert" } } ),
     []( const ::testing::TestParamInfo<CommandCase> & p ) { return std::string( p.param.name ); } );
+
+struct LocaleCase
+{
+    std::vector<std::string> env;
+    std::string expected;
+};
+
+// Messages follow the locale, also in a pipe: UTF-8 when the first of LC_ALL, LC_CTYPE and LANG
+// that is set says so, code page 437 bytes otherwise.
+TEST( Locale, GermanMessagesAreWrittenInTheLocalesEncoding )
+{
+    TempDir dir;
+    const std::string german = dir.file( "vyk" );
+    ASSERT_EQ( RunProgram( { { VYK_CONFIG_BINARY, VYK_BINARY, "-o", german, "--german" } } ).exitCode, 0 );
+    const LocaleCase cases[] = {
+        { { "LC_ALL=de_DE.UTF-8" }, "ung\xC3\xBCltiger Schalter: -x\n" },
+        { { "LC_ALL=", "LC_CTYPE=", "LANG=de_DE.utf8" }, "ung\xC3\xBCltiger Schalter: -x\n" },
+        { { "LC_ALL=C" }, "ung\x81ltiger Schalter: -x\n" },
+        { { "LC_ALL=", "LC_CTYPE=de_DE.ISO-8859-1", "LANG=de_DE.UTF-8" }, "ung\x81ltiger Schalter: -x\n" },
+        { { "LC_ALL=", "LC_CTYPE=", "LANG=" }, "Starten Sie VYK ohne Parameter oder lesen Sie VYK.DOC f\x81r weitere Erl\x84uterungen." },
+    };
+    for ( const LocaleCase & c : cases )
+    {
+        const ProgramResult r = RunVyk( { "-x", "rz" }, german, {}, c.env );
+        EXPECT_EQ( r.exitCode, 9 );
+        EXPECT_TRUE( Contains( r.out, c.expected ) ) << c.env.back() << ":\n" << r.out;
+    }
+}
 
 TEST( ProgramName, RzWithoutArgumentsReceivesWithDefaults )
 {

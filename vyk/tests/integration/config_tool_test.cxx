@@ -38,6 +38,31 @@ TEST( ConfigTool, PatchesACopyAndLeavesTheProgramAlone )
     EXPECT_TRUE( Contains( run.out, "ungültiger Schalter: -x" ) ) << run.out;
 }
 
+struct LongOptionCase
+{
+    std::string option;
+    std::string shown;   // on standard output
+};
+
+TEST( ConfigTool, AnswersHelpAndVersionOnStandardOutput )
+{
+    const LongOptionCase cases[] = {
+        { "--help", "usage: vyk-config PROGRAM\n" },
+        { "-h", "usage: vyk-config PROGRAM\n" },
+        { "--version", "vyk-config " PACKAGE_VERSION "\n" },
+    };
+    for ( const LongOptionCase & c : cases )
+    {
+        const ProgramResult r = Tool( { c.option } );
+        EXPECT_EQ( r.exitCode, 0 ) << c.option;
+        EXPECT_EQ( r.out.substr( 0, c.shown.size() ), c.shown ) << c.option;
+        EXPECT_EQ( r.err, "" ) << c.option;
+    }
+    const ProgramResult none = Tool( {} );
+    EXPECT_EQ( none.exitCode, 2 );
+    EXPECT_TRUE( Contains( none.err, "usage: vyk-config PROGRAM" ) );
+}
+
 TEST( ConfigTool, RefusesToOverwriteTheProgramAndBadInput )
 {
     EXPECT_EQ( Tool( { VYK_BINARY, "-o", VYK_BINARY, "--german" } ).exitCode, 2 );

@@ -18,8 +18,9 @@ inline ProgramResult RunVyk( const std::vector<std::string> & args, const std::s
     run.args.push_back( binary );
     run.args.insert( run.args.end(), args.begin(), args.end() );
     run.workingDir = workingDir;
-    run.env = std::move( env );
-    run.env.emplace_back( MissingLine );
+    // The messages are compared as UTF-8; a test that needs another locale passes its own.
+    run.env = { "LC_ALL=C.UTF-8", MissingLine };
+    run.env.insert( run.env.end(), env.begin(), env.end() );
     run.timeoutSeconds = 30;
     return RunProgram( run );
 }

@@ -217,7 +217,8 @@ Frame BatchReceiver::receiveFile()
         // ZRPOS still arrives: a fast line holds hundreds of KB of it, with subpacket ends that
         // read as header errors and headers of earlier restarts. All that is one fault: for a
         // while it is read past without counting an error and without asking again, since every
-        // further ZRPOS makes the sender restart once more and queue still more leftovers.
+        // further ZRPOS makes the sender restart once more and queue still more leftovers. That
+        // holds for every kind of header among them.
         const std::uint32_t askedAt = status_.now();
         bool awaitingRestart = true;
         const auto leftover = [&] {
@@ -234,6 +235,9 @@ Frame BatchReceiver::receiveFile()
             case Frame::ZDATA:
                 break;
             case Frame::ZNAK:
+                if ( leftover() )
+                    continue;
+                [[fallthrough]];
             case Frame::Timeout:
                 if ( --timeouts < 0 )
                     return Frame::Error;
@@ -244,7 +248,7 @@ Frame BatchReceiver::receiveFile()
             case Frame::ZFILE:
                 link_.readData( data );
                 status_.refresh();
-                askAgain = true;
+                askAgain = !leftover();
                 continue;
             case Frame::ZEOF:
                 if ( link_.lastHeader().position() == receivePosition_ )
@@ -261,7 +265,10 @@ Frame BatchReceiver::receiveFile()
                 continue;
             case Frame::ZCAN: return Frame::ZCAN;
             case Frame::CarrierLost: return Frame::CarrierLost;
-            default: return Frame::Error;
+            default:
+                if ( leftover() )
+                    continue;
+                return Frame::Error;
             }
 
             // ZDATA.

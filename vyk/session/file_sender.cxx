@@ -5,6 +5,7 @@
 #include "text/messages.hxx"
 #include "zmodem/block_size.hxx"
 #include "zmodem/crc.hxx"
+#include "zmodem/in_flight_bound.hxx"
 #include "zmodem/send_window.hxx"
 
 #include <cstdio>
@@ -79,6 +80,7 @@ private:
     SendResult synchronise();
     SendResult answerWaitingTalk( bool & receiverTalks );
     bool seekTo( std::uint32_t position );
+    void resendRequested( std::uint32_t position );
     void takeFirstZrpos( std::uint32_t position );
     void showPosition();
     std::uint32_t fileCrc();
@@ -108,6 +110,10 @@ private:
     std::uint32_t startPosition_ = 0;
     bool firstZrpos_ = true;
     BlockSizer sizer_;
+    // The position of the last resend request: the same one again is not a new error.
+    std::uint32_t resendFrom_ = 0;
+    // Bytes allowed on the way without a ZACK (0: no bound), on a line that buffers deeply.
+    InFlightBound flight_;
     std::vector<std::uint8_t> buffer_;
 };
 
@@ -165,6 +171,7 @@ FileResult BatchSender::sendOne( std::string path, bool first, std::uint32_t fil
     shown.transferStart.reset();
     status_.statusText( "", false );
     firstZrpos_ = true;
+    flight_ = InFlightBound( link_.buffersForPeer() );
     size_ = 0;
     sendPosition_ = 0;
     startPosition_ = 0;
@@ -298,6 +305,7 @@ void BatchSender::takeFirstZrpos( std::uint32_t position )
         return;
     firstZrpos_ = false;
     startPosition_ = position;
+    resendFrom_ = position;
     status_.file().startPosition = position;
     status_.batch().skippedBytes += position;
     status_.file().transferStart = status_.now();
@@ -306,6 +314,20 @@ void BatchSender::takeFirstZrpos( std::uint32_t position )
 void BatchSender::showPosition()
 {
     status_.file().bytesThisTransfer = sendPosition_ - startPosition_;
+}
+
+// One error per distinct request: while the receiver reads past what was on its way, it may ask
+// for the position the sender is already resending from once more.
+void BatchSender::resendRequested( std::uint32_t position )
+{
+    showPosition();
+    if ( position == resendFrom_ )
+        return;
+    resendFrom_ = position;
+    link_.countError();
+    sizer_.afterReposition( figures() );
+    status_.file().blockSize = sizer_.size();
+    flight_.error();
 }
 
 std::uint32_t BatchSender::fileCrc()
@@ -399,7 +421,8 @@ SendResult BatchSender::sendFile( const std::vector<std::uint8_t> & info )
 SendResult BatchSender::answerWaitingTalk( bool & receiverTalks )
 {
     receiverTalks = false;
-    while ( link_.peek() )
+    // XON and XOFF are taken first: the byte read would skip them and wait for the next one.
+    while ( link_.dropWaitingFlowControl() )
     {
         const LineByte b = link_.readByte( 2 );
         if ( b.status == LineStatus::CarrierLost )
@@ -428,6 +451,7 @@ SendResult BatchSender::sendData()
     buffer_.resize( ZmodemLink::LargestSubpacket );
     status_.file().blockSize = sizer_.size();
     SendWindow window( receiver_.bufferLength );
+    window.bound( flight_.bytes() );
     bool replyExpected = link_.dropWaitingFlowControl();
 
     for ( ;; )
@@ -521,12 +545,10 @@ SendResult BatchSender::sendData()
             if ( answer != SendResult::Zack && answer != SendResult::Zrpos )
                 return SendResult::Error;
             if ( answer == SendResult::Zrpos )
-            {
-                link_.countError();
-                sizer_.afterReposition( figures() );
-                status_.file().blockSize = sizer_.size();
-                showPosition();
-            }
+                resendRequested( sendPosition_ );
+            else
+                flight_.clean();
+            window.bound( flight_.bytes() );
             bool talks = false;
             if ( answerWaitingTalk( talks ) == SendResult::CarrierLost )
                 return SendResult::CarrierLost;

@@ -83,6 +83,8 @@ public:
     // A pause that only paces a wire: none where the line buffers for the other side.
     void pace( std::uint32_t ms );
     bool carrierPresent();
+    // The line holds what is sent for the other side (a socket, a pipe): much may be on its way.
+    bool buffersForPeer() const { return line_.buffersForPeer(); }
     void setRts( bool on ) { line_.setRts( on ); }
     void sendAttention( std::span<const std::uint8_t> attention );
     void sendCancel();

@@ -1,20 +1,27 @@
 // fault_relay: runs two programs whose standard input and output are joined through this
 // relay, and damages what passes: a line with noise, or one that is cut.
 //
-//   fault_relay [--error-rate N] [--seed N] [--cut-after BYTES] [--timeout S] -- A ... -- B ...
+//   fault_relay [--error-rate N] [--seed N] [--cut-after BYTES] [--buffer-bytes N] [--timeout S]
+//               -- A ... -- B ...
 //
 // --error-rate N: about one byte in N (each direction) meets a fault: a flipped bit, a dropped
 // byte, an inserted garbage byte, an inserted XON or XOFF, or a stall of 100 ms.
 // --cut-after BYTES: after that many bytes from A to B the line goes dead (both ends closed).
 // --bytes-per-second N: a slow line, N bytes a second in each direction.
-// Prints "A=<exit code> B=<exit code>" when both have ended; kills both after the timeout.
+// --buffer-bytes N: the line holds up to N bytes in flight each way (16384 by default), besides
+// what the sockets to the programs hold.
+// Prints "A=<exit code> B=<exit code>" when both have ended (and the bytes that passed each way
+// on standard error); kills both after the timeout.
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
+#include <optional>
 #include <poll.h>
 #include <random>
 #include <string>
@@ -26,12 +33,16 @@
 
 namespace {
 
+using Clock = std::chrono::steady_clock;
+constexpr auto StallTime = std::chrono::milliseconds( 100 );
+
 struct Options
 {
     unsigned long errorRate = 0;
     unsigned long seed = 1;
     unsigned long long cutAfter = 0;
     unsigned long bytesPerSecond = 0;
+    std::size_t bufferBytes = 16384;
     int timeoutSeconds = 60;
     std::vector<std::string> a;
     std::vector<std::string> b;
@@ -66,7 +77,7 @@ class Noise
 public:
     Noise( unsigned long rate, unsigned long seed ) : rate_( rate ), random_( seed ) {}
 
-    // The bytes that arrive for `in`.
+    // The bytes that arrive for `in`. A stall stops the whole line for a moment.
     std::string pass( const char * in, std::size_t n )
     {
         std::string out;
@@ -91,7 +102,8 @@ public:
                 out += random_() % 2 ? '\x11' : '\x13';
                 break;
             default:
-                std::this_thread::sleep_for( std::chrono::milliseconds( 100 ) );
+                ++stalls_;
+                std::this_thread::sleep_for( StallTime );
                 out += c;
                 break;
             }
@@ -99,23 +111,66 @@ public:
         return out;
     }
 
+    unsigned long stalls() const { return stalls_; }
+
 private:
+    unsigned long stalls_ = 0;
     unsigned long rate_;
     std::mt19937 random_;
 };
 
-bool WriteAll( int fd, const std::string & bytes )
+// The bytes on their way in one direction: read from one program, damaged, and held until the
+// other program takes them. A deep queue lets a sender run far ahead of its receiver, as on a
+// TCP link or a modem with a large buffer.
+class Direction
 {
-    std::size_t done = 0;
-    while ( done < bytes.size() )
+public:
+    Direction( int from, int to, Noise noise ) : from_( from ), to_( to ), noise_( std::move( noise ) ) {}
+
+    bool wantsInput( std::size_t depth ) const { return queued() < depth; }
+    bool hasOutput() const { return queued() > 0; }
+    std::size_t queued() const { return bytes_.size() - head_; }
+    int from() const { return from_; }
+    int to() const { return to_; }
+
+    void take( const char * in, std::size_t n )
     {
-        const ssize_t n = write( fd, bytes.data() + done, bytes.size() - done );
-        if ( n <= 0 )
-            return false;
-        done += static_cast<std::size_t>( n );
+        bytes_ += noise_.pass( in, n );
+        taken_ += n;
     }
-    return true;
-}
+    unsigned long long taken() const { return taken_; }
+    unsigned long stalls() const { return noise_.stalls(); }
+
+    void discard()
+    {
+        bytes_.clear();
+        head_ = 0;
+    }
+
+    // False when the other program is gone.
+    bool give()
+    {
+        const ssize_t n = write( to_, bytes_.data() + head_, queued() );
+        if ( n < 0 )
+            return errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR;
+        head_ += static_cast<std::size_t>( n );
+        // Dropping the delivered front now and then keeps the copies short.
+        if ( head_ == bytes_.size() || head_ > ( 1u << 20 ) )
+        {
+            bytes_.erase( 0, head_ );
+            head_ = 0;
+        }
+        return true;
+    }
+
+private:
+    int from_;
+    int to_;
+    Noise noise_;
+    std::string bytes_;
+    std::size_t head_ = 0;
+    unsigned long long taken_ = 0;
+};
 
 int ExitCodeOf( int status ) { return WIFEXITED( status ) ? WEXITSTATUS( status ) : 128 + WTERMSIG( status ); }
 
@@ -139,6 +194,8 @@ int main( int argc, char ** argv )
             o.cutAfter = std::strtoull( argv[++i], nullptr, 10 );
         else if ( arg == "--bytes-per-second" )
             o.bytesPerSecond = std::strtoul( argv[++i], nullptr, 10 );
+        else if ( arg == "--buffer-bytes" )
+            o.bufferBytes = std::max<std::size_t>( 1, std::strtoull( argv[++i], nullptr, 10 ) );
         else if ( arg == "--timeout" )
             o.timeoutSeconds = std::atoi( argv[++i] );
     }
@@ -156,58 +213,90 @@ int main( int argc, char ** argv )
     int fdB = -1;
     const pid_t pidA = Start( o.a, fdA );
     const pid_t pidB = Start( o.b, fdB );
-    Noise toB( o.errorRate, o.seed );
-    Noise toA( o.errorRate, o.seed * 7919 + 1 );
+    for ( int fd : { fdA, fdB } )
+        fcntl( fd, F_SETFL, fcntl( fd, F_GETFL ) | O_NONBLOCK );
+    Direction toB( fdA, fdB, Noise( o.errorRate, o.seed ) );
+    Direction toA( fdB, fdA, Noise( o.errorRate, o.seed * 7919 + 1 ) );
+    Direction * const directions[2] = { &toB, &toA };
     unsigned long long sentToB = 0;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds( o.timeoutSeconds );
+    const auto deadline = Clock::now() + std::chrono::seconds( o.timeoutSeconds );
+    // Once the line is cut or a program has gone, what is still queued gets this long to arrive.
+    std::optional<Clock::time_point> closing;
     int statusA = -1;
     int statusB = -1;
     bool open = true;
     while ( statusA < 0 || statusB < 0 )
     {
-        if ( std::chrono::steady_clock::now() > deadline )
+        const auto now = Clock::now();
+        if ( now > deadline )
         {
             kill( pidA, SIGKILL );
             kill( pidB, SIGKILL );
         }
-        if ( open )
+        if ( open && closing && ( now > *closing || ( !toB.hasOutput() && !toA.hasOutput() ) ) )
         {
-            pollfd p[2] = { { fdA, POLLIN, 0 }, { fdB, POLLIN, 0 } };
+            close( fdA );
+            close( fdB );
+            open = false;
+        }
+        if ( !open )
+        {
+            std::this_thread::sleep_for( std::chrono::milliseconds( 20 ) );
+        }
+        else
+        {
+            pollfd p[2] = { { fdA, 0, 0 }, { fdB, 0, 0 } };
+            for ( Direction * d : directions )
+            {
+                pollfd & in = p[d->from() == fdA ? 0 : 1];
+                pollfd & out = p[d->to() == fdA ? 0 : 1];
+                if ( !closing && d->wantsInput( o.bufferBytes ) )
+                    in.events |= POLLIN;
+                if ( d->hasOutput() )
+                    out.events |= POLLOUT;
+            }
             poll( p, 2, 20 );
             char buffer[16384];
             const std::size_t chunk = o.bytesPerSecond ? std::min<std::size_t>( sizeof buffer, o.bytesPerSecond / 50 + 1 ) : sizeof buffer;
-            for ( int k = 0; k < 2 && open; ++k )
+            for ( Direction * d : directions )
             {
-                if ( !( p[k].revents & ( POLLIN | POLLHUP | POLLERR ) ) )
+                const pollfd & out = p[d->to() == fdA ? 0 : 1];
+                if ( ( out.revents & ( POLLOUT | POLLERR | POLLHUP ) ) && d->hasOutput() && !d->give() )
+                {
+                    d->discard();
+                    if ( !closing )
+                        closing = now + std::chrono::seconds( 2 );
+                }
+            }
+            for ( Direction * d : directions )
+            {
+                const pollfd & in = p[d->from() == fdA ? 0 : 1];
+                if ( closing || !( in.revents & ( POLLIN | POLLHUP | POLLERR ) ) )
                     continue;
-                const ssize_t n = read( p[k].fd, buffer, chunk );
+                const std::size_t room = o.bufferBytes - std::min( o.bufferBytes, d->queued() );
+                const ssize_t n = read( d->from(), buffer, std::max<std::size_t>( 1, std::min( chunk, room ) ) );
+                if ( n < 0 && ( errno == EAGAIN || errno == EINTR ) )
+                    continue;
                 if ( n <= 0 )
                 {
-                    open = false;
-                    break;
+                    closing = now + std::chrono::seconds( 2 );
+                    continue;
                 }
                 std::size_t count = static_cast<std::size_t>( n );
-                if ( k == 0 && o.cutAfter > 0 && sentToB + count >= o.cutAfter )
+                const bool forB = d == &toB;
+                if ( forB && o.cutAfter > 0 && sentToB + count >= o.cutAfter )
                 {
+                    // The line goes dead: what was on its way is lost.
                     count = static_cast<std::size_t>( o.cutAfter - sentToB );
-                    open = false;
+                    closing = now;
                 }
-                if ( k == 0 )
+                if ( forB )
                     sentToB += count;
-                const std::string out = k == 0 ? toB.pass( buffer, count ) : toA.pass( buffer, count );
-                if ( !WriteAll( k == 0 ? fdB : fdA, out ) )
-                    open = false;
+                d->take( buffer, count );
                 if ( o.bytesPerSecond )
                     std::this_thread::sleep_for( std::chrono::microseconds( 1000000ull * count / o.bytesPerSecond ) );
             }
-            if ( !open )
-            {
-                close( fdA );
-                close( fdB );
-            }
         }
-        else
-            std::this_thread::sleep_for( std::chrono::milliseconds( 20 ) );
         int s = 0;
         if ( statusA < 0 && waitpid( pidA, &s, WNOHANG ) == pidA )
             statusA = ExitCodeOf( s );
@@ -219,6 +308,7 @@ int main( int argc, char ** argv )
         close( fdA );
         close( fdB );
     }
+    std::fprintf( stderr, "relay: %llu bytes A to B, %llu bytes B to A, %lu stalls\n", toB.taken(), toA.taken(), toB.stalls() + toA.stalls() );
     std::printf( "A=%d B=%d\n", statusA, statusB );
     return 0;
 }

@@ -7,6 +7,7 @@
 #include "bios/ports_timer.hxx"
 #include "bios/video.hxx"
 #include "cpu/i8086.hxx"
+#include "cpu/memory_map.hxx"
 #include "dos/console_output.hxx"
 #include "dos/int21_services.hxx"
 #include "frontend/globals.hxx"
@@ -15,7 +16,6 @@
 #include "host/moxtrace.hxx"
 #include "machine/builtin_routines.hxx"
 #include "machine/console_break.hxx"
-#include "machine/memory_map.hxx"
 
 #include <cstdio>
 #include <string>

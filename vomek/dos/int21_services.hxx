@@ -81,6 +81,12 @@ void DosRandomBlockReadFCB();       // 27h
 void DosRandomBlockWriteFCB();      // 28h
 void DosParseFilename();            // 29h
 
+// Memory (memory_functions.cxx).
+void DosAllocateMemory();           // 48h
+void DosFreeMemory();               // 49h
+void DosResizeMemory();             // 4Ah
+void DosAllocationStrategy();       // 58h
+
 // Process control (process.cxx).
 void DosExitWithZero();             // 00h
 void DosTerminateAndStayResident(); // 31h

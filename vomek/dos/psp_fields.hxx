@@ -1,7 +1,7 @@
 #pragma once
 // Offsets of the PSP fields that the DOS services read and write in emulated memory.
 
-#include "machine/dos_formats.hxx"
+#include "loader/dos_formats.hxx"
 
 #include <cstddef>
 #include <cstdint>

@@ -2,6 +2,7 @@
 // settings, IOCTL and the PSP functions.
 
 #include "cpu/i8086.hxx"
+#include "cpu/memory_map.hxx"
 #include "dos/dos_errors.hxx"
 #include "dos/file_tables.hxx"
 #include "dos/int21_services.hxx"
@@ -11,7 +12,6 @@
 #include "host/local_time.hxx"
 #include "host/mox_con.hxx"
 #include "host/moxtrace.hxx"
-#include "machine/memory_map.hxx"
 
 #include <cstdio>
 #include <cstring>

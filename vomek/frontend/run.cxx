@@ -1,9 +1,11 @@
 #include "frontend/run.hxx"
 
-#include "bios/ports_timer.hxx"
 #include "bios/keyboard.hxx"
+#include "bios/ports_timer.hxx"
 #include "cpu/i8086.hxx"
+#include "cpu/memory_map.hxx"
 #include "dos/file_tables.hxx"
+#include "dos/int21.hxx"
 #include "frontend/command_line.hxx"
 #include "frontend/globals.hxx"
 #include "frontend/main_loop.hxx"
@@ -13,10 +15,9 @@
 #include "host/mox_os.hxx"
 #include "host/mox_thrd.hxx"
 #include "host/moxtrace.hxx"
+#include "loader/loader.hxx"
 #include "machine/interrupt_dispatch.hxx"
-#include "machine/loader.hxx"
 #include "machine/machine_layout.hxx"
-#include "machine/memory_map.hxx"
 
 #include <algorithm>
 #include <chrono>
@@ -173,8 +174,10 @@ int RunEmulator( int argc, char * argv[] )
                                true, nullptr, nullptr, nullptr, nullptr, options.bootSector );
     if ( 0 == psp )
         i8086_hard_exit( ( std::string( "unable to load executable " ) + g_acApp +
-                           ( DosError::InsufficientMemory == g_lastLoadError ? ": insufficient memory\n" : "\n" ) )
+                           ( LoadFailure::InsufficientMemory == g_lastLoadFailure ? ": insufficient memory\n" : "\n" ) )
                              .c_str() );
+    if ( !options.bootSector )
+        SetDefaultDiskTransferAddress( psp );
     g_currentPSP = psp;
     g_mainPSP = psp;
 

@@ -3,6 +3,7 @@
 #include "dos_root_test.hxx"
 
 #include "cpu/i8086.hxx"
+#include "cpu/memory_map.hxx"
 #include "dos/directory_search.hxx"
 #include "dos/file_tables.hxx"
 #include "dos/int21.hxx"
@@ -11,7 +12,6 @@
 #include "frontend/globals.hxx"
 #include "host/local_time.hxx"
 #include "host/mox_con.hxx"
-#include "machine/memory_map.hxx"
 
 #include <cstring>
 #include <filesystem>

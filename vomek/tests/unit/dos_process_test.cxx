@@ -3,16 +3,16 @@
 
 #include "machine_test_state.hxx"
 
+#include "arena/memory_arena.hxx"
 #include "cpu/i8086.hxx"
+#include "cpu/memory_map.hxx"
 #include "dos/file_tables.hxx"
 #include "dos/int21.hxx"
-#include "dos/memory_arena.hxx"
 #include "dos/paths.hxx"
 #include "dos/process.hxx"
 #include "dos/psp_fields.hxx"
 #include "frontend/globals.hxx"
 #include "machine/builtin_routines.hxx"
-#include "machine/memory_map.hxx"
 
 #include <filesystem>
 #include <gtest/gtest.h>

@@ -92,15 +92,7 @@ void EndEmulation()
 
 void CloseLeakedFiles( uint16_t psp )
 {
-    for ( int i = FindFileEntryIndexByProcess( psp ); i >= 0; i = FindFileEntryIndexByProcess( psp ) )
-    {
-        tracer.Trace( "  closing file an app leaked: '%s', handle %04x\n", g_fileEntries[ i ].path.c_str(), g_fileEntries[ i ].handle );
-        RemoveFileEntry( g_fileEntries[ i ].handle );
-    }
-    uint8_t closed = i8086::mbyte( psp, PspOffset::BuiltInClosed );
-    for ( uint16_t h = 0; h < BuiltInHandleCount; h++ )
-        if ( DOS_HANDLE_INVALID == g_builtInHandles[ h ] && ( closed & ( 1 << h ) ) )
-            g_builtInHandles[ h ] = h;
+    CloseAllHandles( psp );
     trace_all_open_files_fcb();
     for ( int i = FindFileEntryIndexByProcessFCB( psp ); i >= 0; i = FindFileEntryIndexByProcessFCB( psp ) )
     {
@@ -204,7 +196,7 @@ void ExecuteProgram( uint8_t mode, const char * path, const CallerRegisters & ca
     };
     for ( const auto & s : saved )
         SetPspWord( psp, s[ 0 ], s[ 1 ] );
-    i8086::setmbyte( psp, PspOffset::BuiltInClosed, 0 );
+    InheritHandles( g_currentPSP, psp );
     CopyFcbImage( psp, PspOffset::FirstFCB, field( ExecBlock::SegFirstFCB ), field( ExecBlock::OffsetFirstFCB ) );
     CopyFcbImage( psp, PspOffset::SecondFCB, field( ExecBlock::SegSecondFCB ), field( ExecBlock::OffsetSecondFCB ) );
     SetPspWord( psp, PspOffset::Int22TerminateAddress, caller.ip );
@@ -363,5 +355,6 @@ void DosCreateChildPsp()
     }
     SetPspWord( psp, PspOffset::TopOfMemory, cpu.get_si() );
     SetPspWord( psp, PspOffset::ComAvailable, 0xffff );
+    InheritHandles( g_currentPSP, psp );   // as DOS does: DEBUG's program gets DEBUG's handles
     g_currentPSP = psp;
 }

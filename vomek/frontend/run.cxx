@@ -178,6 +178,8 @@ int RunEmulator( int argc, char * argv[] )
                              .c_str() );
     if ( !options.bootSector )
         SetDefaultDiskTransferAddress( psp );
+    ResetFileTables();
+    OpenStandardDevices( psp );
     g_currentPSP = psp;
     g_mainPSP = psp;
 

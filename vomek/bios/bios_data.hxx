@@ -4,8 +4,8 @@
 // result inside the text pages (active page 0-3, 1-50 rows).
 
 #include "cpu/i8086.hxx"
+#include "cpu/memory_map.hxx"
 #include "frontend/globals.hxx"
-#include "machine/memory_map.hxx"
 
 #include <algorithm>
 #include <cstdint>

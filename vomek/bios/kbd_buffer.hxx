@@ -2,7 +2,7 @@
 // The BIOS keyboard ring buffer at 0040:001E-003D with its head and tail words at 0040:001A and
 // 0040:001C. Each key is two bytes, character then scan code; at most 15 keys fit.
 
-#include "machine/memory_map.hxx"
+#include "cpu/memory_map.hxx"
 
 #include <cstdint>
 

@@ -1,13 +1,16 @@
-// Int 21h character input and output. Input never blocks on the host: the waiting functions
-// continue in built-in 8086 routines that poll int 16h, so timer and keyboard interrupts are
-// served while the program waits.
+// Int 21h character input and output, through handles 0 and 1 as in DOS. On the console, input
+// never blocks on the host: the waiting functions continue in built-in 8086 routines that poll
+// int 16h, so timer and keyboard interrupts are served while the program waits. When handle 0
+// stands for a file, they read it at once and never wait: at its end a read gets Ctrl-Z.
 
 #include "bios/kbd_buffer.hxx"
 #include "bios/keyboard.hxx"
 #include "bios/ports_timer.hxx"
 #include "bios/video.hxx"
 #include "cpu/i8086.hxx"
+#include "cpu/memory_map.hxx"
 #include "dos/console_output.hxx"
+#include "dos/entry_io.hxx"
 #include "dos/int21_services.hxx"
 #include "frontend/globals.hxx"
 #include "host/dos_names.hxx"
@@ -15,8 +18,8 @@
 #include "host/moxtrace.hxx"
 #include "machine/builtin_routines.hxx"
 #include "machine/console_break.hxx"
-#include "machine/memory_map.hxx"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -39,6 +42,34 @@ void PrepareKeyboardRead()
     InjectKeystrokes();
 }
 
+constexpr uint8_t EndOfFileCharacter = 0x1a;
+
+uint8_t ReadFileCharacter( FileEntry & file )
+{
+    int byte = ReadConsoleByteFromFile( file );
+    return byte < 0 ? EndOfFileCharacter : (uint8_t) byte;
+}
+
+// 0Ah from a file: the line up to its CR, as much as the buffer holds, echoed like typed keys.
+void ReadLineFromFile( FileEntry & file )
+{
+    uint16_t ds = cpu.get_ds(), dx = cpu.get_dx();
+    uint8_t room = i8086::mbyte( ds, dx );
+    if ( 0 == room )
+        return;
+    uint8_t line[ 256 ];
+    uint8_t count = 0;
+    for ( int byte = ReadConsoleByteFromFile( file ); byte >= 0 && '\r' != byte; byte = ReadConsoleByteFromFile( file ) )
+        if ( count + 1 < room )
+            line[ count++ ] = (uint8_t) byte;
+    for ( uint8_t i = 0; i < count; i++ )
+        i8086::setmbyte( ds, (uint16_t) ( dx + 2 + i ), line[ i ] );
+    i8086::setmbyte( ds, (uint16_t) ( dx + 2 + count ), '\r' );
+    i8086::setmbyte( ds, (uint16_t) ( dx + 1 ), count );
+    line[ count ] = '\r';
+    WriteStandardOutput( line, (uint16_t) ( count + 1 ) );
+}
+
 char Printable( uint8_t ch ) { return ( ch >= 0x20 && ch <= 0x7e ) ? (char) ch : ' '; }
 
 bool AppNameEndsWith( const char * suffix )
@@ -50,6 +81,13 @@ bool AppNameEndsWith( const char * suffix )
 
 void DosReadKeyWithEcho()
 {
+    if ( FileEntry * file = FileOfHandle( 0 ) )
+    {
+        uint8_t ch = ReadFileCharacter( *file );
+        WriteStandardOutput( &ch, 1 );
+        cpu.set_al( ch );
+        return;
+    }
     BeginConsoleRead();
     PrepareKeyboardRead();
     invoke_assembler_routine( g_int21_1_seg );
@@ -59,7 +97,7 @@ void DosOutputCharacter()
 {
     uint8_t ch = cpu.dl();
     tracer.Trace( "  output char %d == %#02x == '%c'\n", ch, ch, Printable( ch ) );
-    WriteConsoleCharacter( ch );
+    WriteStandardOutput( &ch, 1 );
 }
 
 void DosDirectConsoleIO()
@@ -68,8 +106,21 @@ void DosDirectConsoleIO()
     if ( 0xff != dl )
     {
         tracer.Trace( "    direct console output %02x, '%c'\n", dl, Printable( dl ) );
-        send_character( dl );
-        fflush( stdout );
+        FileEntry * out = EntryOfHandle( 1 );
+        if ( out && !IsConsoleOutput( *out ) )
+            WriteToEntry( *out, &dl, 1 );
+        else if ( out )
+        {
+            send_character( dl );
+            fflush( stdout );
+        }
+        return;
+    }
+    if ( FileEntry * file = FileOfHandle( 0 ) )
+    {
+        int byte = ReadConsoleByteFromFile( *file );
+        cpu.set_zero( byte < 0 );
+        cpu.set_al( byte < 0 ? 0 : (uint8_t) byte );
         return;
     }
     InjectKeystrokes();
@@ -104,6 +155,11 @@ void DosDirectConsoleIO()
 // 07h and 08h differ only in that 08h checks for Ctrl-C.
 void DosReadKeyWithoutEcho()
 {
+    if ( FileEntry * file = FileOfHandle( 0 ) )
+    {
+        cpu.set_al( ReadFileCharacter( *file ) );
+        return;
+    }
     if ( 0x08 == cpu.ah() )
         BeginConsoleRead();
     PrepareKeyboardRead();
@@ -118,18 +174,27 @@ void DosPrintString()
         end++;
     if ( end >= MemorySize || 0 == memory[ end ] )
         return;   // no "$" before a zero byte: DOS prints nothing
-    for ( uint32_t a = start; a < end; a++ )
-        WriteConsoleCharacter( memory[ a ] );
+    WriteStandardOutput( memory + start, (uint16_t) std::min<uint32_t>( end - start, 0xffff ) );
 }
 
 void DosBufferedInput()
 {
+    if ( FileEntry * file = FileOfHandle( 0 ) )
+    {
+        ReadLineFromFile( *file );
+        return;
+    }
     BeginConsoleRead();
     invoke_assembler_routine( g_int21_a_seg );
 }
 
 void DosInputStatus()
 {
+    if ( FileEntry * file = FileOfHandle( 0 ) )
+    {
+        cpu.set_al( ConsoleByteWaitingInFile( *file ) ? 0xff : 0 );
+        return;
+    }
     InjectKeystrokes();
     cpu.set_al( CKbdBuffer().IsEmpty() ? 0 : 0xff );
 }

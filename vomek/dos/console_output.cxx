@@ -4,10 +4,10 @@
 #include "bios/video.hxx"
 #include "bios/video_scroll.hxx"
 #include "cpu/i8086.hxx"
+#include "cpu/memory_map.hxx"
 #include "frontend/globals.hxx"
 #include "host/mox_con.hxx"
 #include "host/moxtrace.hxx"
-#include "machine/memory_map.hxx"
 
 #include <cstdio>
 

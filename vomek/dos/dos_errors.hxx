@@ -8,6 +8,7 @@ enum class DosError : uint16_t
     InvalidFunction = 1,
     FileNotFound = 2,
     PathNotFound = 3,
+    TooManyOpenFiles = 4,
     AccessDenied = 5,
     InvalidHandle = 6,
     MemoryControlBlocksDestroyed = 7,

@@ -45,7 +45,6 @@ void AddFcbFile( const std::string & name, FILE * fp )
     FileEntry entry;
     entry.path = name;
     entry.fp = OwnStream( fp );
-    entry.handle = 0;
     entry.mode = 2;
     entry.seg_process = g_currentPSP;
     g_fileEntriesFCB.push_back( std::move( entry ) );

@@ -23,12 +23,9 @@ void DosDeleteFile()
         SetDosError( DosError::FileNotFound );
         return;
     }
-    for ( int i = FindFileEntryFromPath( path.hostPath ); i >= 0; i = FindFileEntryFromPath( path.hostPath ) )
-    {
-        uint16_t handle = g_fileEntries[ i ].handle;
-        tracer.Trace( "  closing file handle %04x prior to delete\n", handle );
-        RemoveFileEntry( handle );
-    }
+    // Handles still open on the file keep their stream to the deleted file, as the host allows.
+    if ( FindFileEntryFromPath( path.hostPath ) >= 0 )
+        FlushAllFiles();
     int error = g_dosFileSystem.DeleteFile( path.hostPath );
     if ( 0 == error )
         SetDosSuccess();
@@ -80,13 +77,13 @@ void DosFileDateTime()
 {
     cpu.set_carry( true );
     uint16_t handle = cpu.get_bx();
-    int index = FindFileEntryIndex( handle );
-    if ( index >= 0 )
+    const FileEntry * entry = EntryOfHandle( handle );
+    if ( entry && entry->fp )
     {
         if ( 0 == cpu.al() )
         {
-            fflush( g_fileEntries[ index ].fp.get() );
-            DosFileInfo info = g_dosFileSystem.Inspect( g_fileEntries[ index ].path );
+            fflush( entry->fp.get() );
+            DosFileInfo info = g_dosFileSystem.Inspect( entry->path );
             if ( info.exists )
             {
                 cpu.set_cx( info.dosTime );

@@ -7,17 +7,13 @@
 #include "host/dos_names.hxx"
 #include "host/moxtrace.hxx"
 
-#include <algorithm>
 #include <cstring>
 
 std::vector<FileEntry> g_fileEntries;
 std::vector<FileEntry> g_fileEntriesFCB;
-uint16_t g_builtInHandles[ BuiltInHandleCount ] = { 0, 1, 2, 3, 4 };
 
 namespace
 {
-bool compare_file_entries( const FileEntry & a, const FileEntry & b ) { return a.handle < b.handle; }
-
 const char * ModeName( uint8_t mode )
 {
     static const char * const names[] = { "read-only", "write-only", "read/write", "invalid" };
@@ -30,7 +26,8 @@ void TraceEntries( const std::vector<FileEntry> & entries, const char * heading,
     for ( size_t i = 0; i < entries.size(); i++ )
     {
         const FileEntry & e = entries[ i ];
-        tracer.Trace( line, (int) i, (void *) e.fp.get(), e.handle, ModeName( e.mode ), e.seg_process, e.path.c_str() );
+        if ( &entries == &g_fileEntriesFCB || e.references > 0 )
+            tracer.Trace( line, (int) i, (void *) e.fp.get(), e.references, ModeName( e.mode ), e.seg_process, e.path.c_str() );
     }
 }
 
@@ -41,122 +38,185 @@ int FindFcbIndex( const std::string & name )
             return (int) i;
     return -1;
 }
+
+uint16_t TableSize( uint16_t psp ) { return i8086::mword( psp, PspOffset::HandleArraySize ); }
+
+// The open entry a table byte names, or null.
+FileEntry * EntryNamed( uint8_t number )
+{
+    if ( number >= g_fileEntries.size() || 0 == g_fileEntries[ number ].references )
+        return nullptr;
+    return &g_fileEntries[ number ];
+}
+
+int FirstClosedHandle( uint16_t psp )
+{
+    for ( uint16_t h = 0; h < TableSize( psp ); h++ )
+    {
+        uint8_t * slot = JobFileTableByte( psp, h );
+        if ( !slot )
+            break;
+        if ( !EntryNamed( *slot ) )
+            return h;
+    }
+    return -1;
+}
+
+// The program's own 20 bytes in its PSP, all closed.
+void UseOwnTable( uint16_t psp )
+{
+    i8086::setmword( psp, PspOffset::HandleArraySize, PspFileHandleCount );
+    i8086::setmword( psp, PspOffset::HandleArrayPointer, PspOffset::FileHandles );
+    i8086::setmword( psp, (uint16_t) ( PspOffset::HandleArrayPointer + 2 ), psp );
+    for ( uint16_t h = 0; h < PspFileHandleCount; h++ )
+        if ( uint8_t * slot = JobFileTableByte( psp, h ) )
+            *slot = ClosedHandle;
+}
+
+void Release( uint8_t number )
+{
+    FileEntry & entry = g_fileEntries[ number ];
+    if ( 0 == --entry.references )
+        entry = FileEntry();   // closes the stream
+}
 } // namespace
 
-void SortFileHandles() { std::sort( g_fileEntries.begin(), g_fileEntries.end(), compare_file_entries ); }
-
-uint16_t FindFirstFreeFileHandle()
+uint8_t * JobFileTableByte( uint16_t psp, uint16_t handle )
 {
-    for ( uint16_t h = 0; h < BuiltInHandleCount; h++ )
-        if ( DOS_HANDLE_INVALID == g_builtInHandles[ h ] )
-            return h;
-    SortFileHandles();
-    uint16_t candidate = BuiltInHandleCount;
-    for ( const FileEntry & e : g_fileEntries )
-        if ( e.handle == candidate )
-            candidate++;
-    return candidate;
+    if ( handle >= TableSize( psp ) )
+        return nullptr;
+    uint16_t offset = i8086::mword( psp, PspOffset::HandleArrayPointer );
+    uint16_t segment = i8086::mword( psp, (uint16_t) ( PspOffset::HandleArrayPointer + 2 ) );
+    uint32_t linear = i8086::flat_linear( segment, offset ) + handle;
+    return linear < MemorySize ? memory + linear : nullptr;
 }
 
-void MarkBuiltInBusy( uint16_t h )
+int EntryIndexOfHandle( uint16_t handle )
 {
-    if ( h < BuiltInHandleCount )
-        g_builtInHandles[ h ] = h;
+    uint8_t * slot = JobFileTableByte( g_currentPSP, handle );
+    return slot && EntryNamed( *slot ) ? *slot : -1;
 }
 
-void MarkBuiltInFree( uint16_t h )
+FileEntry * EntryOfHandle( uint16_t handle )
 {
-    if ( h >= BuiltInHandleCount )
-        return;
-    *i8086::flat_address( g_currentPSP, PspOffset::BuiltInClosed ) |= (uint8_t) ( 1 << h );
-    g_builtInHandles[ h ] = DOS_HANDLE_INVALID;
+    int index = EntryIndexOfHandle( handle );
+    return index < 0 ? nullptr : &g_fileEntries[ (size_t) index ];
 }
 
-void AddFileEntry( FileEntry entry )
+int OpenHandle( FileEntry entry )
 {
-    MarkBuiltInBusy( entry.handle );
-    g_fileEntries.push_back( std::move( entry ) );
-    SortFileHandles();
-}
-
-uint16_t AddHandle( const std::string & hostPath, std::shared_ptr<FILE> fp, uint8_t mode, uint16_t handle, uint16_t device )
-{
-    FileEntry entry;
-    entry.path = hostPath;
-    entry.fp = std::move( fp );
-    entry.device = device;
-    entry.handle = handle;
-    entry.mode = mode;
+    int handle = FirstClosedHandle( g_currentPSP );
+    if ( handle < 0 )
+        return -1;
+    size_t number = 0;
+    while ( number < g_fileEntries.size() && g_fileEntries[ number ].references > 0 )
+        number++;
+    if ( number >= OpenFileLimit )
+        return -1;
+    if ( number == g_fileEntries.size() )
+        g_fileEntries.emplace_back();
+    entry.references = 1;
     entry.seg_process = g_currentPSP;
-    AddFileEntry( std::move( entry ) );
+    g_fileEntries[ number ] = std::move( entry );
+    *JobFileTableByte( g_currentPSP, (uint16_t) handle ) = (uint8_t) number;
     return handle;
 }
 
-uint16_t DeviceOfHandle( int index, uint16_t handle )
+bool CloseHandle( uint16_t psp, uint16_t handle )
 {
-    return index >= 0 ? g_fileEntries[ index ].device : g_builtInHandles[ handle ];
+    uint8_t * slot = JobFileTableByte( psp, handle );
+    if ( !slot || !EntryNamed( *slot ) )
+        return false;
+    Release( *slot );
+    *slot = ClosedHandle;
+    return true;
 }
 
-bool StandardInputReadsHostInput() { return 0 == DeviceOfHandle( FindFileEntryIndex( 0 ), 0 ); }
-
-int FindFileEntryIndex( uint16_t h )
+int DuplicateHandle( uint16_t source )
 {
-    for ( size_t i = 0; i < g_fileEntries.size(); i++ )
-        if ( g_fileEntries[ i ].handle == h )
-            return (int) i;
-    return -1;
+    int number = EntryIndexOfHandle( source );
+    if ( number < 0 )
+        return -2;
+    int handle = FirstClosedHandle( g_currentPSP );
+    if ( handle < 0 )
+        return -1;
+    g_fileEntries[ (size_t) number ].references++;
+    *JobFileTableByte( g_currentPSP, (uint16_t) handle ) = (uint8_t) number;
+    return handle;
 }
 
-FILE * FindFileEntry( uint16_t h )
+bool ForceDuplicateHandle( uint16_t source, uint16_t target )
 {
-    int i = FindFileEntryIndex( h );
-    if ( i < 0 )
+    int number = EntryIndexOfHandle( source );
+    uint8_t * slot = JobFileTableByte( g_currentPSP, target );
+    if ( number < 0 || !slot )
+        return false;
+    g_fileEntries[ (size_t) number ].references++;   // first, so that source == target survives
+    CloseHandle( g_currentPSP, target );
+    *slot = (uint8_t) number;
+    return true;
+}
+
+void InheritHandles( uint16_t parentPsp, uint16_t childPsp )
+{
+    UseOwnTable( childPsp );
+    for ( uint16_t h = 0; h < PspFileHandleCount; h++ )
     {
-        tracer.Trace( "  NOTICE: could not find file entry for handle %04x\n", h );
-        return nullptr;
+        uint8_t * from = JobFileTableByte( parentPsp, h );
+        FileEntry * entry = from ? EntryNamed( *from ) : nullptr;
+        uint8_t * to = JobFileTableByte( childPsp, h );
+        if ( to && entry && entry->inheritable )
+        {
+            entry->references++;
+            *to = *from;
+        }
     }
-    return g_fileEntries[ i ].fp.get();
 }
 
-const char * FindFileEntryPath( uint16_t h )
+void CloseAllHandles( uint16_t psp )
 {
-    int i = FindFileEntryIndex( h );
-    if ( i < 0 )
+    for ( uint16_t h = 0; h < TableSize( psp ); h++ )
     {
-        tracer.Trace( "  NOTICE: could not find file entry path for handle %04x\n", h );
-        return nullptr;
+        uint8_t * slot = JobFileTableByte( psp, h );
+        if ( !slot )
+            break;
+        if ( FileEntry * entry = EntryNamed( *slot ) )
+        {
+            tracer.Trace( "  closing file an app leaked: '%s', handle %04x\n", entry->path.c_str(), h );
+            CloseHandle( psp, h );
+        }
     }
-    return g_fileEntries[ i ].path.c_str();
 }
 
-int FindFileEntryIndexByProcess( uint16_t psp )
+void OpenStandardDevices( uint16_t psp )
 {
-    for ( size_t i = 0; i < g_fileEntries.size(); i++ )
-        if ( g_fileEntries[ i ].seg_process == psp )
-            return (int) i;
-    return -1;
+    static const StandardDevice devices[ StandardHandleCount ] = {
+        StandardDevice::Input, StandardDevice::Output, StandardDevice::Error, StandardDevice::Aux, StandardDevice::Printer,
+    };
+    uint16_t saved = g_currentPSP;
+    g_currentPSP = psp;
+    UseOwnTable( psp );
+    for ( StandardDevice device : devices )
+    {
+        FileEntry entry;
+        entry.device = device;
+        OpenHandle( std::move( entry ) );
+    }
+    g_currentPSP = saved;
+}
+
+bool StandardInputReadsHostInput()
+{
+    const FileEntry * entry = EntryOfHandle( 0 );
+    return entry && StandardDevice::Input == entry->device;
 }
 
 int FindFileEntryFromPath( const std::string & name )
 {
     for ( size_t i = 0; i < g_fileEntries.size(); i++ )
-        if ( EqualsIgnoringCase( g_fileEntries[ i ].path, name ) )
+        if ( g_fileEntries[ i ].references > 0 && EqualsIgnoringCase( g_fileEntries[ i ].path, name ) )
             return (int) i;
     return -1;
-}
-
-std::shared_ptr<FILE> RemoveFileEntry( uint16_t h )
-{
-    int i = FindFileEntryIndex( h );
-    if ( i < 0 )
-    {
-        tracer.Trace( "  ERROR: could not remove file entry for handle %04x\n", h );
-        return nullptr;
-    }
-    std::shared_ptr<FILE> fp = g_fileEntries[ i ].fp;
-    g_fileEntries.erase( g_fileEntries.begin() + i );
-    MarkBuiltInFree( h );
-    return fp;
 }
 
 FILE * FindFileEntryFromFileFCB( const std::string & name )
@@ -186,41 +246,12 @@ std::shared_ptr<FILE> RemoveFileEntryFCB( const std::string & name )
     return fp;
 }
 
-void UpdateHandleMap()
-{
-    uint8_t * map = i8086::flat_address( g_currentPSP, PspOffset::FileHandles );
-    std::fill( map + BuiltInHandleCount, map + PspFileHandleCount, (uint8_t) 0xff );
-    size_t shown = std::min<size_t>( g_fileEntries.size(), PspFileHandleCount );
-    for ( size_t i = 0; i < shown; i++ )
-        if ( g_fileEntries[ i ].handle < PspFileHandleCount )
-            map[ g_fileEntries[ i ].handle ] = (uint8_t) g_fileEntries[ i ].handle;
-    if ( !tracer.IsEnabled() )
-        return;
-    char line[ 20 + PspFileHandleCount * 3 + 2 ] = "    handlemap: ";
-    size_t used = strlen( line );
-    for ( int i = 0; i < PspFileHandleCount; i++ )
-        used += (size_t) snprintf( line + used, sizeof line - used, "%02x ", map[ i ] );
-    tracer.Trace( "%s\n", line );
-}
-
-uint16_t MapFileHandleCobolHack( uint16_t h )
-{
-    std::string app( g_acApp );
-    if ( app.size() < 9 || !EqualsIgnoringCase( app.substr( app.size() - 9 ), "cobol.exe" ) )
-        return h;
-    int i = FindFileEntryIndex( h );
-    if ( i >= 0 && g_fileEntries[ i ].fp )
-        return h;
-    if ( 19 == h )
-        return *i8086::flat_address( g_currentPSP, (uint16_t) ( PspOffset::FileHandles + 19 ) );
-    return h;
-}
-
 bool AnyOpenFileNameEndsWith( const char * suffix )
 {
     std::string tail( suffix );
     for ( const FileEntry & e : g_fileEntries )
-        if ( e.path.size() >= tail.size() && EqualsIgnoringCase( e.path.substr( e.path.size() - tail.size() ), tail ) )
+        if ( e.references > 0 && e.path.size() >= tail.size() &&
+             EqualsIgnoringCase( e.path.substr( e.path.size() - tail.size() ), tail ) )
             return true;
     return false;
 }
@@ -229,12 +260,16 @@ void trace_all_open_files()
 {
     if ( !tracer.IsEnabled() )
         return;
-    char line[ 200 ] = "  built-in handle map: ";
+    char line[ 20 + PspFileHandleCount * 3 + 2 ] = "    handlemap: ";
     size_t used = strlen( line );
-    for ( uint16_t h = 0; h < BuiltInHandleCount; h++ )
-        used += (size_t) snprintf( line + used, sizeof line - used, " %04x => %04x, ", h, g_builtInHandles[ h ] );
+    for ( uint16_t h = 0; h < PspFileHandleCount; h++ )
+    {
+        const uint8_t * slot = JobFileTableByte( g_currentPSP, h );
+        used += (size_t) snprintf( line + used, sizeof line - used, "%02x ", slot ? *slot : ClosedHandle );
+    }
     tracer.Trace( "%s\n", line );
-    TraceEntries( g_fileEntries, "  all files, count %d:\n", "    file entry %d, fp %p, handle %u, mode %s, process %u, path %s\n" );
+    TraceEntries( g_fileEntries, "  all files, count %d:\n",
+                  "    file entry %d, fp %p, references %u, mode %s, process %u, path %s\n" );
 }
 
 void trace_all_open_files_fcb()
@@ -255,6 +290,4 @@ void ResetFileTables()
 {
     g_fileEntries.clear();
     g_fileEntriesFCB.clear();
-    for ( uint16_t h = 0; h < BuiltInHandleCount; h++ )
-        g_builtInHandles[ h ] = h;
 }

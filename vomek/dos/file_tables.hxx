@@ -1,6 +1,10 @@
 #pragma once
-// The open files of all DOS programs: the handle table, the FCB table, the five built-in
-// handles that stand for the standard devices, and the job file table in the running PSP.
+// The open files of all DOS programs. A handle is an index into the running program's job file
+// table (the byte array that PSP:0034h points at, PSP:0032h bytes long); the byte there names an
+// entry of the open file table, or is FFh for a closed handle. Several handles, of one program
+// or of several, may name one entry: they share its position, and it closes with the last of
+// them. A program that rewrites its table changes what its handles mean and what its children
+// inherit. FCB files have a table of their own.
 
 #include <cstdint>
 #include <cstdio>
@@ -8,56 +12,78 @@
 #include <string>
 #include <vector>
 
-struct FileEntry
+// What an entry without a host file stands for. Input, Output and Error are the host's own
+// standard streams (handles 0, 1 and 2 at start-up); Console is CON opened by name.
+enum class StandardDevice : uint8_t
 {
-    std::string path;          // host path (handle table) or the NAME.EXT of the FCB (FCB table)
-    // Duplicated handles share the stream and so the file position, as DOS handles from one
-    // open do; the stream closes when the last handle on it goes.
-    std::shared_ptr<FILE> fp;
-    // A duplicate of a built-in handle has no stream: it stands for that standard device.
-    uint16_t device = 0xffff;
-    uint16_t handle = 0;       // 0 in the FCB table
-    uint8_t mode = 2;          // 0 read-only, 1 write-only, 2 read/write
-    uint16_t seg_process = 0;  // PSP of the program that opened it
+    None,
+    Input,
+    Output,
+    Error,
+    Aux,
+    Printer,
+    Console,
 };
 
-constexpr uint16_t DOS_HANDLE_INVALID = 0xffff;
-constexpr uint16_t BuiltInHandleCount = 5;   // stdin, stdout, stderr, aux, printer
+struct FileEntry
+{
+    std::string path;          // host path (open file table) or the NAME.EXT of the FCB (FCB table)
+    std::shared_ptr<FILE> fp;  // owned by the entry; null for a device
+    StandardDevice device = StandardDevice::None;
+    uint8_t mode = 2;          // 0 read-only, 1 write-only, 2 read/write
+    bool inheritable = true;   // false for an open with bit 7 of the access code set
+    uint16_t references = 0;   // handles naming the entry; 0 marks a free slot (open file table)
+    uint16_t seg_process = 0;  // PSP of the program that opened it
+    // The console functions read a CR LF pair as one Enter: the line feed is still to skip.
+    bool afterCarriageReturn = false;
+    // The stream's last transfer was a read: a write must reposition it first (and the other
+    // way round), which costs a host call, so it is done only on a change of direction.
+    bool lastWasRead = false;
+};
 
-extern std::vector<FileEntry> g_fileEntries;      // sorted by handle
+constexpr uint8_t ClosedHandle = 0xff;
+constexpr uint16_t StandardHandleCount = 5;   // stdin, stdout, stderr, aux, printer
+constexpr size_t OpenFileLimit = ClosedHandle;   // entry numbers 00h-FEh fit a table byte
+
+extern std::vector<FileEntry> g_fileEntries;      // the open file table, indexed by entry number
 extern std::vector<FileEntry> g_fileEntriesFCB;   // keyed by path, ignoring case
-extern uint16_t g_builtInHandles[ BuiltInHandleCount ];
 
-void SortFileHandles();
-uint16_t FindFirstFreeFileHandle();
-void MarkBuiltInBusy( uint16_t h );
-void MarkBuiltInFree( uint16_t h );
-// Inserts a handle table entry (marking a reused built-in number busy) and sorts the table.
-void AddFileEntry( FileEntry entry );
-// A new handle table entry of the current program; returns its handle.
-uint16_t AddHandle( const std::string & hostPath, std::shared_ptr<FILE> fp, uint8_t mode,
-                    uint16_t handle = FindFirstFreeFileHandle(), uint16_t device = DOS_HANDLE_INVALID );
-// The standard device that a handle without a stream stands for: a built-in handle's slot, or
-// what a duplicate of one was made from; DOS_HANDLE_INVALID for a closed built-in handle.
-// `index` is the handle's table entry or -1.
-uint16_t DeviceOfHandle( int index, uint16_t handle );
+// The job file table byte of `handle` in the program at `psp`, or null when the handle lies
+// beyond the table's size or the table beyond the emulated memory.
+uint8_t * JobFileTableByte( uint16_t psp, uint16_t handle );
+// The open entry that a handle of the running program names, or null (closed or invalid).
+FileEntry * EntryOfHandle( uint16_t handle );
+int EntryIndexOfHandle( uint16_t handle );
 
-// Whether handle 0 stands for the standard input device (the host's standard input).
+// A new handle of the running program for a new entry; -1 when its table or the open file
+// table is full (the entry is then dropped).
+int OpenHandle( FileEntry entry );
+// Frees the handle of the program at `psp`; the entry closes with its last handle. False for a
+// handle that is not open.
+bool CloseHandle( uint16_t psp, uint16_t handle );
+// A new handle naming what `source` names; -1 when the table is full, -2 when source is not open.
+int DuplicateHandle( uint16_t source );
+// `target` (closed first if open) comes to name what `source` names; false when source is not
+// open or target lies beyond the table.
+bool ForceDuplicateHandle( uint16_t source, uint16_t target );
+
+// The child's own 20-handle table at PSP:0018h, a copy of the parent's first 20 handles; each
+// inherited handle adds a reference, one opened as not inheritable stays closed in the child.
+void InheritHandles( uint16_t parentPsp, uint16_t childPsp );
+// Closes every handle in the table of the program at `psp`.
+void CloseAllHandles( uint16_t psp );
+// Start-up: the first program's own 20-handle table, with the five standard devices as
+// handles 0 to 4.
+void OpenStandardDevices( uint16_t psp );
+
+// Whether handle 0 stands for the host's standard input device.
 bool StandardInputReadsHostInput();
 
-FILE * FindFileEntry( uint16_t h );
-int FindFileEntryIndex( uint16_t h );
-const char * FindFileEntryPath( uint16_t h );
-int FindFileEntryIndexByProcess( uint16_t psp );
 int FindFileEntryFromPath( const std::string & name );
-std::shared_ptr<FILE> RemoveFileEntry( uint16_t h );
 
 FILE * FindFileEntryFromFileFCB( const std::string & name );
 int FindFileEntryIndexByProcessFCB( uint16_t psp );
 std::shared_ptr<FILE> RemoveFileEntryFCB( const std::string & name );
-
-void UpdateHandleMap();
-uint16_t MapFileHandleCobolHack( uint16_t h );
 
 void trace_all_open_files();
 void trace_all_open_files_fcb();
@@ -70,5 +96,5 @@ void FlushAllFiles();
 // Takes ownership of an open host stream.
 std::shared_ptr<FILE> OwnStream( FILE * fp );
 
-// Empties both tables (closing every stream) and frees every built-in handle again.
+// Empties both tables, closing every stream.
 void ResetFileTables();

@@ -1,89 +1,110 @@
-// Int 21h duplicate and force-duplicate. Duplicates share the file and its position, as DOS
-// handles made from one open do; a duplicate of a built-in handle stands for the same device.
+// Int 21h duplicate, force-duplicate and set handle count: edits of the running program's job
+// file table. A duplicate names the same open file entry, so it shares the position.
 
+#include "arena/memory_arena.hxx"
 #include "cpu/i8086.hxx"
 #include "dos/dos_errors.hxx"
 #include "dos/file_tables.hxx"
 #include "dos/int21_services.hxx"
-#include "dos/paths.hxx"
+#include "dos/psp_fields.hxx"
 #include "frontend/globals.hxx"
 #include "host/moxtrace.hxx"
 
-#include <cerrno>
-#include <cstring>
+#include <algorithm>
+
+namespace
+{
+constexpr uint16_t HandleCountLimit = 255;   // table bytes name entries 00h-FEh
+
+void SetTable( uint16_t size, uint16_t segment, uint16_t offset )
+{
+    i8086::setmword( g_currentPSP, PspOffset::HandleArraySize, size );
+    i8086::setmword( g_currentPSP, PspOffset::HandleArrayPointer, offset );
+    i8086::setmword( g_currentPSP, (uint16_t) ( PspOffset::HandleArrayPointer + 2 ), segment );
+}
+
+// The table's own block, when an earlier 67h gave it one.
+uint16_t AllocatedTableSegment()
+{
+    uint16_t offset = i8086::mword( g_currentPSP, PspOffset::HandleArrayPointer );
+    uint16_t segment = i8086::mword( g_currentPSP, (uint16_t) ( PspOffset::HandleArrayPointer + 2 ) );
+    if ( 0 != offset || segment == g_currentPSP )
+        return 0;
+    for ( const DosAllocation & block : g_allocEntries )
+        if ( block.segment == segment && block.seg_process == g_currentPSP )
+            return segment;
+    return 0;
+}
+} // namespace
 
 void DosDuplicateHandle()
 {
-    cpu.set_carry( true );
     uint16_t source = cpu.get_bx();
-    int index = FindFileEntryIndex( source );
-    if ( index >= 0 )
+    int handle = DuplicateHandle( source );
+    if ( handle >= 0 )
     {
-        const FileEntry & original = g_fileEntries[ index ];
-        uint16_t handle = AddHandle( original.path, original.fp, original.mode, FindFirstFreeFileHandle(), original.device );
-        cpu.set_ax( handle );
+        cpu.set_ax( (uint16_t) handle );
         SetDosSuccess();
         tracer.Trace( "  successfully created duplicate handle of %04x as %04x\n", source, handle );
-        UpdateHandleMap();
     }
-    else if ( source >= BuiltInHandleCount || DOS_HANDLE_INVALID == g_builtInHandles[ source ] )
+    else if ( -2 == handle )
     {
-        cpu.set_ax( (uint16_t) DosError::FileNotFound );
+        SetDosError( DosError::InvalidHandle );
         tracer.Trace( "  ERROR: attempt to duplicate non-existent handle %04x\n", source );
     }
     else
-    {
-        // A free built-in number takes the device; otherwise a new handle from 5 on stands for
-        // it, so that closing the duplicate never closes the original.
-        uint16_t device = g_builtInHandles[ source ];
-        uint16_t h = FindFirstFreeFileHandle();
-        if ( h < BuiltInHandleCount )
-            g_builtInHandles[ h ] = device;
-        else
-            AddHandle( std::string(), nullptr, 2, h, device );
-        cpu.set_ax( h );
+        SetDosError( DosError::TooManyOpenFiles );
+}
+
+void DosForceDuplicateHandle()
+{
+    uint16_t source = cpu.get_bx(), target = cpu.get_cx();
+    tracer.Trace( "  if CX %02x is open, close it. Duplicate BX %02x and put new handle in CX\n", target, source );
+    if ( ForceDuplicateHandle( source, target ) )
         SetDosSuccess();
-        UpdateHandleMap();
+    else
+    {
+        SetDosError( DosError::InvalidHandle );
+        tracer.Trace( "  ERROR: can't make handle %04x stand for handle %04x\n", target, source );
     }
 }
 
-// The target handle comes to mean what the source means, so a program can point its standard
-// output at a file (a child it starts inherits that) and back again.
-void DosForceDuplicateHandle()
+// Moves the running program's table to one of BX handles: its own 20 bytes in the PSP for up
+// to 20, otherwise a block of memory it owns. The open handles keep their numbers.
+void DosSetHandleCount()
 {
-    uint16_t source = MapFileHandleCobolHack( cpu.get_bx() );
-    uint16_t target = MapFileHandleCobolHack( cpu.get_cx() );
-    cpu.set_carry( true );
-    tracer.Trace( "  if CX %02x is open, close it. Duplicate BX %02x and put new handle in CX\n", target, source );
-    int index = FindFileEntryIndex( source );
-    bool builtIn = index < 0 && source < BuiltInHandleCount && DOS_HANDLE_INVALID != g_builtInHandles[ source ];
-    if ( index < 0 && !builtIn )
+    uint16_t wanted = std::min<uint16_t>( std::max<uint16_t>( cpu.get_bx(), PspFileHandleCount ), HandleCountLimit );
+    uint16_t size = i8086::mword( g_currentPSP, PspOffset::HandleArraySize );
+    for ( uint16_t h = wanted; h < size; h++ )
+        if ( EntryOfHandle( h ) )
+        {
+            SetDosError( DosError::TooManyOpenFiles );
+            return;
+        }
+    uint8_t bytes[ HandleCountLimit ];
+    std::fill( bytes, bytes + HandleCountLimit, ClosedHandle );
+    for ( uint16_t h = 0; h < std::min( size, wanted ); h++ )
+        if ( const uint8_t * slot = JobFileTableByte( g_currentPSP, h ) )
+            bytes[ h ] = *slot;
+    uint16_t oldBlock = AllocatedTableSegment();
+    uint16_t segment = g_currentPSP, offset = PspOffset::FileHandles;
+    if ( wanted > PspFileHandleCount )
     {
-        cpu.set_ax( (uint16_t) DosError::FileNotFound );
-        tracer.Trace( "  ERROR: attempt to duplicate non-existent handle %04x\n", source );
-        return;
+        uint16_t largest = 0;
+        segment = AllocateMemory( (uint16_t) ( ( wanted + 15 ) / 16 ), largest );
+        offset = 0;
+        if ( 0 == segment )
+        {
+            SetDosError( DosError::InsufficientMemory );
+            return;
+        }
     }
-    if ( source == target )
-    {
-        SetDosSuccess();
-        return;
-    }
-    FileEntry copy;
-    if ( builtIn )
-        copy.device = g_builtInHandles[ source ];
-    else
-        copy = g_fileEntries[ index ];
-    if ( FindFileEntryIndex( target ) >= 0 )
-    {
-        std::shared_ptr<FILE> fp = RemoveFileEntry( target );
-        tracer.Trace( "  closed CX file handle %04x, fp %p\n", target, (void *) fp.get() );
-    }
-    else
-        tracer.Trace( "  can't find CX handle to close\n" );
-    if ( builtIn && target < BuiltInHandleCount )
-        g_builtInHandles[ target ] = copy.device;
-    else
-        AddHandle( copy.path, copy.fp, copy.mode, target, copy.device );
+    SetTable( wanted, segment, offset );
+    for ( uint16_t h = 0; h < wanted; h++ )
+        if ( uint8_t * slot = JobFileTableByte( g_currentPSP, h ) )
+            *slot = bytes[ h ];
+    if ( oldBlock )
+        FreeMemory( oldBlock );
+    tracer.Trace( "  handle table of %u handles at %04x:%04x\n", wanted, segment, offset );
     SetDosSuccess();
-    UpdateHandleMap();
 }

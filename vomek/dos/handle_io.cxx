@@ -6,6 +6,7 @@
 #include "cpu/i8086.hxx"
 #include "dos/console_output.hxx"
 #include "dos/dos_errors.hxx"
+#include "dos/entry_io.hxx"
 #include "dos/file_tables.hxx"
 #include "dos/int21_services.hxx"
 #include "dos/paths.hxx"
@@ -41,12 +42,44 @@ bool CreatableName( const DosResolvedPath & path )
            !HasWildcards( path.components.back() );
 }
 
+// A new handle for the entry into AX, or error 4 when no handle is free.
+bool GiveHandle( FileEntry entry, const char * message )
+{
+    int handle = OpenHandle( std::move( entry ) );
+    if ( handle < 0 )
+    {
+        SetDosError( DosError::TooManyOpenFiles );
+        tracer.Trace( "  ERROR: no free handle\n" );
+        return false;
+    }
+    cpu.set_ax( (uint16_t) handle );
+    SetDosSuccess();
+    tracer.Trace( message, handle );
+    trace_all_open_files();
+    return true;
+}
+
+FileEntry HostFileEntry( const std::string & hostPath, FILE * fp, uint8_t mode )
+{
+    FileEntry entry;
+    entry.path = hostPath;
+    entry.fp = OwnStream( fp );
+    entry.mode = mode;
+    return entry;
+}
+
+FileEntry ConsoleEntry()
+{
+    FileEntry entry;
+    entry.device = StandardDevice::Console;
+    return entry;
+}
+
 void create_or_reset_file( const DosResolvedPath & path )
 {
     if ( DosDevice::Console == path.device )
     {
-        cpu.set_ax( 1 );
-        SetDosSuccess();
+        GiveHandle( ConsoleEntry(), "  successfully using a new handle %04x for CON\n" );
         return;
     }
     int error = ENOENT;
@@ -62,12 +95,7 @@ void create_or_reset_file( const DosResolvedPath & path )
         tracer.Trace( "  ERROR: create file failed with error %d = %s\n", error, strerror( error ) );
         return;
     }
-    uint16_t handle = AddHandle( path.hostPath, OwnStream( fp ), 2 );
-    cpu.set_ax( handle );
-    SetDosSuccess();
-    tracer.Trace( "  successfully created file and using new handle %04x\n", handle );
-    trace_all_open_files();
-    UpdateHandleMap();
+    GiveHandle( HostFileEntry( path.hostPath, fp, 2 ), "  successfully created file and using new handle %04x\n" );
 }
 
 int64_t StreamLength( FILE * fp )
@@ -101,6 +129,14 @@ size_t ReadRedirectedBytes( uint8_t * buffer, uint16_t count )
     return got;
 }
 
+void ReadFromConsole()
+{
+    if ( g_use80xRowsMode )
+        UpdateDisplay();
+    BeginConsoleRead();
+    invoke_assembler_routine( g_int21_3f_seg );
+}
+
 void ReadFromStandardInput()
 {
     if ( !HostStdinIsConsole() )
@@ -117,22 +153,7 @@ void ReadFromStandardInput()
         tracer.Trace( "  read %u bytes from redirected standard input\n", (unsigned) got );
         return;
     }
-    if ( g_use80xRowsMode )
-        UpdateDisplay();
-    BeginConsoleRead();
-    invoke_assembler_routine( g_int21_3f_seg );
-}
-
-void WriteToStandardError( const uint8_t * data, uint16_t length )
-{
-    if ( g_use80xRowsMode )
-    {
-        WriteConsoleBytes( data, length );
-        return;
-    }
-    fflush( stdout );
-    fwrite( data, 1, length, stderr );
-    fflush( stderr );
+    ReadFromConsole();
 }
 
 } // namespace
@@ -201,12 +222,14 @@ void DosOpenFile()
 {
     std::string dosPath = ReadDosString( cpu.get_ds(), cpu.get_dx() );
     uint8_t mode = cpu.al() & 3;
+    bool inheritable = 0 == ( cpu.al() & 0x80 );
     cpu.set_ax( 2 );
     if ( IsConsoleName( dosPath ) )
     {
-        cpu.set_ax( 0 == mode ? 0 : 1 );
-        SetDosSuccess();
-        tracer.Trace( "  successfully using built-in handle %d for CON\n", cpu.get_ax() );
+        FileEntry entry = ConsoleEntry();
+        entry.mode = mode;
+        entry.inheritable = inheritable;
+        GiveHandle( std::move( entry ), "  successfully using a new handle %04x for CON\n" );
         return;
     }
     DosResolvedPath path = TranslateDOSPath( dosPath.c_str() );
@@ -224,31 +247,19 @@ void DosOpenFile()
         tracer.Trace( "  ERROR: open file sz failed with error %d = %s\n", error, strerror( error ) );
         return;
     }
-    uint16_t handle = AddHandle( path.hostPath, OwnStream( fp ), mode );
-    cpu.set_ax( handle );
-    SetDosSuccess();
-    tracer.Trace( "  successfully opened file, using new handle %04x\n", handle );
-    trace_all_open_files();
-    UpdateHandleMap();
+    FileEntry entry = HostFileEntry( path.hostPath, fp, mode );
+    entry.inheritable = inheritable;
+    GiveHandle( std::move( entry ), "  successfully opened file, using new handle %04x\n" );
 }
 
 void DosCloseFile()
 {
-    uint16_t handle = MapFileHandleCobolHack( cpu.get_bx() );
+    uint16_t handle = cpu.get_bx();
     trace_all_open_files();
-    if ( FindFileEntryIndex( handle ) >= 0 )
+    if ( CloseHandle( g_currentPSP, handle ) )
     {
-        std::shared_ptr<FILE> fp = RemoveFileEntry( handle );
-        tracer.Trace( "  close file handle %04x, fp %p\n", handle, (void *) fp.get() );
-        fp.reset();
+        tracer.Trace( "  close file handle %04x\n", handle );
         SetDosSuccess();
-        UpdateHandleMap();
-    }
-    else if ( handle < BuiltInHandleCount )
-    {
-        SetDosSuccess();
-        MarkBuiltInFree( handle );
-        tracer.Trace( "  closed built-in handle %04x\n", handle );
     }
     else
     {
@@ -259,19 +270,19 @@ void DosCloseFile()
 
 void DosReadFile()
 {
-    uint16_t handle = MapFileHandleCobolHack( cpu.get_bx() );
+    uint16_t handle = cpu.get_bx();
     uint16_t wanted = cpu.get_cx();
-    tracer.Trace( "  handle %04x, mapped %04x, bytes %04x\n", cpu.get_bx(), handle, wanted );
-    int index = FindFileEntryIndex( handle );
-    if ( index >= 0 && g_fileEntries[ index ].fp )
+    tracer.Trace( "  handle %04x, bytes %04x\n", handle, wanted );
+    FileEntry * entry = EntryOfHandle( handle );
+    if ( entry && entry->fp )
     {
-        FILE * fp = g_fileEntries[ index ].fp.get();
+        FILE * fp = entry->fp.get();
         uint16_t ds = cpu.get_ds(), dx = cpu.get_dx();
         tracer.Trace( "  read from file using handle %u, %04x bytes at address %02x:%02x. offset just beyond: %02x\n",
                       handle, wanted, ds, dx, (unsigned) ( dx + wanted ) );
         SetDosSuccess();
         cpu.set_ax( 0 );
-        fseek( fp, 0, SEEK_CUR );
+        TurnStream( *entry, true );
         int64_t position = ftell( fp );
         int64_t length = StreamLength( fp );
         if ( position >= length )
@@ -295,13 +306,15 @@ void DosReadFile()
             tracer.Trace( "  ERROR: failed to read fp %p, error %d = %s\n", (void *) fp, errno, strerror( errno ) );
         return;
     }
-    if ( index < 0 && handle >= BuiltInHandleCount )
+    if ( !entry )
     {
         SetDosError( DosError::InvalidHandle );
         tracer.Trace( "  ERROR: read from file handle couldn't find handle %04x\n", handle );
     }
-    else if ( 0 == DeviceOfHandle( index, handle ) )
+    else if ( StandardDevice::Input == entry->device )
         ReadFromStandardInput();
+    else if ( StandardDevice::Console == entry->device )
+        ReadFromConsole();
     else
     {
         cpu.set_carry( true );
@@ -311,57 +324,32 @@ void DosReadFile()
 
 void DosWriteFile()
 {
-    SetDosSuccess();
-    uint16_t handle = MapFileHandleCobolHack( cpu.get_bx() );
+    uint16_t handle = cpu.get_bx();
     uint16_t count = ClampToMemory( cpu.get_ds(), cpu.get_dx(), cpu.get_cx() );
-    const uint8_t * data = i8086::flat_address( cpu.get_ds(), cpu.get_dx() );
-    tracer.Trace( "  handle %04x, mapped %04x, bytes %04x\n", cpu.get_bx(), handle, cpu.get_cx() );
-    int index = FindFileEntryIndex( handle );
-    if ( index >= 0 && g_fileEntries[ index ].fp )
-    {
-        FILE * fp = g_fileEntries[ index ].fp.get();
-        tracer.Trace( "  write file using handle, %04x bytes at address %p\n", count, (const void *) data );
-        cpu.set_ax( 0 );
-        fseek( fp, 0, SEEK_CUR );
-        if ( 0 == count || 1 == fwrite( data, count, 1, fp ) )
-        {
-            cpu.set_ax( count );
-            tracer.Trace( "  successfully wrote %u bytes\n", count );
-        }
-        else
-            tracer.Trace( "  ERROR: attempt to write to file failed, error %d = %s\n", errno, strerror( errno ) );
-        return;
-    }
-    if ( index < 0 && handle >= BuiltInHandleCount )
+    tracer.Trace( "  handle %04x, bytes %04x\n", handle, cpu.get_cx() );
+    FileEntry * entry = EntryOfHandle( handle );
+    if ( !entry )
     {
         SetDosError( DosError::InvalidHandle );
         tracer.Trace( "  ERROR: write to file handle couldn't find handle %04x\n", handle );
         return;
     }
-    cpu.set_ax( count );
-    uint16_t device = DeviceOfHandle( index, handle );
-    if ( DOS_HANDLE_INVALID == device )
-        tracer.Trace( "attempt to write to closed handle %04x\n", handle );
-    else if ( 0 == device )
-        tracer.Trace( "  write to stdin seems odd -- was the real file closed previously?\n" );
-    else if ( 1 == device )
-        WriteConsoleBytes( data, count );
-    else if ( 2 == device )
-        WriteToStandardError( data, count );
+    SetDosSuccess();
+    cpu.set_ax( WriteToEntry( *entry, i8086::flat_address( cpu.get_ds(), cpu.get_dx() ), count ) );
 }
 
 void DosSeekFile()
 {
-    uint16_t handle = MapFileHandleCobolHack( cpu.get_bx() );
+    uint16_t handle = cpu.get_bx();
     int32_t offset = (int32_t) ( ( (uint32_t) cpu.get_cx() << 16 ) | cpu.get_dx() );
-    tracer.Trace( "  move file pointer; original handle %04x, mapped handle %04x, offset %d\n", cpu.get_bx(), handle, offset );
-    int index = FindFileEntryIndex( handle );
-    if ( ( index < 0 && handle < BuiltInHandleCount ) || ( index >= 0 && DOS_HANDLE_INVALID != g_fileEntries[ index ].device ) )
+    tracer.Trace( "  move file pointer; handle %04x, offset %d\n", handle, offset );
+    FileEntry * entry = EntryOfHandle( handle );
+    if ( entry && !entry->fp )
     {
         SetDosSuccess();   // devices have no position
         return;
     }
-    if ( index < 0 || !g_fileEntries[ index ].fp )
+    if ( !entry )
     {
         SetDosError( DosError::InvalidHandle );
         tracer.Trace( "  ERROR: move file pointer file handle couldn't find handle %04x\n", handle );
@@ -376,7 +364,8 @@ void DosSeekFile()
     }
     static const char * const originNames[] = { "beginning", "current", "end" };
     static const int whence[] = { SEEK_SET, SEEK_CUR, SEEK_END };
-    FILE * fp = g_fileEntries[ index ].fp.get();
+    FILE * fp = entry->fp.get();
+    entry->afterCarriageReturn = false;
     tracer.Trace( "  move file pointer using handle %04x to %d bytes from %s\n", handle, offset, originNames[ origin ] );
     tracer.Trace( "  file size is %u, current offset is %u\n", (unsigned) StreamLength( fp ), (unsigned) ftell( fp ) );
     if ( 0 != fseek( fp, offset, whence[ origin ] ) )

@@ -1,9 +1,9 @@
 #include "dos/int21.hxx"
 
+#include "arena/memory_arena.hxx"
 #include "cpu/i8086.hxx"
 #include "dos/dos_errors.hxx"
 #include "dos/int21_services.hxx"
-#include "dos/memory_arena.hxx"
 #include "dos/paths.hxx"
 #include "frontend/globals.hxx"
 #include "host/moxtrace.hxx"

@@ -37,10 +37,9 @@ void DosListOfLists();              // 52h
 void DosExtendedError();            // 59h
 void DosRedirectionEntry();         // 5Fh
 void DosFailWithCarry();            // 63h, 65h
-void DosSetHandleCount();           // 67h
 void DosNothing();                  // DDh
 
-// Handle file I/O (handle_io.cxx, file_properties.cxx, handle_duplicates.cxx).
+// Handle file I/O and the job file table (handle_io.cxx, file_properties.cxx, handle_duplicates.cxx).
 void DosCreateFile();               // 3Ch
 void DosOpenFile();                 // 3Dh
 void DosCloseFile();                // 3Eh
@@ -51,6 +50,7 @@ void DosSeekFile();                 // 42h
 void DosFileAttributes();           // 43h
 void DosDuplicateHandle();          // 45h
 void DosForceDuplicateHandle();     // 46h
+void DosSetHandleCount();           // 67h
 void DosFileDateTime();             // 57h
 void DosCreateTemporaryFile();      // 5Ah
 void DosCreateNewFile();            // 5Bh
@@ -80,6 +80,12 @@ void DosSetRandomRecordFCB();       // 24h
 void DosRandomBlockReadFCB();       // 27h
 void DosRandomBlockWriteFCB();      // 28h
 void DosParseFilename();            // 29h
+
+// Memory (memory_functions.cxx).
+void DosAllocateMemory();           // 48h
+void DosFreeMemory();               // 49h
+void DosResizeMemory();             // 4Ah
+void DosAllocationStrategy();       // 58h
 
 // Process control (process.cxx).
 void DosExitWithZero();             // 00h

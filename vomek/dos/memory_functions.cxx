@@ -1,7 +1,7 @@
 // Int 21h 48h, 49h, 4Ah and 58h: the DOS memory functions on top of the arena.
 
+#include "arena/memory_arena.hxx"
 #include "cpu/i8086.hxx"
-#include "dos/memory_arena.hxx"
 #include "host/moxtrace.hxx"
 
 namespace

@@ -12,6 +12,12 @@
 uint16_t g_diskTransferSegment = 0;
 uint16_t g_diskTransferOffset = 0x80;
 
+void SetDefaultDiskTransferAddress( uint16_t psp )
+{
+    g_diskTransferSegment = psp;
+    g_diskTransferOffset = PSPOffsetCommandTail;
+}
+
 namespace
 {
 constexpr uint8_t DriveC = 2;

@@ -4,23 +4,22 @@
 
 #include "dos/process.hxx"
 
+#include "arena/memory_arena.hxx"
 #include "cpu/i8086.hxx"
+#include "cpu/memory_map.hxx"
 #include "dos/dos_errors.hxx"
 #include "dos/file_tables.hxx"
 #include "dos/int21.hxx"
 #include "dos/int21_services.hxx"
-#include "dos/memory_arena.hxx"
 #include "dos/paths.hxx"
 #include "dos/psp_fields.hxx"
 #include "frontend/globals.hxx"
 #include "host/moxtrace.hxx"
-#include "machine/loader.hxx"
-#include "machine/memory_map.hxx"
+#include "loader/loader.hxx"
 
 #include <cstdio>
 #include <cstring>
 
-char g_lastLoadedApp[ HostPathLimit ] = "";
 
 namespace
 {
@@ -70,14 +69,6 @@ void ResumeAtTerminateAddress( uint16_t psp )
     cpu.set_ip( ip );
 }
 
-// As DOS does when a child ends: the parent's default disk transfer area, not the freed one of
-// the child that exec pointed it at.
-void RestoreParentDta( uint16_t parent )
-{
-    g_diskTransferSegment = parent;
-    g_diskTransferOffset = PSPOffsetCommandTail;
-}
-
 void RestoreVectorsFromPsp( uint16_t psp )
 {
     static const struct { uint8_t vector; uint16_t offset; } saved[] = {
@@ -101,15 +92,7 @@ void EndEmulation()
 
 void CloseLeakedFiles( uint16_t psp )
 {
-    for ( int i = FindFileEntryIndexByProcess( psp ); i >= 0; i = FindFileEntryIndexByProcess( psp ) )
-    {
-        tracer.Trace( "  closing file an app leaked: '%s', handle %04x\n", g_fileEntries[ i ].path.c_str(), g_fileEntries[ i ].handle );
-        RemoveFileEntry( g_fileEntries[ i ].handle );
-    }
-    uint8_t closed = i8086::mbyte( psp, PspOffset::BuiltInClosed );
-    for ( uint16_t h = 0; h < BuiltInHandleCount; h++ )
-        if ( DOS_HANDLE_INVALID == g_builtInHandles[ h ] && ( closed & ( 1 << h ) ) )
-            g_builtInHandles[ h ] = h;
+    CloseAllHandles( psp );
     trace_all_open_files_fcb();
     for ( int i = FindFileEntryIndexByProcessFCB( psp ); i >= 0; i = FindFileEntryIndexByProcessFCB( psp ) )
     {
@@ -187,9 +170,12 @@ void ExecuteProgram( uint8_t mode, const char * path, const CallerRegisters & ca
     if ( 0 == psp )
     {
         FreeMemory( environment );
-        SetDosError( g_lastLoadError );
+        SetDosError( LoadFailure::InsufficientMemory == g_lastLoadFailure ? DosError::InsufficientMemory
+                                                                          : DosError::InvalidFunction );
         return;
     }
+    if ( 0 == mode )
+        SetDefaultDiskTransferAddress( psp );
     if ( 1 == mode )
     {
         childSP = (uint16_t) ( childSP - 2 );
@@ -210,7 +196,7 @@ void ExecuteProgram( uint8_t mode, const char * path, const CallerRegisters & ca
     };
     for ( const auto & s : saved )
         SetPspWord( psp, s[ 0 ], s[ 1 ] );
-    i8086::setmbyte( psp, PspOffset::BuiltInClosed, 0 );
+    InheritHandles( g_currentPSP, psp );
     CopyFcbImage( psp, PspOffset::FirstFCB, field( ExecBlock::SegFirstFCB ), field( ExecBlock::OffsetFirstFCB ) );
     CopyFcbImage( psp, PspOffset::SecondFCB, field( ExecBlock::SegSecondFCB ), field( ExecBlock::OffsetSecondFCB ) );
     SetPspWord( psp, PspOffset::Int22TerminateAddress, caller.ip );
@@ -228,12 +214,12 @@ bool FindProgram( const std::string & dosPath, const char * hostPath, char ( &pa
     if ( 0 == *hostPath || strlen( hostPath ) + ExtensionRoom >= sizeof path )
         return false;
     strcpy( path, hostPath );
-    if ( FindCommandInPath( path ) )
+    if ( FindCommandInPath( path, DOSToHostPath ) )
         return true;
     if ( std::string::npos != dosPath.find_first_of( ":\\/" ) || dosPath.size() + ExtensionRoom >= sizeof path )
         return false;
     strcpy( path, dosPath.c_str() );
-    return FindCommandInPath( path );
+    return FindCommandInPath( path, DOSToHostPath );
 }
 } // namespace
 
@@ -286,7 +272,7 @@ void HandleAppExit()
     {
         RestoreVectorsFromPsp( psp );
         g_currentPSP = PspWord( psp, PspOffset::SegParent );
-        RestoreParentDta( g_currentPSP );
+        SetDefaultDiskTransferAddress( g_currentPSP );   // not the freed one of the child
         cpu.set_ax( PspWord( psp, PspOffset::ParentAX ) );
         cpu.set_bx( PspWord( psp, PspOffset::ParentBX ) );
         cpu.set_cx( PspWord( psp, PspOffset::ParentCX ) );
@@ -345,7 +331,7 @@ void DosTerminateAndStayResident()
     tracer.Trace( "  tsr's environment block: %04x\n", PspWord( psp, PspOffset::SegEnvironment ) );
     cpu.set_carry( false );
     g_currentPSP = PspWord( psp, PspOffset::SegParent );
-    RestoreParentDta( g_currentPSP );
+    SetDefaultDiskTransferAddress( g_currentPSP );   // not the freed one of the child
     ResumeAtTerminateAddress( psp );
     cpu.set_ss( PspWord( psp, PspOffset::ParentSS ) );
     cpu.set_sp( PspWord( psp, PspOffset::ParentSP ) );
@@ -369,5 +355,6 @@ void DosCreateChildPsp()
     }
     SetPspWord( psp, PspOffset::TopOfMemory, cpu.get_si() );
     SetPspWord( psp, PspOffset::ComAvailable, 0xffff );
+    InheritHandles( g_currentPSP, psp );   // as DOS does: DEBUG's program gets DEBUG's handles
     g_currentPSP = psp;
 }

@@ -1,7 +1,7 @@
 #pragma once
 // Offsets of the PSP fields that the DOS services read and write in emulated memory.
 
-#include "machine/dos_formats.hxx"
+#include "loader/dos_formats.hxx"
 
 #include <cstddef>
 #include <cstdint>
@@ -17,6 +17,8 @@ constexpr uint16_t Int24CriticalError = offsetof( DOSPSP, int24CriticalError );
 constexpr uint16_t SegParent = offsetof( DOSPSP, segParent );
 constexpr uint16_t FileHandles = offsetof( DOSPSP, fileHandles );
 constexpr uint16_t SegEnvironment = offsetof( DOSPSP, segEnvironment );
+constexpr uint16_t HandleArraySize = offsetof( DOSPSP, handleArraySize );
+constexpr uint16_t HandleArrayPointer = offsetof( DOSPSP, handleArrayPointer );
 constexpr uint16_t ParentAX = offsetof( DOSPSP, parentAX );
 constexpr uint16_t ParentBX = offsetof( DOSPSP, parentBX );
 constexpr uint16_t ParentCX = offsetof( DOSPSP, parentCX );
@@ -26,7 +28,6 @@ constexpr uint16_t ParentSI = offsetof( DOSPSP, parentSI );
 constexpr uint16_t ParentES = offsetof( DOSPSP, parentES );
 constexpr uint16_t ParentDS = offsetof( DOSPSP, parentDS );
 constexpr uint16_t ParentBP = offsetof( DOSPSP, parentBP );
-constexpr uint16_t BuiltInClosed = offsetof( DOSPSP, builtInClosed );
 constexpr uint16_t FirstFCB = offsetof( DOSPSP, firstFCB );
 constexpr uint16_t SecondFCB = offsetof( DOSPSP, secondFCB );
 constexpr uint16_t ParentSS = offsetof( DOSPSP, parentSS );

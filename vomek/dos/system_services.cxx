@@ -2,6 +2,7 @@
 // settings, IOCTL and the PSP functions.
 
 #include "cpu/i8086.hxx"
+#include "cpu/memory_map.hxx"
 #include "dos/dos_errors.hxx"
 #include "dos/file_tables.hxx"
 #include "dos/int21_services.hxx"
@@ -11,7 +12,6 @@
 #include "host/local_time.hxx"
 #include "host/mox_con.hxx"
 #include "host/moxtrace.hxx"
-#include "machine/memory_map.hxx"
 
 #include <cstdio>
 #include <cstring>
@@ -109,7 +109,7 @@ void DosGetInterruptVector()
 void DosCreatePspCopy()
 {
     memmove( i8086::flat_address( cpu.get_dx(), 0 ), i8086::flat_address( g_currentPSP, 0 ), PspOffset::Size );
-    i8086::setmbyte( cpu.get_dx(), PspOffset::BuiltInClosed, 0 );
+    InheritHandles( g_currentPSP, cpu.get_dx() );   // the copy's handles are its own
 }
 
 void DosGetDate()
@@ -191,16 +191,15 @@ void DosIoctl()
     {
     case 0:
     {
-        int i = FindFileEntryIndex( handle );
-        if ( i >= 0 && g_fileEntries[ i ].fp )
+        FileEntry * entry = EntryOfHandle( handle );
+        if ( entry && entry->fp )
+            cpu.set_dx( 0 == ftell( entry->fp.get() ) ? 0x40 : 0 );
+        else if ( entry )
         {
-            FILE * fp = g_fileEntries[ i ].fp.get();
-            cpu.set_dx( 0 == ftell( fp ) ? 0x40 : 0 );
-        }
-        else if ( i >= 0 || handle < BuiltInHandleCount )
-        {
-            uint16_t device = i >= 0 ? g_fileEntries[ i ].device : handle;
-            uint16_t info = 0 == device ? 1 : ( 1 == device ? 2 : 0 );
+            // Bit 0 standard input, bit 1 standard output: CON is both.
+            StandardDevice device = entry->device;
+            uint16_t info = ( StandardDevice::Input == device || StandardDevice::Console == device ? 1 : 0 ) |
+                            ( StandardDevice::Output == device || StandardDevice::Console == device ? 2 : 0 );
             if ( g_use80xRowsMode )
                 info |= 0x80;
             cpu.set_dx( info );
@@ -256,5 +255,4 @@ void DosExtendedError()
 
 void DosRedirectionEntry() { SetDosError( DosError::NetworkRequestNotSupported ); }
 void DosFailWithCarry() { cpu.set_carry( true ); }
-void DosSetHandleCount() { SetDosSuccess(); }
 void DosNothing() {}

@@ -2,15 +2,15 @@
 
 #include "bios/ports_timer.hxx"
 #include "cpu/i8086.hxx"
+#include "cpu/memory_map.hxx"
 #include "frontend/globals.hxx"
 #include "host/coarse_clock.hxx"
 #include "host/mox_con.hxx"
 #include "host/mox_durat.hxx"
 #include "host/moxtrace.hxx"
+#include "loader/loader.hxx"
 #include "machine/console_break.hxx"
 #include "machine/interrupt_dispatch.hxx"
-#include "machine/loader.hxx"
-#include "machine/memory_map.hxx"
 
 #include <chrono>
 

@@ -1,9 +1,11 @@
 #include "frontend/run.hxx"
 
-#include "bios/ports_timer.hxx"
 #include "bios/keyboard.hxx"
+#include "bios/ports_timer.hxx"
 #include "cpu/i8086.hxx"
+#include "cpu/memory_map.hxx"
 #include "dos/file_tables.hxx"
+#include "dos/int21.hxx"
 #include "frontend/command_line.hxx"
 #include "frontend/globals.hxx"
 #include "frontend/main_loop.hxx"
@@ -12,12 +14,11 @@
 #include "host/mox_kslog.hxx"
 #include "host/mox_os.hxx"
 #include "host/mox_thrd.hxx"
+#include "host/name_match.hxx"
 #include "host/moxtrace.hxx"
+#include "loader/loader.hxx"
 #include "machine/interrupt_dispatch.hxx"
-#include "machine/loader.hxx"
 #include "machine/machine_layout.hxx"
-#include "machine/memory_map.hxx"
-#include "machine/name_match.hxx"
 
 #include <algorithm>
 #include <chrono>
@@ -167,8 +168,12 @@ int RunEmulator( int argc, char * argv[] )
                                true, nullptr, nullptr, nullptr, nullptr, options.bootSector );
     if ( 0 == psp )
         i8086_hard_exit( ( std::string( "unable to load executable " ) + g_acApp +
-                           ( DosError::InsufficientMemory == g_lastLoadError ? ": insufficient memory\n" : "\n" ) )
+                           ( LoadFailure::InsufficientMemory == g_lastLoadFailure ? ": insufficient memory\n" : "\n" ) )
                              .c_str() );
+    if ( !options.bootSector )
+        SetDefaultDiskTransferAddress( psp );
+    ResetFileTables();
+    OpenStandardDevices( psp );
     g_currentPSP = psp;
     g_mainPSP = psp;
 

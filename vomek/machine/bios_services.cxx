@@ -1,7 +1,7 @@
 #include "machine/bios_services.hxx"
 
-#include "bios/ports_timer.hxx"
 #include "bios/keyboard.hxx"
+#include "bios/ports_timer.hxx"
 #include "cpu/i8086.hxx"
 #include "dos/int21.hxx"
 #include "dos/process.hxx"
@@ -9,7 +9,7 @@
 #include "host/mox_con.hxx"
 #include "host/mox_os.hxx"
 #include "host/moxtrace.hxx"
-#include "machine/name_match.hxx"
+#include "host/name_match.hxx"
 
 #include <cctype>
 #include <cstdio>

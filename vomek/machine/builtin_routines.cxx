@@ -1,8 +1,8 @@
 #include "machine/builtin_routines.hxx"
 
 #include "cpu/i8086.hxx"
+#include "cpu/memory_map.hxx"
 #include "host/moxtrace.hxx"
-#include "machine/memory_map.hxx"
 
 #include <cstring>
 

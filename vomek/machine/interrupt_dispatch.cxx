@@ -7,6 +7,7 @@
 #include "bios/keyboard.hxx"
 #include "bios/video.hxx"
 #include "cpu/i8086.hxx"
+#include "cpu/memory_map.hxx"
 #include "dos/int21.hxx"
 #include "dos/process.hxx"
 #include "frontend/globals.hxx"
@@ -15,7 +16,6 @@
 #include "machine/console_break.hxx"
 #include "machine/interrupt_names.hxx"
 #include "machine/interrupt_usage.hxx"
-#include "machine/memory_map.hxx"
 
 bool InterruptHookedByApp( uint8_t n )
 {

@@ -1,8 +1,8 @@
 #include "machine/machine_layout.hxx"
 
 #include "cpu/i8086.hxx"
+#include "cpu/memory_map.hxx"
 #include "machine/builtin_routines.hxx"
-#include "machine/memory_map.hxx"
 
 #include <cstring>
 

@@ -2,13 +2,13 @@
 // emulator's own routines, and SS:SP in a DOS block unless interrupts are off (a program
 // switching stacks does so with interrupts disabled).
 
+#include "arena/memory_arena.hxx"
 #include "cpu/i8086.hxx"
-#include "dos/memory_arena.hxx"
+#include "cpu/memory_map.hxx"
 #include "frontend/globals.hxx"
 #include "host/moxtrace.hxx"
-#include "machine/dos_formats.hxx"
+#include "loader/dos_formats.hxx"
 #include "machine/interrupt_dispatch.hxx"
-#include "machine/memory_map.hxx"
 
 #include <cstdio>
 

@@ -1,8 +1,9 @@
 #include "machine_test_state.hxx"
 
+#include "arena/memory_arena.hxx"
 #include "cpu/i8086.hxx"
-#include "dos/memory_arena.hxx"
-#include "machine/memory_map.hxx"
+#include "cpu/memory_map.hxx"
+#include "dos/int21_services.hxx"
 
 #include <gtest/gtest.h>
 

@@ -3,6 +3,7 @@
 #include "dos_root_test.hxx"
 
 #include "cpu/i8086.hxx"
+#include "cpu/memory_map.hxx"
 #include "dos/directory_search.hxx"
 #include "dos/file_tables.hxx"
 #include "dos/int21.hxx"
@@ -11,7 +12,6 @@
 #include "frontend/globals.hxx"
 #include "host/local_time.hxx"
 #include "host/mox_con.hxx"
-#include "machine/memory_map.hxx"
 
 #include <cstring>
 #include <filesystem>
@@ -37,6 +37,7 @@ protected:
         g_currentPSP = TestPsp;
         g_mainPSP = TestPsp;
         i8086::setmword( TestPsp, 0, PspInt20Instruction );
+        OpenStandardDevices( TestPsp );
         g_diskTransferSegment = TestPsp;
         g_diskTransferOffset = 0x80;
         cpu.set_ds( DataSegment );
@@ -99,27 +100,40 @@ TEST_F( Int21, HandlesAreNumberedFromFiveAndReused )
     EXPECT_EQ( 6, Create( "B.TXT" ) );
     Close( 5 );
     EXPECT_EQ( 5, Open( "A.TXT", 0 ) );
-    Close( 4 );   // the printer: its number is reused first, and comes back when the program ends
+    Close( 4 );   // the printer: its number is the lowest free one now
     EXPECT_FALSE( cpu.get_carry() );
     EXPECT_EQ( 4, Open( "b.txt", 2 ) );
-    EXPECT_EQ( 0x10, i8086::mbyte( TestPsp, PspOffset::BuiltInClosed ) );
+    // The table bytes name open file entries: the printer's entry 4 was freed and reused.
     EXPECT_EQ( 4, i8086::mbyte( TestPsp, PspOffset::FileHandles + 4 ) );
     EXPECT_EQ( 6, i8086::mbyte( TestPsp, PspOffset::FileHandles + 6 ) );
     EXPECT_EQ( 0xff, i8086::mbyte( TestPsp, PspOffset::FileHandles + 7 ) );
 }
 
-TEST_F( Int21, HandlesFromTwentyOnAreNotInThePspMap )
+TEST_F( Int21, TwentyHandlesFillThePspTableAndThenMoreNeedFunction67 )
 {
-    for ( int i = 0; i < 17; i++ )
+    for ( int i = 0; i < 15; i++ )
     {
-        std::string name = std::to_string( i );
-        name.insert( name.begin(), 'F' );
-        Create( name.c_str() );
+        char name[ 8 ];
+        snprintf( name, sizeof name, "F%d", i );
+        Create( name );
     }
-    EXPECT_EQ( 21, cpu.get_ax() );
-    const uint8_t * map = i8086::flat_address( TestPsp, PspOffset::FileHandles );
-    EXPECT_EQ( 19, map[ 19 ] );
-    EXPECT_EQ( 5, map[ 5 ] );
+    EXPECT_EQ( 19, cpu.get_ax() );
+    Create( "F15" );
+    EXPECT_TRUE( cpu.get_carry() );
+    EXPECT_EQ( 4, cpu.get_ax() ) << "too many open files";
+    cpu.set_bx( 30 );
+    Call( 0x67 );
+    ASSERT_FALSE( cpu.get_carry() );
+    EXPECT_EQ( 30, i8086::mword( TestPsp, PspOffset::HandleArraySize ) );
+    EXPECT_NE( TestPsp, i8086::mword( TestPsp, PspOffset::HandleArrayPointer + 2 ) ) << "a block of its own";
+    EXPECT_EQ( 20, Create( "F15" ) );
+    cpu.set_bx( 19 );
+    cpu.set_cx( 5 );
+    SetString( "12345" );
+    EXPECT_EQ( 5, Call( 0x40 ) ) << "handles opened before the move keep their numbers";
+    cpu.set_bx( 20 );
+    Call( 0x67 );
+    EXPECT_TRUE( cpu.get_carry() ) << "handle 20 is still open";
 }
 
 TEST_F( Int21, ReadsAndWritesReportExactCounts )
@@ -169,17 +183,18 @@ TEST_F( Int21, TransfersNeverLeaveTheEmulatedMemory )
     EXPECT_FALSE( cpu.get_carry() );
 }
 
-TEST_F( Int21, ConsoleNamesAndBuiltInHandles )
+TEST_F( Int21, ConsoleNamesAndClosedStandardHandles )
 {
-    EXPECT_EQ( 0, Open( "con", 0 ) );
-    EXPECT_EQ( 1, Open( "\\DEV\\CON", 1 ) );
-    EXPECT_TRUE( g_fileEntries.empty() );
+    EXPECT_EQ( 5, Open( "con", 0 ) );
+    EXPECT_EQ( 6, Open( "\\DEV\\CON", 1 ) );
+    EXPECT_EQ( StandardDevice::Console, EntryOfHandle( 6 )->device );
     Close( 1 );
     SetString( "xyz" );
     cpu.set_bx( 1 );
     cpu.set_cx( 3 );
-    EXPECT_EQ( 3, Call( 0x40 ) );              // written nowhere, but reported as written
-    EXPECT_FALSE( cpu.get_carry() );
+    Call( 0x40 );
+    EXPECT_TRUE( cpu.get_carry() ) << "a closed handle is an invalid one";
+    EXPECT_EQ( 6, cpu.get_ax() );
     cpu.set_bx( 7 );
     Call( 0x3e );
     EXPECT_TRUE( cpu.get_carry() );

@@ -3,16 +3,16 @@
 
 #include "machine_test_state.hxx"
 
+#include "arena/memory_arena.hxx"
 #include "cpu/i8086.hxx"
+#include "cpu/memory_map.hxx"
 #include "dos/file_tables.hxx"
 #include "dos/int21.hxx"
-#include "dos/memory_arena.hxx"
 #include "dos/paths.hxx"
 #include "dos/process.hxx"
 #include "dos/psp_fields.hxx"
 #include "frontend/globals.hxx"
 #include "machine/builtin_routines.hxx"
-#include "machine/memory_map.hxx"
 
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -35,12 +35,14 @@ protected:
         uint16_t largest = 0;
         parent = AllocateMemory( 0x100, largest );
         MakePsp( parent, 0 );
+        OpenStandardDevices( parent );
         g_mainPSP = parent;
         g_currentPSP = parent;
         child = AllocateMemory( 0x200, largest );
         leaked = AllocateMemory( 0x10, largest );   // owned by the parent until the child is current
         g_allocEntries[ FindAllocationEntry( leaked ) ].seg_process = child;
         MakePsp( child, parent );
+        InheritHandles( parent, child );
         g_currentPSP = child;
     }
     void TearDown() override
@@ -75,15 +77,16 @@ TEST_F( Process, ChildEndReclaimsFilesMemoryAndHandlesAndResumesTheParent )
     ASSERT_FALSE( cpu.get_carry() );
     cpu.set_bx( 1 );
     handle_int_21( 0x3e );                     // the child closes standard output
-    EXPECT_EQ( DOS_HANDLE_INVALID, g_builtInHandles[ 1 ] );
+    EXPECT_EQ( 2u, g_fileEntries[ 5 ].references + g_fileEntries[ 1 ].references ) << "the file, and the parent's stdout";
 
     cpu.set_ax( 0x4c05 );
     handle_int_21( 0x4c );
     EXPECT_FALSE( g_haltExecution );
     EXPECT_EQ( parent, g_currentPSP );
     EXPECT_EQ( 5, g_appTerminationReturnCode );
-    EXPECT_TRUE( g_fileEntries.empty() );
-    EXPECT_EQ( 1, g_builtInHandles[ 1 ] );
+    EXPECT_EQ( 0u, g_fileEntries[ 5 ].references ) << "the leaked file is closed";
+    EXPECT_EQ( StandardDevice::Output, EntryOfHandle( 1 )->device ) << "the parent's standard output is as before";
+    EXPECT_EQ( 1u, EntryOfHandle( 1 )->references );
     EXPECT_EQ( -1, FindAllocationEntryByProcess( child ) );
     EXPECT_GE( FindAllocationEntry( parent ), 0 );
     EXPECT_EQ( 0x1234, cpu.get_cs() );

@@ -1,10 +1,10 @@
 #include "machine_test_state.hxx"
 
+#include "arena/memory_arena.hxx"
 #include "cpu/i8086.hxx"
 #include "dos/int21.hxx"
-#include "dos/memory_arena.hxx"
-#include "machine/dos_formats.hxx"
-#include "machine/loader.hxx"
+#include "loader/dos_formats.hxx"
+#include "loader/loader.hxx"
 
 #include <gtest/gtest.h>
 
@@ -139,8 +139,6 @@ TEST_F( Loader, ComProgramGetsPSPTailFCBsAndRegisters )
     EXPECT_EQ( cpu.get_ip(), 0x100 );
     EXPECT_EQ( cpu.get_sp(), 0xfffe );
     EXPECT_EQ( i8086::mword( cpu.get_ss(), cpu.get_sp() ), 0 ) << "a final RET reaches INT 20h";
-    EXPECT_EQ( g_diskTransferSegment, psp );
-    EXPECT_EQ( g_diskTransferOffset, 0x80 );
 }
 
 TEST_F( Loader, FirstFCBFromTheFirstArgument )
@@ -329,10 +327,10 @@ TEST_F( Loader, CommandFoundWithExtensionAppended )
     Write( "TOOL.EXE", { 0 } );
     char pc[ HostPathLimit ];
     snprintf( pc, sizeof pc, "%s/tool", dir.c_str() );
-    EXPECT_TRUE( FindCommandInPath( pc ) );
+    EXPECT_TRUE( FindCommandInPath( pc, DOSToHostPath ) );
     EXPECT_EQ( std::string( pc ), ( dir / "TOOL.EXE" ).string() );
     snprintf( pc, sizeof pc, "%s/none", dir.c_str() );
-    EXPECT_FALSE( FindCommandInPath( pc ) );
+    EXPECT_FALSE( FindCommandInPath( pc, DOSToHostPath ) );
 }
 
 TEST_F( Loader, IntelC45ProgramsAreRecognisedByTheirTail )

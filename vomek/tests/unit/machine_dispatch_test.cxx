@@ -1,11 +1,11 @@
 #include "machine_test_state.hxx"
 
+#include "cpu/memory_map.hxx"
 #include "host/mox_os.hxx"
 #include "host/moxtrace.hxx"
 #include "machine/builtin_routines.hxx"
 #include "machine/interrupt_dispatch.hxx"
 #include "machine/interrupt_usage.hxx"
-#include "machine/memory_map.hxx"
 
 #include <gtest/gtest.h>
 

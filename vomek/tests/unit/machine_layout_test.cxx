@@ -1,8 +1,8 @@
 #include "machine_test_state.hxx"
 
+#include "cpu/memory_map.hxx"
 #include "machine/builtin_routines.hxx"
 #include "machine/interrupt_names.hxx"
-#include "machine/memory_map.hxx"
 
 #include <gtest/gtest.h>
 

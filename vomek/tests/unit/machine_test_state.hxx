@@ -1,8 +1,8 @@
 #pragma once
 // Puts the process-wide machine state back to a fresh start-up, so each test begins alike.
 
+#include "arena/memory_arena.hxx"
 #include "cpu/i8086.hxx"
-#include "dos/memory_arena.hxx"
 #include "dos/process.hxx"
 #include "frontend/globals.hxx"
 #include "machine/machine_layout.hxx"

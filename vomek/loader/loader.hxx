@@ -4,15 +4,17 @@
 // Every failure is traced and answered with 0 (LoadOverlay: non-zero); memory taken for a
 // failed load is freed again.
 
-#include "dos/dos_errors.hxx"
-
 #include <cstdint>
 
 extern bool g_IsIntelC45App;   // no timer interrupts for these programs
 
-// Why the last LoadBinary that failed did: InsufficientMemory when the program does not fit in
-// DOS memory, InvalidFunction for every other reason.
-extern DosError g_lastLoadError;
+// Why the last LoadBinary that failed did.
+enum class LoadFailure : uint8_t
+{
+    Unloadable,           // no such file, not a program, unreadable
+    InsufficientMemory,   // the program does not fit in DOS memory
+};
+extern LoadFailure g_lastLoadFailure;
 
 // The environment block's segment, or 0. segStartingEnv (if not 0) is a parent environment to
 // copy; pcmdLineEnv is the -e text (NAME=value pairs separated by commas) or null.
@@ -20,7 +22,7 @@ uint16_t AllocateEnvironment( uint16_t segStartingEnv, const char * pathToExecut
 
 // Loads a .COM, MZ .EXE or (bootSectorLoad) boot sector image; returns the PSP segment or 0.
 // With setupRegs the CPU is made ready to run it; otherwise the start registers go through the
-// four pointers.
+// four pointers. The disk transfer address is the caller's to set (DOS's, above the loader).
 uint16_t LoadBinary( const char * acApp, const char * acAppArgs, uint8_t lenAppArgs, uint16_t segEnvironment,
                      bool setupRegs, uint16_t * reg_ss, uint16_t * reg_sp, uint16_t * reg_cs, uint16_t * reg_ip,
                      bool bootSectorLoad );
@@ -41,8 +43,10 @@ void InitializePSP( uint16_t segment, const char * acAppArgs, uint8_t lenAppArgs
 void SquashDOSFullPathToRoot( char * fullPath );
 
 // Finds a program for exec: as named, with .COM or .EXE appended, or along the PATH of the
-// current environment. On success pc (HostPathLimit bytes) holds the host path found.
-bool FindCommandInPath( char * pc );
+// current environment, whose entries are DOS paths that dosToHostPath turns into host paths.
+// On success pc (HostPathLimit bytes) holds the host path found.
+using DosPathTranslator = const char * ( * )( const char * dosPath );
+bool FindCommandInPath( char * pc, DosPathTranslator dosToHostPath );
 
 // Programs built with Intel C 4.5 end in a telltale string and can't take timer interrupts.
 bool CheckForIntelC45App( const char * file );

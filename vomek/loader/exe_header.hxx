@@ -1,8 +1,8 @@
 #pragma once
 // Reading an MZ header and its relocation table; shared by program and overlay loads.
 
-#include "machine/dos_formats.hxx"
-#include "machine/executable_file.hxx"
+#include "loader/dos_formats.hxx"
+#include "loader/executable_file.hxx"
 
 #include <cstdint>
 #include <vector>

@@ -1,16 +1,16 @@
-#include "dos/memory_arena.hxx"
+#include "arena/memory_arena.hxx"
 
 #include "cpu/i8086.hxx"
-#include "dos/process.hxx"
+#include "cpu/memory_map.hxx"
 #include "frontend/globals.hxx"
 #include "host/moxtrace.hxx"
-#include "machine/memory_map.hxx"
-#include "machine/name_match.hxx"
+#include "host/name_match.hxx"
 
 #include <algorithm>
 #include <cstring>
 
 std::vector<DosAllocation> g_allocEntries;
+char g_lastLoadedApp[ HostPathLimit ] = "";
 
 namespace
 {

@@ -1,10 +1,10 @@
 // InitializePSP: the Program Segment Prefix DOS 3.30 lays down in front of every program.
 
+#include "arena/memory_arena.hxx"
 #include "cpu/i8086.hxx"
-#include "dos/memory_arena.hxx"
 #include "host/moxtrace.hxx"
-#include "machine/dos_formats.hxx"
-#include "machine/loader.hxx"
+#include "loader/dos_formats.hxx"
+#include "loader/loader.hxx"
 
 #include <algorithm>
 #include <cctype>

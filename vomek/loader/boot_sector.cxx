@@ -1,8 +1,8 @@
+#include "arena/memory_arena.hxx"
 #include "cpu/i8086.hxx"
-#include "dos/memory_arena.hxx"
 #include "host/moxtrace.hxx"
-#include "machine/executable_file.hxx"
-#include "machine/loader.hxx"
+#include "loader/executable_file.hxx"
+#include "loader/loader.hxx"
 
 namespace
 {
@@ -19,7 +19,7 @@ uint16_t LoadAsBootSector( const char * acApp, const char * acAppArgs, uint8_t l
     {
         tracer.Trace( "  insufficient ram available RAM to load boot sector, in paragraphs: %04x required, %04x available\n",
                       BootSectorParagraphs, largest );
-        g_lastLoadError = DosError::InsufficientMemory;
+        g_lastLoadFailure = LoadFailure::InsufficientMemory;
         return 0;
     }
     tracer.Trace( "  loading boot sector, BSSegment is %04x\n", segment );

@@ -1,8 +1,8 @@
-#include "machine/executable_file.hxx"
+#include "loader/executable_file.hxx"
 
 #include "host/moxtrace.hxx"
-#include "machine/dos_formats.hxx"
-#include "machine/name_match.hxx"
+#include "host/name_match.hxx"
+#include "loader/dos_formats.hxx"
 
 #include <cerrno>
 

@@ -1,21 +1,20 @@
 // LoadBinary: .COM and MZ .EXE images into a fresh arena block behind their PSP.
 
+#include "arena/memory_arena.hxx"
 #include "cpu/i8086.hxx"
-#include "dos/int21.hxx"
-#include "dos/memory_arena.hxx"
 #include "frontend/globals.hxx"
 #include "host/moxtrace.hxx"
-#include "machine/dos_formats.hxx"
-#include "machine/executable_file.hxx"
-#include "machine/exe_header.hxx"
-#include "machine/loader.hxx"
+#include "loader/dos_formats.hxx"
+#include "loader/exe_header.hxx"
+#include "loader/executable_file.hxx"
+#include "loader/loader.hxx"
 
 #include <algorithm>
 #include <cstring>
 #include <vector>
 
 bool g_IsIntelC45App = false;
-DosError g_lastLoadError = DosError::InvalidFunction;
+LoadFailure g_lastLoadFailure = LoadFailure::Unloadable;
 
 namespace
 {
@@ -47,8 +46,6 @@ void StoreStart( const StartRegisters & start, uint16_t * reg_ss, uint16_t * reg
 
 void StartProgram( uint16_t psp, const StartRegisters & start )
 {
-    g_diskTransferSegment = psp;
-    g_diskTransferOffset = PSPOffsetCommandTail;
     cpu.set_ss( start.ss );
     cpu.set_sp( start.sp );
     cpu.set_cs( start.cs );
@@ -66,7 +63,7 @@ uint16_t Abandon( uint16_t segment )
 
 uint16_t LackOfMemory()
 {
-    g_lastLoadError = DosError::InsufficientMemory;
+    g_lastLoadFailure = LoadFailure::InsufficientMemory;
     return 0;
 }
 
@@ -271,7 +268,7 @@ uint16_t LoadBinary( const char * acApp, const char * acAppArgs, uint8_t lenAppA
                      bool setupRegs, uint16_t * reg_ss, uint16_t * reg_sp, uint16_t * reg_cs, uint16_t * reg_ip,
                      bool bootSectorLoad )
 {
-    g_lastLoadError = DosError::InvalidFunction;
+    g_lastLoadFailure = LoadFailure::Unloadable;
     if ( bootSectorLoad )
         return LoadAsBootSector( acApp, acAppArgs, lenAppArgs, segEnvironment );
 

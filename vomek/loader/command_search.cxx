@@ -1,14 +1,13 @@
 // FindCommandInPath: exec's search for a program, as named or along the PATH variable.
 
 #include "cpu/i8086.hxx"
-#include "dos/int21.hxx"
 #include "frontend/globals.hxx"
 #include "host/mox_os.hxx"
 #include "host/moxtrace.hxx"
-#include "machine/dos_formats.hxx"
-#include "machine/environment_block.hxx"
-#include "machine/loader.hxx"
-#include "machine/name_match.hxx"
+#include "host/name_match.hxx"
+#include "loader/dos_formats.hxx"
+#include "loader/environment_block.hxx"
+#include "loader/loader.hxx"
 
 #include <algorithm>
 #include <cstring>
@@ -57,7 +56,7 @@ bool FindPathVariable( std::string & value )
 }
 } // namespace
 
-bool FindCommandInPath( char * pc )
+bool FindCommandInPath( char * pc, DosPathTranslator dosToHostPath )
 {
     std::string name( pc );
     if ( command_exists( pc, name ) )
@@ -84,7 +83,7 @@ bool FindCommandInPath( char * pc )
             continue;
         if ( '\\' != entry.back() && '/' != entry.back() )
             entry += '\\';
-        std::string candidate = DOSToHostPath( ( entry + name ).c_str() );
+        std::string candidate = dosToHostPath( ( entry + name ).c_str() );
         tracer.Trace( "  testing path '%s'\n", candidate.c_str() );
         if ( command_exists( pc, candidate ) )
         {

@@ -1,14 +1,14 @@
 // AllocateEnvironment: the environment block, NAME=value strings, an empty string, the word
 // 0001h and the program's DOS path.
 
+#include "arena/memory_arena.hxx"
 #include "cpu/i8086.hxx"
-#include "dos/memory_arena.hxx"
 #include "frontend/globals.hxx"
 #include "host/mox_os.hxx"
 #include "host/moxtrace.hxx"
-#include "machine/environment_block.hxx"
-#include "machine/loader.hxx"
-#include "machine/name_match.hxx"
+#include "host/name_match.hxx"
+#include "loader/environment_block.hxx"
+#include "loader/loader.hxx"
 
 #include <algorithm>
 #include <cctype>

@@ -4,6 +4,8 @@
 // memory is a picture of it, rewritten after every change, so programs that walk the chain
 // find it consistent. Free memory has no MCB of its own: a gap belongs to the block below it.
 
+#include "frontend/globals.hxx"
+
 #include <cstdint>
 #include <vector>
 
@@ -25,6 +27,10 @@ struct DOSMemoryControlBlock
 };
 #pragma pack( pop )
 static_assert( sizeof( DOSMemoryControlBlock ) == 16 );
+
+// Host path of the program most recently started by int 21h 4Bh ("" before the first exec):
+// exec sets it, the spacing rules for some programs read it.
+extern char g_lastLoadedApp[ HostPathLimit ];
 
 // Ascending by segment; blocks never overlap.
 extern std::vector<DosAllocation> g_allocEntries;
@@ -56,9 +62,3 @@ int FindAllocationEntry( uint16_t segment );
 int FindAllocationEntryByProcess( uint16_t psp );
 
 void trace_all_allocations();
-
-// Int 21h 48h, 49h, 4Ah and 58h on the CPU registers; the int 21h dispatcher routes to them.
-void DosAllocateMemory();
-void DosFreeMemory();
-void DosResizeMemory();
-void DosAllocationStrategy();

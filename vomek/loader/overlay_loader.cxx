@@ -2,10 +2,10 @@
 
 #include "cpu/i8086.hxx"
 #include "host/moxtrace.hxx"
-#include "machine/dos_formats.hxx"
-#include "machine/executable_file.hxx"
-#include "machine/exe_header.hxx"
-#include "machine/loader.hxx"
+#include "loader/dos_formats.hxx"
+#include "loader/exe_header.hxx"
+#include "loader/executable_file.hxx"
+#include "loader/loader.hxx"
 
 #include <vector>
 

@@ -1,4 +1,4 @@
-#include "machine/exe_header.hxx"
+#include "loader/exe_header.hxx"
 
 #include "cpu/i8086.hxx"
 #include "host/moxtrace.hxx"

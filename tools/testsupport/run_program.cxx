@@ -32,7 +32,10 @@ ProgramResult RunProgram( const ProgramRun & run )
         throw std::runtime_error( "fork failed" );
     if ( 0 == pid )
     {
-        dup2( inPipe[ 0 ], 0 );
+        int in = run.inputFile.empty() ? inPipe[ 0 ] : open( run.inputFile.c_str(), O_RDONLY );
+        if ( in < 0 )
+            _exit( 126 );
+        dup2( in, 0 );
         dup2( outPipe[ 1 ], 1 );
         dup2( errPipe[ 1 ], 2 );
         for ( int fd : { inPipe[ 0 ], inPipe[ 1 ], outPipe[ 0 ], outPipe[ 1 ], errPipe[ 0 ], errPipe[ 1 ] } )

@@ -19,6 +19,7 @@ struct ProgramRun
     std::string workingDir;          // empty: inherit
     std::vector<std::string> env;    // extra NAME=value entries
     int timeoutSeconds = 60;
+    std::string inputFile;           // when set: standard input is this file (seekable), not `input`
 };
 
 ProgramResult RunProgram( const ProgramRun & run );

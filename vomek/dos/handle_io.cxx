@@ -118,15 +118,7 @@ size_t ReadRedirectedBytes( uint8_t * buffer, uint16_t count )
             return 0;
         HostSleepMilliseconds( PollInterval_ms );
     }
-    size_t got = 0;
-    while ( got < count && HostRedirectedInputAvailable() )
-    {
-        int byte = redirected_getch();
-        if ( byte < 0 )
-            break;
-        buffer[ got++ ] = (uint8_t) byte;
-    }
-    return got;
+    return HostReadRedirectedInput( buffer, count );
 }
 
 void ReadFromConsole()
@@ -338,12 +330,34 @@ void DosWriteFile()
     cpu.set_ax( WriteToEntry( *entry, i8086::flat_address( cpu.get_ds(), cpu.get_dx() ), count ) );
 }
 
+namespace
+{
+// Redirected from a file, standard input is a file to the program: FIND reads a block and
+// moves back to the start of the line it cut. A pipe has no position, like a device.
+void SeekStandardInput( int32_t offset )
+{
+    static const int whence[] = { SEEK_SET, SEEK_CUR, SEEK_END };
+    int64_t position = 0;
+    SetDosSuccess();
+    if ( !HostSeekRedirectedInput( offset, whence[ cpu.al() ], position ) )
+        return;
+    cpu.set_dx( (uint16_t) ( position >> 16 ) );
+    cpu.set_ax( (uint16_t) position );
+    tracer.Trace( "  moved redirected standard input to offset %lld\n", (long long) position );
+}
+} // namespace
+
 void DosSeekFile()
 {
     uint16_t handle = cpu.get_bx();
     int32_t offset = (int32_t) ( ( (uint32_t) cpu.get_cx() << 16 ) | cpu.get_dx() );
     tracer.Trace( "  move file pointer; handle %04x, offset %d\n", handle, offset );
     FileEntry * entry = EntryOfHandle( handle );
+    if ( entry && StandardDevice::Input == entry->device && !HostStdinIsConsole() && cpu.al() <= 2 )
+    {
+        SeekStandardInput( offset );
+        return;
+    }
     if ( entry && !entry->fp )
     {
         SetDosSuccess();   // devices have no position

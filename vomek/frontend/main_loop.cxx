@@ -5,6 +5,7 @@
 #include "cpu/memory_map.hxx"
 #include "frontend/globals.hxx"
 #include "host/coarse_clock.hxx"
+#include "host/console_input.hxx"
 #include "host/mox_con.hxx"
 #include "host/mox_durat.hxx"
 #include "host/moxtrace.hxx"
@@ -67,6 +68,12 @@ public:
             return true;
         }
 
+        // A byte of redirected input becomes a key when the program asks for one; only a program
+        // with a keyboard handler of its own waits for the interrupt instead. Moved into the BIOS
+        // buffer unasked, it would be out of its place for a program that reads standard input
+        // by handle and moves about in it.
+        if ( g_KbdPeekAvailable && !HostKeysFromTerminal() && !InterruptHookedByApp( 0x09 ) )
+            g_KbdPeekAvailable = false;
         if ( g_KbdPeekAvailable && !g_int9_pending )
         {
             tracer.Trace( "%llu main loop: scheduling an int 9 -- keyboard\n", (unsigned long long) time_since_last() );

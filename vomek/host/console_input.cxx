@@ -1,4 +1,4 @@
-// The reader that owns standard input. Terminal bytes are read only when poll says they are
+// The reader of the terminal that gives the keys. Its bytes are read only when poll says they are
 // there (the terminal is in raw mode with VMIN = VTIME = 0, so reads never block) and go to the
 // decoding queue; the keyboard peek thread and the main thread may both pump it.
 
@@ -26,10 +26,6 @@ std::mutex & s_readMutex = *new std::mutex;
 // The terminal hung up: poll would report it at once forever, so waits just sleep.
 std::atomic<bool> s_terminalGone { false };
 
-// Pending redirected byte read ahead to answer "is input available", and end of file seen.
-int s_lookahead = -1;
-bool s_atEof = false;
-bool s_lastWasCarriageReturn = false;
 
 // Standard input when it is a terminal; the controlling terminal once opened for keys.
 std::atomic<int> s_keyFd { -1 };
@@ -130,46 +126,3 @@ size_t HostPeekConsoleInput( HostKeyEvent * out, size_t max ) { return s_queue.P
 size_t HostReadConsoleInput( HostKeyEvent * out, size_t max ) { return s_queue.Read( out, max ); }
 void HostFlushConsoleInput() { s_queue.Clear(); }
 
-bool HostRedirectedInputAvailable()
-{
-    std::lock_guard<std::mutex> lock( s_readMutex );
-    if ( s_lookahead >= 0 )
-        return true;
-    if ( s_atEof || !Poll( STDIN_FILENO, 0 ) )
-        return false;
-    uint8_t byte;
-    ssize_t got;
-    do
-        got = read( STDIN_FILENO, &byte, 1 );
-    while ( got < 0 && EINTR == errno );
-    if ( 1 == got )
-        s_lookahead = byte;
-    else
-        s_atEof = true;   // end of file, or an error that makes the rest unreadable
-    return s_lookahead >= 0;
-}
-
-bool HostRedirectedInputAtEof()
-{
-    HostRedirectedInputAvailable();
-    std::lock_guard<std::mutex> lock( s_readMutex );
-    return s_atEof && s_lookahead < 0;
-}
-
-int redirected_getch()
-{
-    if ( !HostRedirectedInputAvailable() )
-        return -1;
-    std::lock_guard<std::mutex> lock( s_readMutex );
-    int byte = s_lookahead;
-    s_lookahead = -1;
-    s_lastWasCarriageReturn = '\r' == byte;
-    return byte;
-}
-
-int redirected_getkey()
-{
-    bool afterCarriageReturn = s_lastWasCarriageReturn;
-    int byte = redirected_getch();
-    return afterCarriageReturn && '\n' == byte ? redirected_getch() : byte;
-}

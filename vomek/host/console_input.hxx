@@ -1,6 +1,6 @@
 #pragma once
 // Standard input as the keyboard: on a terminal, key events decoded from raw bytes; when
-// redirected, the bytes one by one.
+// redirected, its bytes as a file (redirected_input.cxx).
 
 #include "host/control_event.hxx"
 #include "host/key_decoder.hxx"
@@ -36,6 +36,11 @@ bool HostRedirectedInputAvailable();
 bool HostRedirectedInputAtEof();
 // The next byte, or -1 at end of file or on a read error.
 int redirected_getch();
+// Up to `max` bytes that can be read now without waiting, in one host read; 0 when none is there.
+size_t HostReadRedirectedInput( uint8_t * out, size_t max );
+// Moves the position of redirected input that is a seekable file (whence as for lseek); false
+// for a pipe or a device, which have no position. The new position in `position`.
+bool HostSeekRedirectedInput( int64_t offset, int whence, int64_t & position );
 // The same for the keyboard, where a CR LF pair is one Enter: the line feed right after a
 // carriage return is skipped, whoever read the carriage return.
 int redirected_getkey();

@@ -46,16 +46,33 @@ void RealDosRoot::InstallFixture( const std::string & name, const std::string & 
     fs::copy_file( std::string( DOS_FIXTURE_DIR ) + "/" + name, to, fs::copy_options::overwrite_existing );
 }
 
+namespace
+{
+ProgramRun VomekRun( const std::string & root, const std::vector<std::string> & options,
+                     const std::vector<std::string> & programAndArgs, const std::string & below, int timeoutSeconds )
+{
+    ProgramRun run;
+    run.args = { VOMEK_BINARY, "-c", "-r:" + root };
+    run.args.insert( run.args.end(), options.begin(), options.end() );
+    run.args.insert( run.args.end(), programAndArgs.begin(), programAndArgs.end() );
+    run.workingDir = root + ( below.empty() ? "" : "/" + below );
+    run.timeoutSeconds = timeoutSeconds;
+    return run;
+}
+} // namespace
+
 ProgramResult RealDosRoot::Run( const std::vector<std::string> & options, const std::vector<std::string> & programAndArgs,
                                 const std::string & input, const std::string & below, int timeoutSeconds )
 {
-    ProgramRun run;
-    run.args = { VOMEK_BINARY, "-c", "-r:" + root.path() };
-    run.args.insert( run.args.end(), options.begin(), options.end() );
-    run.args.insert( run.args.end(), programAndArgs.begin(), programAndArgs.end() );
-    run.workingDir = root.path() + ( below.empty() ? "" : "/" + below );
+    ProgramRun run = VomekRun( root.path(), options, programAndArgs, below, timeoutSeconds );
     run.input = input;
-    run.timeoutSeconds = timeoutSeconds;
+    return RunProgram( run );
+}
+
+ProgramResult RealDosRoot::RunWithInputFile( const std::vector<std::string> & programAndArgs, const std::string & inputFile )
+{
+    ProgramRun run = VomekRun( root.path(), {}, programAndArgs, "", 60 );
+    run.inputFile = Host( inputFile );
     return RunProgram( run );
 }
 

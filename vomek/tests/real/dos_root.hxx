@@ -34,6 +34,8 @@ public:
     // (for instance -e:...), `below` is the current folder relative to the root.
     ProgramResult Run( const std::vector<std::string> & options, const std::vector<std::string> & programAndArgs,
                        const std::string & input = "", const std::string & below = "", int timeoutSeconds = 60 );
+    // The same with standard input redirected from the host file `inputFile` (below the root).
+    ProgramResult RunWithInputFile( const std::vector<std::string> & programAndArgs, const std::string & inputFile );
 
     std::string Host( const std::string & name ) const { return root.file( name ); }
     void Write( const std::string & name, const std::string & content ) const;

@@ -44,6 +44,30 @@ TEST( RealTextFilters, FindSelectsNumbersAndCountsLines )
     }
 }
 
+// FIND reads standard input in blocks and moves back to the start of the line each block cuts,
+// so every line over many blocks shows whether a read or a move lost or repeated a byte.
+TEST( RealTextFilters, FindOverManyBlocksOfRedirectedInputLosesNothing )
+{
+    SKIP_WITHOUT_DOS_PROGRAMS();
+    RealDosRoot root;
+    root.Install( "msdos-2.0", "FIND.EXE", "Find.exe" );
+    std::string text, matching;
+    for ( int i = 0; i < 20000; i++ )
+    {
+        std::string line = "line " + std::to_string( i ) + ( i % 3 ? " other\r\n" : " wanted\r\n" );
+        text += line;
+        if ( 0 == i % 3 )
+            matching += line;
+    }
+    root.Write( "Big.txt", text );
+    ProgramResult fromFile = root.RunWithInputFile( { "Find.exe", "\"wanted\"" }, "Big.txt" );
+    EXPECT_EQ( 0, fromFile.exitCode );
+    EXPECT_TRUE( matching == fromFile.out ) << "from a file: " << fromFile.out.size() << " bytes, not " << matching.size();
+    ProgramResult fromPipe = root.Run( {}, { "Find.exe", "\"wanted\"" }, text );
+    EXPECT_EQ( 0, fromPipe.exitCode );
+    EXPECT_TRUE( matching == fromPipe.out ) << "from a pipe: " << fromPipe.out.size() << " bytes, not " << matching.size();
+}
+
 TEST( RealTextFilters, FcShowsTheDifferingLinesAndNothingForEqualFiles )
 {
     SKIP_WITHOUT_DOS_PROGRAMS();

@@ -11,8 +11,8 @@
 #include "host/mox_durat.hxx"
 #include "host/mox_kslog.hxx"
 #include "host/moxtrace.hxx"
-#include "machine/builtin_routines.hxx"
-#include "machine/console_break.hxx"
+#include "routines/builtin_routines.hxx"
+#include "routines/console_break.hxx"
 
 #include <algorithm>
 #include <atomic>

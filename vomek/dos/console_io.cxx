@@ -16,8 +16,8 @@
 #include "host/dos_names.hxx"
 #include "host/mox_con.hxx"
 #include "host/moxtrace.hxx"
-#include "machine/builtin_routines.hxx"
-#include "machine/console_break.hxx"
+#include "routines/builtin_routines.hxx"
+#include "routines/console_break.hxx"
 
 #include <algorithm>
 #include <cstdio>

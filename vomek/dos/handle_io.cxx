@@ -16,8 +16,8 @@
 #include "host/mox_con.hxx"
 #include "host/mox_os.hxx"
 #include "host/moxtrace.hxx"
-#include "machine/builtin_routines.hxx"
-#include "machine/console_break.hxx"
+#include "routines/builtin_routines.hxx"
+#include "routines/console_break.hxx"
 
 #include <cerrno>
 #include <cstring>
@@ -107,18 +107,26 @@ int64_t StreamLength( FILE * fp )
     return length;
 }
 
-// Waits for the first byte (or the end of the input), then takes what is there without waiting,
-// through the same reader the keyboard uses so that no byte goes astray between the two.
+// Redirected input is a file to the program: a read returns fewer bytes than asked only at the
+// end (FIND takes a short read for the end and ends its last line there), so a pipe that gives
+// its bytes a piece at a time is waited for. Through the same reader the keyboard uses, so that
+// no byte goes astray between the two.
 size_t ReadRedirectedBytes( uint8_t * buffer, uint16_t count )
 {
     constexpr unsigned PollInterval_ms = 1;
-    while ( !HostRedirectedInputAvailable() )
+    size_t got = 0;
+    while ( got < count )
     {
-        if ( HostRedirectedInputAtEof() )
-            return 0;
-        HostSleepMilliseconds( PollInterval_ms );
+        size_t more = HostReadRedirectedInput( buffer + got, count - got );
+        got += more;
+        if ( 0 == more )
+        {
+            if ( HostRedirectedInputAtEof() )
+                break;
+            HostSleepMilliseconds( PollInterval_ms );
+        }
     }
-    return HostReadRedirectedInput( buffer, count );
+    return got;
 }
 
 void ReadFromConsole()

@@ -10,7 +10,7 @@
 #include "host/mox_durat.hxx"
 #include "host/moxtrace.hxx"
 #include "loader/loader.hxx"
-#include "machine/console_break.hxx"
+#include "routines/console_break.hxx"
 #include "machine/interrupt_dispatch.hxx"
 
 #include <chrono>

@@ -13,7 +13,7 @@
 #include "frontend/globals.hxx"
 #include "host/moxtrace.hxx"
 #include "machine/bios_services.hxx"
-#include "machine/console_break.hxx"
+#include "routines/console_break.hxx"
 #include "machine/interrupt_names.hxx"
 #include "machine/interrupt_usage.hxx"
 

@@ -2,7 +2,7 @@
 
 #include "cpu/i8086.hxx"
 #include "cpu/memory_map.hxx"
-#include "machine/builtin_routines.hxx"
+#include "routines/builtin_routines.hxx"
 
 #include <cstring>
 

@@ -12,7 +12,7 @@
 #include "dos/process.hxx"
 #include "dos/psp_fields.hxx"
 #include "frontend/globals.hxx"
-#include "machine/builtin_routines.hxx"
+#include "routines/builtin_routines.hxx"
 
 #include <filesystem>
 #include <gtest/gtest.h>

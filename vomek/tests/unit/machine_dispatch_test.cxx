@@ -3,7 +3,7 @@
 #include "cpu/memory_map.hxx"
 #include "host/mox_os.hxx"
 #include "host/moxtrace.hxx"
-#include "machine/builtin_routines.hxx"
+#include "routines/builtin_routines.hxx"
 #include "machine/interrupt_dispatch.hxx"
 #include "machine/interrupt_usage.hxx"
 

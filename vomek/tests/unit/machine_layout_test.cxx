@@ -1,7 +1,7 @@
 #include "machine_test_state.hxx"
 
 #include "cpu/memory_map.hxx"
-#include "machine/builtin_routines.hxx"
+#include "routines/builtin_routines.hxx"
 #include "machine/interrupt_names.hxx"
 
 #include <gtest/gtest.h>

@@ -1,9 +1,9 @@
-// The built-in routines' byte tables are generated from machine/routines/*.asm at build time;
+// The built-in routines' byte tables are generated from routines/asm/*.asm at build time;
 // this assembles the sources afresh and compares, so a table can't silently go stale.
 
 #include "machine_test_state.hxx"
 
-#include "machine/builtin_routines.hxx"
+#include "routines/builtin_routines.hxx"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +18,7 @@ namespace
 {
 namespace fs = std::filesystem;
 
-const fs::path RoutineSources = fs::path( __FILE__ ).parent_path() / ".." / ".." / "machine" / "routines";
+const fs::path RoutineSources = fs::path( __FILE__ ).parent_path() / ".." / ".." / "routines" / "asm";
 
 std::vector<uint8_t> Assemble( const std::string & name, const fs::path & outDir )
 {

@@ -1,8 +1,8 @@
-#include "machine/console_break.hxx"
+#include "routines/console_break.hxx"
 
 #include "cpu/i8086.hxx"
 #include "host/moxtrace.hxx"
-#include "machine/builtin_routines.hxx"
+#include "routines/builtin_routines.hxx"
 
 namespace
 {

@@ -1,4 +1,4 @@
-#include "machine/builtin_routines.hxx"
+#include "routines/builtin_routines.hxx"
 
 #include "cpu/i8086.hxx"
 #include "cpu/memory_map.hxx"

@@ -1,7 +1,7 @@
 #pragma once
 // The built-in 8086 routines: services that must wait for a key run as ordinary 8086 code in
 // the machine code segment, so timer and keyboard interrupts keep being served while they wait.
-// Their bytes are assembled from machine/routines/*.asm at build time.
+// Their bytes are assembled from routines/asm/*.asm at build time.
 
 #include <cstdint>
 

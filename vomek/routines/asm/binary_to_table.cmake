@@ -1,8 +1,8 @@
 # Writes OUTPUT, a C++ file with one constant byte table NAME_code per assembled routine
 # BINARY_DIR/NAME.bin; NAMES is a comma-separated list. Run with cmake -P.
 string(REPLACE "," ";" NAMES "${NAMES}")
-set(text "// Generated at build time from vomek/machine/routines/*.asm; edit those instead.\n")
-string(APPEND text "#include \"machine/builtin_routines.hxx\"\n")
+set(text "// Generated at build time from vomek/routines/asm/*.asm; edit those instead.\n")
+string(APPEND text "#include \"routines/builtin_routines.hxx\"\n")
 foreach(name IN LISTS NAMES)
   file(READ ${BINARY_DIR}/${name}.bin hex HEX)
   string(LENGTH "${hex}" digits)

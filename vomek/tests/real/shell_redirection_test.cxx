@@ -93,4 +93,20 @@ TEST_F( ShellRedirection, NmakeRunsACommandWithInputRedirection )
     EXPECT_EQ( 0, r.exitCode ) << r.out << r.err;
     EXPECT_EQ( lineReaderOutput, root.Read( "READ.TXT" ) ) << r.out;
 }
+// The MS-DOS 4.0 makefiles answer EXE2BIN's fix-up prompt from a file: its 0Ah line input
+// reads the file that COMMAND.COM made handle 0.
+TEST_F( ShellRedirection, Exe2binTakesItsFixupSegmentFromRedirectedInput )
+{
+    root.Install( "msdos-4.0-tools", "MASM.EXE", "masm.exe" );
+    root.Install( "msdos-4.0-tools", "LINK.EXE", "link.exe" );
+    root.Install( "msdos-4.0-tools", "EXE2BIN.EXE", "exe2bin.exe" );
+    root.Write( "Fix.Asm", Dos( "code segment\nassume cs:code\nstart: mov ax, seg code\n mov bx, ax\n int 20h\n"
+                                "code ends\nend start\n" ) );
+    root.Write( "Answer.Txt", Dos( "1000\n" ) );
+    ASSERT_EQ( 0, root.Run( {}, { "masm.exe", "fix;" } ).exitCode );
+    ASSERT_EQ( 0, root.Run( {}, { "link.exe", "fix;" } ).exitCode );
+    std::string out = Command( "EXE2BIN FIX.EXE FIX.BIN < ANSWER.TXT" );
+    EXPECT_NE( std::string::npos, out.find( "Fix-ups needed - base segment (hex):" ) ) << out;
+    EXPECT_EQ( std::string( "\xb8\x00\x10\x8b\xd8\xcd\x20", 7 ), root.Read( "FIX.BIN" ) );   // mov ax,1000h
+}
 } // namespace

@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <random>
+#include <vector>
 
 namespace
 {
@@ -40,6 +41,68 @@ TEST( LockstepRun, RandomCodeAgreesWithTheReference )
         instructions += r.instructions;
     }
     EXPECT_GT( instructions, 8000u );
+}
+
+// Code that writes itself: a store into the next instruction, REP STOS and REP MOVS over the
+// instructions after them, and a host service writing the code it returns to.
+struct SelfWritingCase
+{
+    const char * name;
+    std::vector<uint8_t> code; // at 1000:0100, with DS = ES = CS
+    uint16_t ax;               // AX when the code halts
+};
+
+class SelfWritingCode : public testing::TestWithParam<SelfWritingCase>
+{
+};
+
+TEST_P( SelfWritingCode, AgreesWithTheReference )
+{
+    ResetMachine();
+    cpu.ds = cpu.es = cpu.cs;
+    LoadCode( GetParam().code );
+    std::mt19937 random( 6502 );
+    LockstepResult r = RunLockstep( 100, [ & ] { return 1 + random() % 30; } );
+    EXPECT_EQ( "", r.difference );
+    EXPECT_TRUE( r.ended );
+    EXPECT_EQ( GetParam().ax, cpu.ax );
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lockstep, SelfWritingCode,
+    testing::Values( SelfWritingCase{ "StoreIntoTheNextInstruction",
+                                      { 0xC6, 0x06, 0x06, 0x01, 0x05, // mov byte [0106h], 5
+                                        0xB0, 0x00,                   // mov al, 0: its immediate becomes 5
+                                        0xF4 },
+                                      0x0005 },
+                     SelfWritingCase{ "RepStosOverTheFollowingCode",
+                                      { 0xBF, 0x0A, 0x01, 0xB0, 0x90, 0xB9, 0x04, 0x00, // di = 010Ah, al = NOP, cx = 4
+                                        0xF3, 0xAA,                                     // rep stosb
+                                        0xF4, 0xF4, 0xF4, 0xF4,                         // become NOPs
+                                        0xB4, 0x07, 0xF4 },                             // mov ah, 7
+                                      0x0790 },
+                     SelfWritingCase{ "RepMovsOverTheFollowingCode",
+                                      { 0xBE, 0x11, 0x01, 0xBF, 0x0C, 0x01, 0xB9, 0x04, 0x00, // si, di, cx = 4
+                                        0xF3, 0xA4, 0x90,                                     // rep movsb
+                                        0xF4, 0xF4, 0xF4, 0xF4,                               // become the next four
+                                        0xF4, 0xB8, 0x34, 0x12, 0xF4 },                       // mov ax, 1234h
+                                      0x1234 } ),
+    []( const testing::TestParamInfo<SelfWritingCase> & param ) { return std::string( param.param.name ); } );
+
+// A host service writing into the code it returns to, as DOS reads and the loader do.
+TEST( Lockstep, HostWritingTheCodeItReturnsTo )
+{
+    ResetMachine();
+    cpu.cs = 0x0050; // below 1000h, where the host trap is honoured
+    cpu.ip = 0;
+    cpu.fSyscallEnabled = true;
+    LoadCode( { 0xCD, 0x69, 0x21, 0xB0, 0x00, 0xF4 } ); // host trap; mov al, 0; hlt
+    g_host.on_syscall = []( uint8_t ) { memory[ 0x504 ] = 0x2A; };
+    std::mt19937 random( 8088 );
+    LockstepResult r = RunLockstep( 100, [ & ] { return 1 + random() % 30; } );
+    EXPECT_EQ( "", r.difference );
+    EXPECT_TRUE( r.ended );
+    EXPECT_EQ( 0x2A, cpu.al() );
 }
 
 class RealProgram : public testing::TestWithParam<std::string>

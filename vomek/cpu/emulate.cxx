@@ -628,8 +628,10 @@ template <uint8_t opcode> [[gnu::always_inline]] inline void i8086::loop_instruc
     return to_go + budget;
 }
 
-uint64_t i8086::emulate( uint64_t maxcycles )
+uint64_t i8086::emulate_reference( uint64_t maxcycles )
 {
     cycles = 0 == maxcycles ? 0 : run_batch( maxcycles );
     return cycles;
 }
+
+uint64_t i8086::emulate( uint64_t maxcycles ) { return emulate_reference( maxcycles ); }

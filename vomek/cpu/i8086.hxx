@@ -223,6 +223,9 @@ public:
 
     // Runs until `maxcycles` are spent or the run state stops it; returns the cycles spent.
     uint64_t emulate( uint64_t maxcycles );
+    // The same on the reference loop, one instruction at a time; the instruction trace and
+    // the lockstep test of the execution path against it use it.
+    uint64_t emulate_reference( uint64_t maxcycles );
 
     void trace_instructions( bool on );
     void end_emulation();

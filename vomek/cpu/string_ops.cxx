@@ -4,6 +4,7 @@
 #include "cpu/alu.hxx"
 #include "cpu/operands.hxx"
 
+#include <bit>
 #include <cstring>
 
 namespace
@@ -23,6 +24,43 @@ constexpr uint8_t ScasCycles = 15;
 bool is_contiguous( uint16_t offset, uint32_t linear, uint32_t bytes )
 {
     return offset + bytes <= 0x10000 && linear + bytes <= 0x100000;
+}
+
+uint64_t load64( const uint8_t * p )
+{
+    uint64_t v;
+    std::memcpy( &v, p, sizeof v );
+    return v;
+}
+
+// Index of the first of n elements at which a repeated compare stops: the first that differs
+// (while_equal) or the first that matches; n when none does. `source` is null for SCAS, which
+// compares the accumulator. Eight bytes are compared at a time: a difference is a non-zero
+// element of their XOR, a match a zero element, found with the borrow of subtracting 1 from
+// every element (a false hit can only lie above a true one, so the lowest hit is exact).
+template <typename T>
+uint32_t compare_stop( const uint8_t * source, T accumulator, const uint8_t * destination, uint32_t n, bool while_equal )
+{
+    constexpr uint32_t per_chunk = 8 / sizeof( T );
+    constexpr uint64_t ones = 1 == sizeof( T ) ? 0x0101010101010101 : 0x0001000100010001;
+    constexpr uint64_t tops = ones << ( 8 * sizeof( T ) - 1 );
+    const uint64_t pattern = ones * accumulator;
+    uint32_t i = 0;
+    for ( ; i + per_chunk <= n; i += per_chunk )
+    {
+        uint64_t a = nullptr == source ? pattern : load64( source + i * sizeof( T ) );
+        uint64_t x = a ^ load64( destination + i * sizeof( T ) );
+        uint64_t stops = while_equal ? x : ( x - ones ) & ~x & tops;
+        if ( 0 != stops )
+            return i + static_cast<uint32_t>( std::countr_zero( stops ) ) / ( 8 * sizeof( T ) );
+    }
+    for ( ; i < n; i++ )
+    {
+        T a = nullptr == source ? accumulator : load<T>( source + i * sizeof( T ) );
+        if ( ( a == load<T>( destination + i * sizeof( T ) ) ) != while_equal )
+            return i;
+    }
+    return n;
 }
 } // namespace
 
@@ -131,16 +169,9 @@ template <typename T, i8086::StringOp op> bool i8086::string_block()
     else
     {
         // Find the element the repetition stops at; only that one sets the flags.
-        bool while_equal = RepeatWhileEqual == prefix_repeat_opcode;
         T accumulator = load<T>( get_preg<T>( 0 ) );
-        uint32_t last = 0;
-        for ( ; last + 1 < count; last++ )
-        {
-            T a = StringOp::Cmps == op ? load<T>( memory + src + last * sizeof( T ) ) : accumulator;
-            T b = load<T>( memory + dst + last * sizeof( T ) );
-            if ( ( a == b ) != while_equal )
-                break;
-        }
+        uint32_t last = compare_stop<T>( StringOp::Cmps == op ? memory + src : nullptr, accumulator, memory + dst,
+                                         count - 1, RepeatWhileEqual == prefix_repeat_opcode );
         T a = StringOp::Cmps == op ? load<T>( memory + src + last * sizeof( T ) ) : accumulator;
         op_sub<T>( a, load<T>( memory + dst + last * sizeof( T ) ), false );
         count = last + 1;

@@ -105,6 +105,54 @@ TEST_F( Execution, RepneScasbStopsAtTheFirstMatch )
     EXPECT_TRUE( cpu.fZero );
 }
 
+// Long repetitions compare several elements at a time; the stop must still be the first one.
+TEST_F( Execution, LongRepeCmpsbStopsAtTheFirstDifferenceOfMany )
+{
+    LoadCode( { 0xF3, 0xA6 } );
+    for ( uint16_t i = 0; i < 100; i++ )
+        i8086::setmbyte( 0x3000, i, static_cast<uint8_t>( i ) ), i8086::setmbyte( 0x4000, i, static_cast<uint8_t>( i ) );
+    i8086::setmbyte( 0x4000, 37, 0xFF );
+    i8086::setmbyte( 0x4000, 39, 0xFF );
+    cpu.ds = 0x3000;
+    cpu.es = 0x4000;
+    cpu.cx = 100;
+    Step();
+    EXPECT_EQ( 38, cpu.si );
+    EXPECT_EQ( 62, cpu.cx );
+    EXPECT_FALSE( cpu.fZero );
+    EXPECT_TRUE( cpu.fCarry ); // 37 - FFh borrows
+}
+
+TEST_F( Execution, LongRepneScaswFindsTheFirstWholeWordMatch )
+{
+    LoadCode( { 0xF2, 0xAF } );
+    // Words that match AX = 0100h in one byte only come first; 0101h less one is a near miss.
+    for ( uint16_t i = 0; i < 40; i++ )
+        i8086::setmword( 0x4000, static_cast<uint16_t>( 2 * i ), 0 == i % 2 ? 0x0101 : 0x0000 );
+    i8086::setmword( 0x4000, 2 * 29, 0x0100 );
+    cpu.es = 0x4000;
+    cpu.cx = 40;
+    cpu.ax = 0x0100;
+    Step();
+    EXPECT_EQ( 60, cpu.di );
+    EXPECT_EQ( 10, cpu.cx );
+    EXPECT_TRUE( cpu.fZero );
+}
+
+TEST_F( Execution, LongRepeScasbRunsToTheEndWithoutAStop )
+{
+    LoadCode( { 0xF3, 0xAE } );
+    for ( uint16_t i = 0; i < 77; i++ )
+        i8086::setmbyte( 0x4000, i, 0x5A );
+    cpu.es = 0x4000;
+    cpu.cx = 77;
+    cpu.set_al( 0x5A );
+    Step();
+    EXPECT_EQ( 77, cpu.di );
+    EXPECT_EQ( 0, cpu.cx );
+    EXPECT_TRUE( cpu.fZero );
+}
+
 TEST_F( Execution, MovswMovesEachByteWithItsOwnOffsetWrap )
 {
     LoadCode( { 0xA5 } );

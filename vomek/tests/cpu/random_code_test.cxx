@@ -14,23 +14,11 @@
 TEST( RandomCode, EveryRunEndsInAnOrderlyWay )
 {
     std::mt19937 random( 8086 );
-    auto word = [ & ] { return static_cast<uint16_t>( random() ); };
     int fatal_stops = 0;
     ASSERT_TRUE( tracer.Enable( "/dev/null" ) );
     for ( int run = 0; run < 3000; run++ )
     {
-        ResetMachine();
-        // Random code at CS:IP and random words in the vector table and around the operands.
-        cpu.cs = word();
-        cpu.ip = word();
-        for ( int i = 0; i < 64; i++ )
-            i8086::setmbyte( cpu.cs, static_cast<uint16_t>( cpu.ip + i ), static_cast<uint8_t>( random() ) );
-        for ( int i = 0; i < 64; i++ )
-            i8086::setmword( 0, static_cast<uint16_t>( random() % 0x400 ), word() );
-        cpu.ax = word(), cpu.bx = word(), cpu.cx = word(), cpu.dx = word();
-        cpu.si = word(), cpu.di = word(), cpu.bp = word(), cpu.sp = word();
-        cpu.ds = word(), cpu.es = word(), cpu.ss = word();
-        cpu.set_flags( static_cast<uint16_t>( word() & ~0x0100 ) );
+        RandomMachine( random );
         cpu.fSyscallEnabled = 0 == run % 2;
         bool traced = 0 == run % 3;
         cpu.trace_instructions( traced );

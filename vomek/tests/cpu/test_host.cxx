@@ -46,6 +46,22 @@ uint32_t ResetMachine()
     return i8086::flat_linear( cpu.cs, cpu.ip );
 }
 
+void RandomMachine( std::mt19937 & random )
+{
+    auto word = [ & ] { return static_cast<uint16_t>( random() ); };
+    ResetMachine();
+    cpu.cs = word();
+    cpu.ip = word();
+    for ( int i = 0; i < 64; i++ )
+        i8086::setmbyte( cpu.cs, static_cast<uint16_t>( cpu.ip + i ), static_cast<uint8_t>( random() ) );
+    for ( int i = 0; i < 64; i++ )
+        i8086::setmword( 0, static_cast<uint16_t>( random() % 0x400 ), word() );
+    cpu.ax = word(), cpu.bx = word(), cpu.cx = word(), cpu.dx = word();
+    cpu.si = word(), cpu.di = word(), cpu.bp = word(), cpu.sp = word();
+    cpu.ds = word(), cpu.es = word(), cpu.ss = word();
+    cpu.set_flags( static_cast<uint16_t>( word() & ~0x0100 ) );
+}
+
 void LoadCode( const std::vector<uint8_t> & code )
 {
     std::copy( code.begin(), code.end(), i8086::flat_address( cpu.cs, cpu.ip ) );

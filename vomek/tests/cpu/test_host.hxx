@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <random>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -23,6 +24,7 @@ struct TestHost
     std::vector<std::pair<uint16_t, uint16_t>> port_writes;
     std::vector<uint16_t> port_reads;
     int halts = 0;
+    bool program_ended = false; // set by a host that plays DOS when the program ends
 };
 
 extern TestHost g_host;
@@ -30,6 +32,10 @@ extern TestHost g_host;
 // Zeroes memory, registers and run state, clears the host record and places CS:IP at
 // 1000:0100 with SS:SP 2000:FFFE; returns the linear address of CS:IP.
 uint32_t ResetMachine();
+
+// ResetMachine, then random code at a random CS:IP, random words in the vector table and
+// random registers and flags (TF clear).
+void RandomMachine( std::mt19937 & random );
 
 // Copies code bytes to CS:IP.
 void LoadCode( const std::vector<uint8_t> & code );

@@ -5,7 +5,7 @@
 #include "tools/conformance/vector_runner.hxx"
 
 #include "cpu/i8086.hxx"
-#include "tools/conformance/part_rules.hxx"
+#include "tools/conformance/own_rules.hxx"
 
 #include <nlohmann/json.hpp>
 #include <zlib.h>
@@ -70,14 +70,11 @@ std::string RunTest( const json & test, uint16_t mask, std::string & rule )
 {
     ClearPreviousTest();
     const json & initial = test[ "initial" ];
+    RamBytes initial_ram, expected_ram;
     for ( const auto & pair : initial[ "ram" ] )
-    {
-        uint32_t a = pair[ 0 ].get<uint32_t>() & LinearAddressMask;
-        memory[ a ] = pair[ 1 ].get<uint8_t>();
-        s_dirty.push_back( a );
-    }
+        initial_ram.emplace_back( pair[ 0 ].get<uint32_t>() & LinearAddressMask, pair[ 1 ].get<uint8_t>() );
     for ( const auto & pair : test[ "final" ][ "ram" ] )
-        s_dirty.push_back( pair[ 0 ].get<uint32_t>() & LinearAddressMask );
+        expected_ram.emplace_back( pair[ 0 ].get<uint32_t>() & LinearAddressMask, pair[ 1 ].get<uint8_t>() );
 
     uint16_t expected[ 14 ];
     for ( int i = 0; i < 14; i++ )
@@ -94,12 +91,16 @@ std::string RunTest( const json & test, uint16_t mask, std::string & rule )
         if ( final_regs.contains( RegisterNames[ i ] ) )
             expected[ i ] = final_regs[ RegisterNames[ i ] ].get<uint16_t>();
 
-    std::vector<std::pair<uint32_t, uint8_t>> expected_ram;
-    for ( const auto & pair : test[ "final" ][ "ram" ] )
-        expected_ram.emplace_back( pair[ 0 ].get<uint32_t>(), pair[ 1 ].get<uint8_t>() );
-
     std::vector<uint8_t> bytes = test[ "bytes" ].get<std::vector<uint8_t>>();
-    rule = ApplyOwnRules( bytes, initial, expected, expected_ram );
+    rule = ApplyOwnRules( bytes, initial, expected, initial_ram, expected_ram );
+    // A rule may place bytes above 1 MB, where a word at linear FFFFF puts its high byte.
+    for ( auto [ address, value ] : initial_ram )
+    {
+        memory[ address ] = value;
+        s_dirty.push_back( address );
+    }
+    for ( const auto & pair : expected_ram )
+        s_dirty.push_back( pair.first );
 
     try
     {

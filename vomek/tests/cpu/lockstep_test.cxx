@@ -1,0 +1,141 @@
+// The execution path against the reference loop, whole machine compared after every budget:
+// on random code from random states and on real DOS programs, among them self-unpacking ones.
+
+#include "dos_image.hxx"
+#include "lockstep.hxx"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <random>
+#include <vector>
+
+namespace
+{
+const std::string ProgramFolder = std::string( SHARED_DATA_DIR ) + "/dosprogs";
+} // namespace
+
+TEST( Lockstep, DifferenceNamesWhatDiffers )
+{
+    ResetMachine();
+    MachineState a = CaptureMachine();
+    EXPECT_EQ( "", MachineDifference( a, CaptureMachine() ) );
+    memory[ 0x12345 ] = 7;
+    cpu.bx = 0x1234;
+    opcode_usage[ 0x90 ]++;
+    MachineState b = CaptureMachine();
+    opcode_usage[ 0x90 ]--;
+    EXPECT_EQ( "bx 1234 reference 0000; count of opcode 0090; memory 12345 07 reference 00; ", MachineDifference( b, a ) );
+}
+
+TEST( LockstepRun, RandomCodeAgreesWithTheReference )
+{
+    std::mt19937 random( 1981 );
+    uint64_t instructions = 0;
+    for ( int run = 0; run < 600; run++ )
+    {
+        RandomMachine( random );
+        cpu.fSyscallEnabled = 0 == run % 2;
+        LockstepResult r = RunLockstep( 4, [ & ] { return 1 + random() % 400; } );
+        ASSERT_EQ( "", r.difference ) << "run " << run;
+        instructions += r.instructions;
+    }
+    EXPECT_GT( instructions, 8000u );
+}
+
+// Code that writes itself: a store into the next instruction, REP STOS and REP MOVS over the
+// instructions after them, and a host service writing the code it returns to.
+struct SelfWritingCase
+{
+    const char * name;
+    std::vector<uint8_t> code; // at 1000:0100, with DS = ES = CS
+    uint16_t ax;               // AX when the code halts
+};
+
+class SelfWritingCode : public testing::TestWithParam<SelfWritingCase>
+{
+};
+
+TEST_P( SelfWritingCode, AgreesWithTheReference )
+{
+    ResetMachine();
+    cpu.ds = cpu.es = cpu.cs;
+    LoadCode( GetParam().code );
+    std::mt19937 random( 6502 );
+    LockstepResult r = RunLockstep( 100, [ & ] { return 1 + random() % 30; } );
+    EXPECT_EQ( "", r.difference );
+    EXPECT_TRUE( r.ended );
+    EXPECT_EQ( GetParam().ax, cpu.ax );
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lockstep, SelfWritingCode,
+    testing::Values( SelfWritingCase{ "StoreIntoTheNextInstruction",
+                                      { 0xC6, 0x06, 0x06, 0x01, 0x05, // mov byte [0106h], 5
+                                        0xB0, 0x00,                   // mov al, 0: its immediate becomes 5
+                                        0xF4 },
+                                      0x0005 },
+                     SelfWritingCase{ "RepStosOverTheFollowingCode",
+                                      { 0xBF, 0x0A, 0x01, 0xB0, 0x90, 0xB9, 0x04, 0x00, // di = 010Ah, al = NOP, cx = 4
+                                        0xF3, 0xAA,                                     // rep stosb
+                                        0xF4, 0xF4, 0xF4, 0xF4,                         // become NOPs
+                                        0xB4, 0x07, 0xF4 },                             // mov ah, 7
+                                      0x0790 },
+                     SelfWritingCase{ "RepMovsOverTheFollowingCode",
+                                      { 0xBE, 0x11, 0x01, 0xBF, 0x0C, 0x01, 0xB9, 0x04, 0x00, // si, di, cx = 4
+                                        0xF3, 0xA4, 0x90,                                     // rep movsb
+                                        0xF4, 0xF4, 0xF4, 0xF4,                               // become the next four
+                                        0xF4, 0xB8, 0x34, 0x12, 0xF4 },                       // mov ax, 1234h
+                                      0x1234 } ),
+    []( const testing::TestParamInfo<SelfWritingCase> & param ) { return std::string( param.param.name ); } );
+
+// A host service writing into the code it returns to, as DOS reads and the loader do.
+TEST( Lockstep, HostWritingTheCodeItReturnsTo )
+{
+    ResetMachine();
+    cpu.cs = 0x0050; // below 1000h, where the host trap is honoured
+    cpu.ip = 0;
+    cpu.fSyscallEnabled = true;
+    LoadCode( { 0xCD, 0x69, 0x21, 0xB0, 0x00, 0xF4 } ); // host trap; mov al, 0; hlt
+    g_host.on_syscall = []( uint8_t ) { memory[ 0x504 ] = 0x2A; };
+    std::mt19937 random( 8088 );
+    LockstepResult r = RunLockstep( 100, [ & ] { return 1 + random() % 30; } );
+    EXPECT_EQ( "", r.difference );
+    EXPECT_TRUE( r.ended );
+    EXPECT_EQ( 0x2A, cpu.al() );
+}
+
+class RealProgram : public testing::TestWithParam<std::string>
+{
+};
+
+TEST_P( RealProgram, AgreesWithTheReference )
+{
+    std::string path = ProgramFolder + "/" + GetParam();
+    if ( !std::filesystem::exists( path ) )
+        GTEST_SKIP() << "no " << path;
+    ASSERT_TRUE( LoadDosImage( path ) );
+    g_host.on_syscall = PlayMinimalDos;
+    std::mt19937 random( 4711 );
+    // Mostly the main loop's batches, some short ones that end inside loops.
+    LockstepResult r = RunLockstep( 3000, [ & ] { return 0 == random() % 4 ? 1 + random() % 64 : 2000; } );
+    EXPECT_EQ( "", r.difference );
+    EXPECT_GT( r.instructions, 1000u );
+    RecordProperty( "instructions", std::to_string( r.instructions ) );
+}
+
+std::string ProgramTestName( const testing::TestParamInfo<std::string> & info )
+{
+    std::string name;
+    for ( char c : info.param )
+        name += std::isalnum( static_cast<unsigned char>( c ) ) ? c : '_';
+    return name;
+}
+
+// The EXEPACK-compressed 4.0 tools unpack themselves over their own code.
+INSTANTIATE_TEST_SUITE_P( LockstepRun, RealProgram,
+                          testing::Values( "msdos-4.0-tools/MASM.EXE", "msdos-4.0-tools/LINK.EXE", "msdos-4.0-tools/CL.EXE",
+                                           "msdos-4.0-tools/NMAKE.EXE", "msdos-4.0-tools/EXEPACK.EXE",
+                                           "msdos-2.0/MASM.EXE", "msdos-2.0/DEBUG.COM", "msdos-2.0/EDLIN.COM",
+                                           "msdos-2.0/COMMAND.COM" ),
+                          ProgramTestName );

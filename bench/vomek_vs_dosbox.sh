@@ -2,7 +2,7 @@
 # vomek against DOSBox on the CPU benchmark programs: each program runs as a DOS program under
 # vomek and under DOSBox's normal (interpreting) and dynamic (recompiling) core; each emulator's
 # start-up, measured with a program that ends at once, is subtracted. Goal on every program: at
-# least 4 times DOSBox's normal core and at least as fast as its dynamic core.
+# least 5 times DOSBox's normal core and 1.3 times its dynamic core.
 # DOSBox runs headless, flat out (cycles=fixed 2000000) and writes the program's output to a file.
 set -euo pipefail
 bin_dir=$(cd "${1:?usage: vomek_vs_dosbox.sh BIN_DIR}" && pwd)
@@ -93,7 +93,7 @@ awk -v v="$vomek_startup" -v n="$normal_startup" -v d="$dynamic_startup" 'BEGIN 
   printf "start-up subtracted: vomek %.3f s, DOSBox normal %.3f s, DOSBox dynamic %.3f s\n", v / 1e9, n / 1e9, d / 1e9 }'
 
 printf '%-9s %12s | %8s %9s | %9s %7s %s | %9s %7s %s\n' program instructions "vomek s" "vomek" \
-  "normal" "ratio" "(>= 4) " "dynamic" "ratio" "(>= 1)"
+  "normal" "ratio" "(>= 5) " "dynamic" "ratio" "(>= 1.3)"
 # cpu_bench counts each program's instructions; its lines start with name and count.
 "$bin_dir/cpu_bench" | while read -r name instructions _; do
   program="$name.COM"

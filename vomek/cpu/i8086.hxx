@@ -270,29 +270,29 @@ private:
         // local in so large a function even when nothing reads them, so a copy would cost a
         // store on every instruction. The instructions read them here before they write
         // memory, so one that overwrites its own bytes still sees them as fetched.
-        uint8_t _b0() const { return _pcode[ 0 ]; }
-        uint8_t _b1() const { return _pcode[ 1 ]; }
-        bool isword() const { return _b0() & 1; }
-        bool toreg() const { return _b0() & 2; }
+        [[gnu::always_inline]] uint8_t _b0() const { return _pcode[ 0 ]; }
+        [[gnu::always_inline]] uint8_t _b1() const { return _pcode[ 1 ]; }
+        [[gnu::always_inline]] bool isword() const { return _b0() & 1; }
+        [[gnu::always_inline]] bool toreg() const { return _b0() & 2; }
         // _b1 split as a ModR/M byte. Only derived, never stored, for the same reason.
-        uint8_t mod() const { return _b1() >> 6; }
-        uint8_t reg() const { return ( _b1() >> 3 ) & 7; }
-        uint8_t rm() const { return _b1() & 7; }
-        bool rm_is_memory() const { return _b1() < 0xC0; }
+        [[gnu::always_inline]] uint8_t mod() const { return _b1() >> 6; }
+        [[gnu::always_inline]] uint8_t reg() const { return ( _b1() >> 3 ) & 7; }
+        [[gnu::always_inline]] uint8_t rm() const { return _b1() & 7; }
+        [[gnu::always_inline]] bool rm_is_memory() const { return _b1() < 0xC0; }
         // _mod 0 with _rm 6: disp16 alone.
-        bool is_direct_address() const { return 0x06 == ( _b1() & 0xC7 ); }
-        uint8_t fetch_imm8() { return _pcode[ _bc++ ]; }
-        uint16_t fetch_imm16()
+        [[gnu::always_inline]] bool is_direct_address() const { return 0x06 == ( _b1() & 0xC7 ); }
+        [[gnu::always_inline]] uint8_t fetch_imm8() { return _pcode[ _bc++ ]; }
+        [[gnu::always_inline]] uint16_t fetch_imm16()
         {
             uint16_t v = load16( _pcode + _bc );
             _bc += 2;
             return v;
         }
         // ip already names the next instruction: the loop adds no length to it.
-        void control_moved() { _bc = 0; }
+        [[gnu::always_inline]] void control_moved() { _bc = 0; }
         // The same, where CS may have changed too: the loop then looks up the code segment again.
         // Near jumps, the most frequent transfers, spare it.
-        void control_moved_far()
+        [[gnu::always_inline]] void control_moved_far()
         {
             _bc = 0;
             far_transfer = true;
@@ -304,7 +304,7 @@ private:
     // Where it is a template argument, each opcode has its own case with it as a constant.
     enum class Direction : uint8_t { ToRm, ToReg };
 
-    // Run loop (emulate.cxx).
+    // Run loops (emulate.cxx, threaded.cxx, execute.hxx).
     bool handle_state();
     struct CodeSegment
     {
@@ -315,10 +315,16 @@ private:
     static CodeSegment code_segment( uint16_t segment );
     void follow_code_segment( CodeSegment & code );
     void code_segment_written( LoopState & state );
+    const uint8_t * instruction_bytes( const CodeSegment & code, uint16_t at_ip );
     size_t decode_instruction( CodeSegment & code, LoopState & state, uint16_t at_ip ); // returns the opcode byte
     const uint8_t * fetch_across_boundary();
     Step execute_instruction( size_t opcode, LoopState & state );
     uint64_t run_batch( uint64_t maxcycles ); // returns the cycles spent
+    struct ThreadedBatch;
+    struct ThreadedExits;
+    const void * next_handler( ThreadedBatch & batch, const ThreadedExits & exits );
+    template <size_t opcode> const void * threaded_instruction( ThreadedBatch & batch, const ThreadedExits & exits );
+    uint64_t run_threaded( uint64_t maxcycles ); // returns the cycles spent
     // Takes the instruction's bytes and IP alone: the loop's LoopState must never be copied or
     // have its address taken, or it leaves the host registers.
     [[noreturn]] void unhandled_instruction( const uint8_t * pcode, uint16_t instruction_ip );

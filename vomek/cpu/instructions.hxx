@@ -101,13 +101,13 @@ template <typename T> [[gnu::always_inline]] inline void i8086::test_modrm( Loop
     op_logic_result<T>( static_cast<T>( load<T>( rm ) & load<T>( get_preg<T>( state.reg() ) ) ) );
 }
 
-template <typename T> inline void i8086::test_acc_imm( LoopState & state )
+template <typename T> [[gnu::always_inline]] inline void i8086::test_acc_imm( LoopState & state )
 {
     T imm = 1 == sizeof( T ) ? state.fetch_imm8() : state.fetch_imm16();
     op_logic_result<T>( static_cast<T>( load<T>( get_preg<T>( 0 ) ) & imm ) );
 }
 
-template <typename T> inline void i8086::xchg_modrm( LoopState & state )
+template <typename T> [[gnu::always_inline]] inline void i8086::xchg_modrm( LoopState & state )
 {
     uint8_t * rm = get_rm_ptr<T>( state );
     if ( state.rm_is_memory() )
@@ -131,7 +131,7 @@ template <typename T, i8086::Direction dir> [[gnu::always_inline]] inline void i
 }
 
 // A0h-A3h: AL/AX to or from [moffs16] in DS or the override segment.
-template <typename T> inline void i8086::mov_acc_moffs( LoopState & state )
+template <typename T> [[gnu::always_inline]] inline void i8086::mov_acc_moffs( LoopState & state )
 {
     uint16_t offset = state.fetch_imm16();
     uint8_t segment = SegmentDS;
@@ -164,7 +164,7 @@ template <typename T> [[gnu::always_inline]] inline void i8086::mov_reg_imm( Loo
 }
 
 // C6h/C7h: _reg is ignored, as by the 8086.
-template <typename T> inline void i8086::mov_rm_imm( LoopState & state )
+template <typename T> [[gnu::always_inline]] inline void i8086::mov_rm_imm( LoopState & state )
 {
     uint8_t * rm = get_rm_ptr<T>( state );
     T imm = 1 == sizeof( T ) ? state.fetch_imm8() : state.fetch_imm16();
@@ -228,7 +228,7 @@ template <typename T> [[gnu::always_inline]] inline void i8086::math_group( Loop
     }
 }
 
-template <typename T> inline void i8086::in_port( const LoopState & state, uint16_t port )
+template <typename T> [[gnu::always_inline]] inline void i8086::in_port( const LoopState & state, uint16_t port )
 {
     ip = state.ip; // the host's port handlers see the instruction's address
     if constexpr ( 1 == sizeof( T ) )
@@ -237,7 +237,7 @@ template <typename T> inline void i8086::in_port( const LoopState & state, uint1
         ax = i8086_invoke_in_word( port );
 }
 
-template <typename T> inline void i8086::out_port( const LoopState & state, uint16_t port )
+template <typename T> [[gnu::always_inline]] inline void i8086::out_port( const LoopState & state, uint16_t port )
 {
     ip = state.ip;
     if constexpr ( 1 == sizeof( T ) )

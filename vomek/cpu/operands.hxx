@@ -151,7 +151,7 @@ template <typename T> [[gnu::always_inline]] inline uint8_t * i8086::get_rm_ptr(
 
 // The word at an operand of the arithmetic group, LES and LDS: at offset FFFFh the high byte
 // comes from offset 0000h of the same segment, as on an 8086.
-inline uint16_t i8086::read_word( const LoopState & state, const uint8_t * p )
+[[gnu::always_inline]] inline uint16_t i8086::read_word( const LoopState & state, const uint8_t * p )
 {
     if ( 0xFFFF != state._effective_offset ) [[likely]]
         return load16( p );
@@ -159,7 +159,7 @@ inline uint16_t i8086::read_word( const LoopState & state, const uint8_t * p )
     return static_cast<uint16_t>( p[ 0 ] | ( memory[ high ] << 8 ) );
 }
 
-inline void i8086::write_word( const LoopState & state, uint8_t * p, uint16_t v )
+[[gnu::always_inline]] inline void i8086::write_word( const LoopState & state, uint8_t * p, uint16_t v )
 {
     if ( 0xFFFF != state._effective_offset ) [[likely]]
     {
@@ -173,7 +173,7 @@ inline void i8086::write_word( const LoopState & state, uint8_t * p, uint16_t v 
 
 // get_rm_ptr sets _effective_offset to 0 for a register operand, so registers always take the
 // plain path.
-template <typename T> inline T i8086::read_rm_alu( const LoopState & state, const uint8_t * p )
+template <typename T> [[gnu::always_inline]] inline T i8086::read_rm_alu( const LoopState & state, const uint8_t * p )
 {
     if constexpr ( 1 == sizeof( T ) )
         return *p;
@@ -181,7 +181,7 @@ template <typename T> inline T i8086::read_rm_alu( const LoopState & state, cons
         return read_word( state, p );
 }
 
-template <typename T> inline void i8086::write_rm_alu( const LoopState & state, uint8_t * p, T v )
+template <typename T> [[gnu::always_inline]] inline void i8086::write_rm_alu( const LoopState & state, uint8_t * p, T v )
 {
     if constexpr ( 1 == sizeof( T ) )
         *p = v;
@@ -189,13 +189,13 @@ template <typename T> inline void i8086::write_rm_alu( const LoopState & state, 
         write_word( state, p, v );
 }
 
-inline void i8086::jump_to( LoopState & state, uint16_t target )
+[[gnu::always_inline]] inline void i8086::jump_to( LoopState & state, uint16_t target )
 {
     state.ip = target;
     state.control_moved();
 }
 
-inline void i8086::jump_far( LoopState & state, uint16_t segment, uint16_t offset )
+[[gnu::always_inline]] inline void i8086::jump_far( LoopState & state, uint16_t segment, uint16_t offset )
 {
     cs = segment;
     state.ip = offset;

@@ -3,6 +3,8 @@
 // addresses. Both are process-wide singletons (`cpu`, `memory`) that the host services read and
 // write directly while they serve an interrupt.
 
+#include "cpu/cycles.hxx"
+
 #include <atomic>
 #include <bit>
 #include <cstdint>
@@ -30,9 +32,6 @@ extern std::atomic<uint32_t> g_State;
 
 // How often each first opcode byte (prefixes included) was executed.
 extern uint64_t opcode_usage[ 256 ];
-
-// Base clock cycles per first opcode byte; address and instruction extras come on top.
-extern const uint8_t i8086_cycles[ 256 ];
 
 // The host trap: INT 69h executed below linear 0x1000 calls i8086_invoke_syscall.
 constexpr uint8_t i8086_interrupt_syscall = 0x69;

@@ -1,10 +1,13 @@
+#pragma once
 // Base clock cycles of each first opcode byte, prefixes included; the address computation and
 // the instructions add their extras on top. This is the system's own timing model, which drives
 // the speed throttle and the timer, not the published 8086 table.
 
-#include "cpu/i8086.hxx"
+#include <cstdint>
 
-const uint8_t i8086_cycles[ 256 ] = {
+// A constant, so that a handler of the threaded loop, whose opcode is known, adds its cycles as
+// part of an instruction.
+inline constexpr uint8_t i8086_cycles[ 256 ] = {
     /* 0x */  3,  3,  3,  3,  4,  4, 14, 12,  3,  3,  3,  3,  4,  4, 14, 14,
     /* 1x */  3,  3,  3,  3,  4,  4, 14, 12,  3,  3,  3,  3,  4,  4, 14, 12,
     /* 2x */  3,  3,  3,  3,  4,  4,  2,  4,  3,  3,  3,  3,  4,  4,  2,  4,

@@ -323,7 +323,7 @@ private:
     struct ThreadedExits;
     const void * next_handler( ThreadedBatch & batch, const ThreadedExits & exits );
     template <size_t opcode> const void * threaded_instruction( ThreadedBatch & batch, const ThreadedExits & exits );
-    uint64_t run_threaded( uint64_t maxcycles ); // returns the cycles spent
+    static uint64_t run_threaded( uint64_t maxcycles ); // on cpu; returns the cycles spent
     // Takes the instruction's bytes and IP alone: the loop's LoopState must never be copied or
     // have its address taken, or it leaves the host registers.
     [[noreturn]] void unhandled_instruction( const uint8_t * pcode, uint16_t instruction_ip );

@@ -48,26 +48,25 @@ bool ( *s_stdinReadsHostInput )() = AlwaysTrue;
 // The redirected key in the BIOS buffer was a lone line feed, turned into Enter.
 bool s_bufferedLineFeed = false;
 
-// Whether redirected input is the keyboard's: asked on the main thread, which alone changes the
-// handles; the peek thread sees the last answer.
-std::atomic<bool> s_keyboardReadsRedirectedInput { true };
-bool KeyboardReadsRedirectedInput()
-{
-    s_keyboardReadsRedirectedInput = !HostStdinIsTerminal() && s_stdinReadsHostInput();
-    return s_keyboardReadsRedirectedInput;
-}
-
 enum class KeySource { Terminal, RedirectedInput, None };
+
+// Whether redirected input gives the keys: found on the main thread, which alone changes the
+// handles; the peek thread sees the last answer.
+std::atomic<bool> s_keysFromRedirectedInput { true };
 
 // Once redirected input has ended or is not the keyboard's, keys come from the controlling
 // terminal, where the process has one.
 KeySource CurrentKeySource()
 {
     static bool triedTerminal = false;
+    s_keysFromRedirectedInput = false;
     if ( HostKeysFromTerminal() )
         return KeySource::Terminal;
     if ( s_stdinReadsHostInput() && !HostRedirectedInputAtEof() )
+    {
+        s_keysFromRedirectedInput = true;
         return KeySource::RedirectedInput;
+    }
     if ( !triedTerminal )
     {
         triedTerminal = true;
@@ -188,7 +187,7 @@ void InjectKeystrokes()
         buffer.Add( ControlCChar, ControlCScan );
     }
 
-    if ( KeySource::RedirectedInput == CurrentKeySource() && KeyboardReadsRedirectedInput() && buffer.IsEmpty() )
+    if ( KeySource::RedirectedInput == CurrentKeySource() && buffer.IsEmpty() )
     {
         int got = redirected_getkey();
         if ( got < 0 )
@@ -353,7 +352,7 @@ void PeekKeyboardThreadProc( CHostEvent * stop )
             available = peek_keyboard( asciiChar, scancode );
         }
         else
-            available = CKbdBuffer().IsEmpty() && s_keyboardReadsRedirectedInput && HostRedirectedInputAvailable();
+            available = CKbdBuffer().IsEmpty() && s_keysFromRedirectedInput && HostRedirectedInputAvailable();
         if ( !available )
             continue;
         tracer.Trace( "%llu async thread (woken via %s) noticed that a keystroke is available\n",

@@ -342,12 +342,13 @@ namespace
 {
 // Redirected from a file, standard input is a file to the program: FIND reads a block and
 // moves back to the start of the line it cut. A pipe has no position, like a device.
+constexpr int SeekOrigins[] = { SEEK_SET, SEEK_CUR, SEEK_END };   // by AL
+
 void SeekStandardInput( int32_t offset )
 {
-    static const int whence[] = { SEEK_SET, SEEK_CUR, SEEK_END };
     int64_t position = 0;
     SetDosSuccess();
-    if ( !HostSeekRedirectedInput( offset, whence[ cpu.al() ], position ) )
+    if ( !HostSeekRedirectedInput( offset, SeekOrigins[ cpu.al() ], position ) )
         return;
     cpu.set_dx( (uint16_t) ( position >> 16 ) );
     cpu.set_ax( (uint16_t) position );
@@ -385,12 +386,11 @@ void DosSeekFile()
         return;
     }
     static const char * const originNames[] = { "beginning", "current", "end" };
-    static const int whence[] = { SEEK_SET, SEEK_CUR, SEEK_END };
     FILE * fp = entry->fp.get();
     entry->afterCarriageReturn = false;
     tracer.Trace( "  move file pointer using handle %04x to %d bytes from %s\n", handle, offset, originNames[ origin ] );
     tracer.Trace( "  file size is %u, current offset is %u\n", (unsigned) StreamLength( fp ), (unsigned) ftell( fp ) );
-    if ( 0 != fseek( fp, offset, whence[ origin ] ) )
+    if ( 0 != fseek( fp, offset, SeekOrigins[ origin ] ) )
     {
         SetDosError( DosError::InvalidFunction );   // a position before the start of the file
         tracer.Trace( "  ERROR: can't move file pointer, error %d = %s\n", errno, strerror( errno ) );

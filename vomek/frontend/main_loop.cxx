@@ -36,11 +36,6 @@ void StoreTickCount()
         p[ i ] = (uint8_t) ( ticks >> ( 8 * i ) );
 }
 
-bool TimerVectorsHooked()
-{
-    return InterruptHookedByApp( 0x08 ) || InterruptHookedByApp( 0x1c );
-}
-
 class InterruptScheduler
 {
 public:

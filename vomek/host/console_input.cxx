@@ -12,7 +12,6 @@
 #include <chrono>
 #include <fcntl.h>
 #include <mutex>
-#include <poll.h>
 #include <thread>
 #include <unistd.h>
 
@@ -29,16 +28,6 @@ std::atomic<bool> s_terminalGone { false };
 
 // Standard input when it is a terminal; the controlling terminal once opened for keys.
 std::atomic<int> s_keyFd { -1 };
-
-bool Poll( int descriptor, int timeout_ms )
-{
-    pollfd fd { descriptor, POLLIN, 0 };
-    int result;
-    do
-        result = poll( &fd, 1, timeout_ms );
-    while ( result < 0 && EINTR == errno );
-    return result > 0 && ( fd.revents & ( POLLIN | POLLHUP ) );
-}
 
 // Waits up to timeout_ms for terminal bytes (without holding the reader's lock, so the other
 // thread can take what has arrived meanwhile), then reads and decodes whatever is there.
@@ -59,10 +48,10 @@ void PumpTerminal( int timeout_ms )
         return;
     }
     if ( timeout_ms > 0 )
-        Poll( keyFd, timeout_ms );
+        HostWaitReadable( keyFd, timeout_ms );
 
     std::lock_guard<std::mutex> lock( s_readMutex );
-    if ( Poll( keyFd, 0 ) )
+    if ( HostWaitReadable( keyFd, 0 ) )
     {
         uint8_t buffer[ 256 ];
         ssize_t got = read( keyFd, buffer, sizeof buffer );

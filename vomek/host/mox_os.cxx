@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <filesystem>
+#include <poll.h>
 #include <sched.h>
 #include <strings.h>
 #include <sys/utsname.h>
@@ -38,6 +39,16 @@ bool HostSetAffinityMask( uint64_t mask )
         if ( mask & ( 1ull << bit ) )
             CPU_SET( bit, &set );
     return 0 == sched_setaffinity( 0, sizeof set, &set );
+}
+
+bool HostWaitReadable( int fd, int timeout_ms )
+{
+    pollfd watched { fd, POLLIN, 0 };
+    int result;
+    do
+        result = poll( &watched, 1, timeout_ms );
+    while ( result < 0 && EINTR == errno );
+    return result > 0 && ( watched.revents & ( POLLIN | POLLHUP ) );
 }
 
 void HostSleepMilliseconds( unsigned ms )

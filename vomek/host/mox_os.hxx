@@ -17,6 +17,9 @@ bool HostSetAffinityMask( uint64_t mask );
 
 void HostSleepMilliseconds( unsigned ms );
 
+// Waits up to timeout_ms for the descriptor to have bytes to read (or to have hung up).
+bool HostWaitReadable( int fd, int timeout_ms );
+
 // Absolute, normalised form of a host path (which need not exist); empty for an empty path.
 std::string HostFullPath( const std::string & path );
 bool HostIsFolder( const std::string & path );

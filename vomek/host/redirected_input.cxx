@@ -3,10 +3,11 @@
 
 #include "host/console_input.hxx"
 
+#include "host/mox_os.hxx"
+
 #include <algorithm>
 #include <cerrno>
 #include <mutex>
-#include <poll.h>
 #include <string>
 #include <unistd.h>
 
@@ -26,16 +27,6 @@ std::string s_recent;      // the latest bytes handed out, oldest first
 size_t s_reread = 0;       // how many of the last bytes of s_recent are to be handed out again
 int64_t s_position = 0;    // bytes handed out so far, less those moved back over
 
-bool InputWaiting()
-{
-    pollfd fd { STDIN_FILENO, POLLIN, 0 };
-    int result;
-    do
-        result = poll( &fd, 1, 0 );
-    while ( result < 0 && EINTR == errno );
-    return result > 0 && ( fd.revents & ( POLLIN | POLLHUP ) );
-}
-
 ssize_t ReadStdin( uint8_t * out, size_t max )
 {
     ssize_t got;
@@ -50,7 +41,7 @@ bool AvailableLocked()
 {
     if ( s_reread > 0 || s_lookahead >= 0 )
         return true;
-    if ( s_atEof || !InputWaiting() )
+    if ( s_atEof || !HostWaitReadable( STDIN_FILENO, 0 ) )
         return false;
     uint8_t byte;
     if ( 1 == ReadStdin( &byte, 1 ) )
@@ -132,7 +123,7 @@ size_t HostReadRedirectedInput( uint8_t * out, size_t max )
         out[ got++ ] = (uint8_t) s_lookahead;
         s_lookahead = -1;
     }
-    if ( got < max && !s_atEof && InputWaiting() )
+    if ( got < max && !s_atEof && HostWaitReadable( STDIN_FILENO, 0 ) )
     {
         ssize_t more = ReadStdin( out + got, max - got );
         if ( more > 0 )

@@ -87,9 +87,11 @@ void i8086_invoke_syscall( uint8_t interrupt )
 
 // An idle loop of STI, HLT waits for the program's own timer or keyboard handler, as on a PC;
 // with no interrupt that could come to the program, HLT is how it stops the machine.
+bool TimerVectorsHooked() { return InterruptHookedByApp( 0x08 ) || InterruptHookedByApp( 0x1c ); }
+
 void i8086_invoke_halt()
 {
-    bool timerHooked = InterruptHookedByApp( 0x08 ) || InterruptHookedByApp( 0x1c );
+    bool timerHooked = TimerVectorsHooked();
     if ( cpu.get_interrupt() && ( timerHooked || InterruptHookedByApp( 0x09 ) ) )
     {
         // Waiting for a key alone, with none to come, would be waiting for ever.

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <system_error>
 #include <vector>
 
@@ -25,6 +26,10 @@ constexpr int ErrorBudget = 25;
 constexpr int TimeoutBudgetAfterData = 10;
 // How long after a ZRPOS the sender's leftovers are read past (about three seconds).
 constexpr std::uint32_t LeftoverTicks = 55;
+// A sender waits for a ZRPOS, or for the ZACK of a ZCRCW, before it goes on. When the line
+// stays quiet this long after one, it was most likely lost on the way, and sending it once more
+// saves the whole header timeout (about three seconds).
+constexpr std::uint32_t RepeatTicks = 55;
 constexpr std::size_t WriteBufferSize = 8192;
 constexpr const char * TimeFileName = "$TIME$.T";
 
@@ -219,8 +224,9 @@ Frame BatchReceiver::receiveFile()
         // while it is read past without counting an error and without asking again, since every
         // further ZRPOS makes the sender restart once more and queue still more leftovers. That
         // holds for every kind of header among them.
-        const std::uint32_t askedAt = status_.now();
+        std::uint32_t askedAt = status_.now();
         bool awaitingRestart = true;
+        std::optional<Frame> repeat = Frame::ZRPOS;   // sent once more if the line stays quiet
         const auto leftover = [&] {
             const std::uint32_t t = status_.now();
             return awaitingRestart && t >= askedAt && t - askedAt <= LeftoverTicks;
@@ -229,7 +235,15 @@ Frame BatchReceiver::receiveFile()
         while ( !askAgain )
         {
             // Step 4: a header.
-            last = link_.readHeader();
+            last = link_.readHeader( repeat ? RepeatTicks : ZmodemLink::DefaultReadTicks );
+            if ( last == Frame::Timeout && repeat )
+            {
+                link_.sendHexHeader( *repeat, PositionBytes( receivePosition_ ) );
+                if ( *repeat == Frame::ZRPOS )
+                    askedAt = status_.now();
+                repeat.reset();
+                continue;
+            }
             switch ( last )
             {
             case Frame::ZDATA:
@@ -299,6 +313,7 @@ Frame BatchReceiver::receiveFile()
                 continue;
             }
             awaitingRestart = false;
+            repeat.reset();
             if ( !status_.file().transferStart )
                 status_.file().transferStart = status_.now();
 
@@ -335,6 +350,8 @@ Frame BatchReceiver::receiveFile()
                         link_.sendHexHeader( Frame::ZACK, PositionBytes( receivePosition_ ) );
                     if ( r.endCode == ZCRCE || r.endCode == ZCRCW )
                         readHeaderNext = true;
+                    if ( r.endCode == ZCRCW )
+                        repeat = Frame::ZACK;
                     continue;
                 }
                 switch ( r.status )

@@ -541,7 +541,7 @@ bool ZmodemLink::sendData( std::span<const std::uint8_t> data, std::uint8_t endC
     return true;
 }
 
-Frame ZmodemLink::readHeader()
+Frame ZmodemLink::readHeader( std::uint32_t firstTicks )
 {
     // Garbage allowed before a header: half a second's worth of bytes at the line speed.
     const std::uint32_t speed = options_.lineSpeed ? options_.lineSpeed : 19200;
@@ -560,7 +560,7 @@ Frame ZmodemLink::readHeader()
                 return Frame::ZCAN;
             header_.form = HeaderForm::None;
             header_.type = Frame::Error;
-            b = readByte( DefaultReadTicks );
+            b = readByte( firstTicks );
             if ( !b.isByte() )
                 return FrameForMissingByte( b.status );
             step = b.value == CAN ? Step::Cancel : b.value == ZPAD ? Step::Pad : Step::Garbage;

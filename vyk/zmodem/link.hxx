@@ -97,7 +97,8 @@ public:
     void sendBinaryHeader( Frame type, const HeaderBytes & bytes );
     // False when an abort cut the subpacket short (then no end was sent).
     bool sendData( std::span<const std::uint8_t> data, std::uint8_t endCode );
-    Frame readHeader();
+    // `firstTicks`: how long to wait for each byte before the header starts.
+    Frame readHeader( std::uint32_t firstTicks = DefaultReadTicks );
     const Header & lastHeader() const { return header_; }
     SubpacketRead readData( std::span<std::uint8_t> buffer );
 

@@ -1,0 +1,84 @@
+// The receiver against a sender that goes quiet: what it sends back, in order, when its ZACK or
+// ZRPOS seems lost on the way.
+
+#include "link_fixture.hxx"
+#include "session/file_receiver.hxx"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace vyk::test {
+namespace {
+
+struct SentHeader
+{
+    int type;
+    std::uint32_t position;
+    bool operator==( const SentHeader & ) const = default;
+};
+
+// The hex headers among the bytes the receiver sent, in order.
+std::vector<SentHeader> HexHeaders( std::string_view sent )
+{
+    std::vector<SentHeader> headers;
+    const std::string_view start = "**\x18"
+                                   "B";
+    for ( std::size_t at = sent.find( start ); at != std::string_view::npos; at = sent.find( start, at + 1 ) )
+    {
+        const std::string digits( sent.substr( at + start.size(), 10 ) );
+        if ( digits.size() < 10 )
+            break;
+        std::uint32_t position = 0;
+        for ( int i = 3; i >= 0; --i )
+            position = position << 8 | static_cast<std::uint32_t>( std::stoul( digits.substr( 2 + 2 * i, 2 ), nullptr, 16 ) );
+        headers.push_back( { static_cast<int>( std::stoul( digits.substr( 0, 2 ), nullptr, 16 ) ), position } );
+    }
+    return headers;
+}
+
+TEST( ReceiverRepeat, ALostZackOrZrposIsSentOnceMoreAfterAQuietSpell )
+{
+    // The sender's side: a file offer and one subpacket ended by ZCRCW, then silence, as when
+    // the receiver's ZACK never reaches it.
+    LinkFixture sender;
+    const std::string info = std::string( "a.txt" ) + '\0' + "5 0 0 0 1 5" + '\0';
+    sender.link.sendBinaryHeader( Frame::ZFILE, FlagBytes( ZCBIN ) );
+    sender.link.sendData( std::span<const std::uint8_t>( reinterpret_cast<const std::uint8_t *>( info.data() ), info.size() ), ZCRCW );
+    sender.link.sendBinaryHeader( Frame::ZDATA, PositionBytes( 0 ) );
+    const std::string data = "hello";
+    sender.link.sendData( std::span<const std::uint8_t>( reinterpret_cast<const std::uint8_t *>( data.data() ), data.size() ), ZCRCW );
+
+    char pattern[] = "/tmp/vyk-repeat-XXXXXX";
+    ASSERT_NE( mkdtemp( pattern ), nullptr );
+    const std::filesystem::path dir = pattern;
+
+    LinkFixture receiver;
+    receiver.line.feed( sender.takeSent() );
+    int exitCode = 0;
+    StatusConfig config;
+    config.sending = false;
+    TransferStatus status( receiver.clock, config, exitCode, nullptr, nullptr );
+    ReceiverOptions options;
+    options.names.target.directory = dir.string();
+    ReceiveBatch( receiver.link, status, options );
+    const std::vector<std::uint8_t> bytes = receiver.takeSent();
+    const std::vector<SentHeader> headers = HexHeaders( { reinterpret_cast<const char *>( bytes.data() ), bytes.size() } );
+
+    constexpr int ZrInit = static_cast<int>( Frame::ZRINIT );
+    constexpr int ZRpos = static_cast<int>( Frame::ZRPOS );
+    constexpr int ZAck = static_cast<int>( Frame::ZACK );
+    // The ZACK once more after the quiet spell, then the full timeout and a ZRPOS, which is
+    // repeated once in its turn; each further timeout brings one new ZRPOS and its repeat.
+    const std::vector<SentHeader> expected = { { ZRpos, 0 }, { ZAck, 5 }, { ZAck, 5 }, { ZRpos, 5 }, { ZRpos, 5 }, { ZRpos, 5 } };
+    ASSERT_GT( headers.size(), expected.size() );
+    EXPECT_EQ( headers[0].type, ZrInit );
+    EXPECT_EQ( std::vector<SentHeader>( headers.begin() + 1, headers.begin() + 1 + static_cast<std::ptrdiff_t>( expected.size() ) ), expected );
+    std::filesystem::remove_all( dir );
+}
+
+} // namespace
+} // namespace vyk::test

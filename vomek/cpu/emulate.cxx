@@ -81,6 +81,7 @@ i8086::CodeSegment i8086::code_segment( uint16_t segment )
             }
             LoopState state;
             state.cycles = to_go;
+            state.modrm_class = LoopState::NoModRMClass;
             step = execute_instruction( decode_instruction( code, state, next_ip ), state );
             to_go = state.cycles;
             if ( Step::Halt == step )

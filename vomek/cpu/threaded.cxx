@@ -47,10 +47,14 @@ struct i8086::ThreadedExits
 }
 
 // One instruction of a known opcode, with what follows it in run_batch; returns where to go.
-template <size_t opcode>
+// The group opcodes jump once more, on the class of their ModR/M byte (its mod and reg fields):
+// told the class, the compiler folds the operand form, the group member and its cycles into
+// constants, and the instruction decodes only its r/m field at run time.
+template <size_t opcode, uint8_t modrm_class>
 [[gnu::always_inline]] inline const void * i8086::threaded_instruction( ThreadedBatch & batch, const ThreadedExits & exits )
 {
     LoopState state;
+    state.modrm_class = modrm_class;
     state.ip = batch.next_ip;
     state._pcode = batch.pcode;
     state._bc = 1;
@@ -116,6 +120,42 @@ uint64_t i8086::run_threaded( uint64_t maxcycles )
         &&op_E8, &&op_E9, &&op_EA, &&op_EB, &&op_EC, &&op_ED, &&op_EE, &&op_EF,
         &&op_F0, &&op_F1, &&op_F2, &&op_F3, &&op_F4, &&op_F5, &&op_F6, &&op_F7,
         &&op_F8, &&op_F9, &&op_FA, &&op_FB, &&op_FC, &&op_FD, &&op_FE, &&op_FF,
+    };
+    static const void * const classes_F6[ 32 ] = {
+        &&op_F6_00, &&op_F6_01, &&op_F6_02, &&op_F6_03, &&op_F6_04, &&op_F6_05, &&op_F6_06, &&op_F6_07,
+        &&op_F6_08, &&op_F6_09, &&op_F6_0A, &&op_F6_0B, &&op_F6_0C, &&op_F6_0D, &&op_F6_0E, &&op_F6_0F,
+        &&op_F6_10, &&op_F6_11, &&op_F6_12, &&op_F6_13, &&op_F6_14, &&op_F6_15, &&op_F6_16, &&op_F6_17,
+        &&op_F6_18, &&op_F6_19, &&op_F6_1A, &&op_F6_1B, &&op_F6_1C, &&op_F6_1D, &&op_F6_1E, &&op_F6_1F,
+    };
+    static const void * const classes_F7[ 32 ] = {
+        &&op_F7_00, &&op_F7_01, &&op_F7_02, &&op_F7_03, &&op_F7_04, &&op_F7_05, &&op_F7_06, &&op_F7_07,
+        &&op_F7_08, &&op_F7_09, &&op_F7_0A, &&op_F7_0B, &&op_F7_0C, &&op_F7_0D, &&op_F7_0E, &&op_F7_0F,
+        &&op_F7_10, &&op_F7_11, &&op_F7_12, &&op_F7_13, &&op_F7_14, &&op_F7_15, &&op_F7_16, &&op_F7_17,
+        &&op_F7_18, &&op_F7_19, &&op_F7_1A, &&op_F7_1B, &&op_F7_1C, &&op_F7_1D, &&op_F7_1E, &&op_F7_1F,
+    };
+    static const void * const classes_FE[ 32 ] = {
+        &&op_FE_00, &&op_FE_01, &&op_FE_02, &&op_FE_03, &&op_FE_04, &&op_FE_05, &&op_FE_06, &&op_FE_07,
+        &&op_FE_08, &&op_FE_09, &&op_FE_0A, &&op_FE_0B, &&op_FE_0C, &&op_FE_0D, &&op_FE_0E, &&op_FE_0F,
+        &&op_FE_10, &&op_FE_11, &&op_FE_12, &&op_FE_13, &&op_FE_14, &&op_FE_15, &&op_FE_16, &&op_FE_17,
+        &&op_FE_18, &&op_FE_19, &&op_FE_1A, &&op_FE_1B, &&op_FE_1C, &&op_FE_1D, &&op_FE_1E, &&op_FE_1F,
+    };
+    static const void * const classes_D1[ 32 ] = {
+        &&op_D1_00, &&op_D1_01, &&op_D1_02, &&op_D1_03, &&op_D1_04, &&op_D1_05, &&op_D1_06, &&op_D1_07,
+        &&op_D1_08, &&op_D1_09, &&op_D1_0A, &&op_D1_0B, &&op_D1_0C, &&op_D1_0D, &&op_D1_0E, &&op_D1_0F,
+        &&op_D1_10, &&op_D1_11, &&op_D1_12, &&op_D1_13, &&op_D1_14, &&op_D1_15, &&op_D1_16, &&op_D1_17,
+        &&op_D1_18, &&op_D1_19, &&op_D1_1A, &&op_D1_1B, &&op_D1_1C, &&op_D1_1D, &&op_D1_1E, &&op_D1_1F,
+    };
+    static const void * const classes_80[ 32 ] = {
+        &&op_80_00, &&op_80_01, &&op_80_02, &&op_80_03, &&op_80_04, &&op_80_05, &&op_80_06, &&op_80_07,
+        &&op_80_08, &&op_80_09, &&op_80_0A, &&op_80_0B, &&op_80_0C, &&op_80_0D, &&op_80_0E, &&op_80_0F,
+        &&op_80_10, &&op_80_11, &&op_80_12, &&op_80_13, &&op_80_14, &&op_80_15, &&op_80_16, &&op_80_17,
+        &&op_80_18, &&op_80_19, &&op_80_1A, &&op_80_1B, &&op_80_1C, &&op_80_1D, &&op_80_1E, &&op_80_1F,
+    };
+    static const void * const classes_83[ 32 ] = {
+        &&op_83_00, &&op_83_01, &&op_83_02, &&op_83_03, &&op_83_04, &&op_83_05, &&op_83_06, &&op_83_07,
+        &&op_83_08, &&op_83_09, &&op_83_0A, &&op_83_0B, &&op_83_0C, &&op_83_0D, &&op_83_0E, &&op_83_0F,
+        &&op_83_10, &&op_83_11, &&op_83_12, &&op_83_13, &&op_83_14, &&op_83_15, &&op_83_16, &&op_83_17,
+        &&op_83_18, &&op_83_19, &&op_83_1A, &&op_83_1B, &&op_83_1C, &&op_83_1D, &&op_83_1E, &&op_83_1F,
     };
     const ThreadedExits exits{ handlers, &&boundary, &&batch_end, &&halted };
     ThreadedBatch batch;
@@ -280,10 +320,74 @@ halted:
     op_7D: goto *cpu.threaded_instruction<0x7D>( batch, exits );
     op_7E: goto *cpu.threaded_instruction<0x7E>( batch, exits );
     op_7F: goto *cpu.threaded_instruction<0x7F>( batch, exits );
-    op_80: goto *cpu.threaded_instruction<0x80>( batch, exits );
+    op_80: goto *classes_80[ batch.pcode[ 1 ] >> 3 ];
+    op_80_00: goto *cpu.threaded_instruction<0x80, 0x00>( batch, exits );
+    op_80_01: goto *cpu.threaded_instruction<0x80, 0x01>( batch, exits );
+    op_80_02: goto *cpu.threaded_instruction<0x80, 0x02>( batch, exits );
+    op_80_03: goto *cpu.threaded_instruction<0x80, 0x03>( batch, exits );
+    op_80_04: goto *cpu.threaded_instruction<0x80, 0x04>( batch, exits );
+    op_80_05: goto *cpu.threaded_instruction<0x80, 0x05>( batch, exits );
+    op_80_06: goto *cpu.threaded_instruction<0x80, 0x06>( batch, exits );
+    op_80_07: goto *cpu.threaded_instruction<0x80, 0x07>( batch, exits );
+    op_80_08: goto *cpu.threaded_instruction<0x80, 0x08>( batch, exits );
+    op_80_09: goto *cpu.threaded_instruction<0x80, 0x09>( batch, exits );
+    op_80_0A: goto *cpu.threaded_instruction<0x80, 0x0A>( batch, exits );
+    op_80_0B: goto *cpu.threaded_instruction<0x80, 0x0B>( batch, exits );
+    op_80_0C: goto *cpu.threaded_instruction<0x80, 0x0C>( batch, exits );
+    op_80_0D: goto *cpu.threaded_instruction<0x80, 0x0D>( batch, exits );
+    op_80_0E: goto *cpu.threaded_instruction<0x80, 0x0E>( batch, exits );
+    op_80_0F: goto *cpu.threaded_instruction<0x80, 0x0F>( batch, exits );
+    op_80_10: goto *cpu.threaded_instruction<0x80, 0x10>( batch, exits );
+    op_80_11: goto *cpu.threaded_instruction<0x80, 0x11>( batch, exits );
+    op_80_12: goto *cpu.threaded_instruction<0x80, 0x12>( batch, exits );
+    op_80_13: goto *cpu.threaded_instruction<0x80, 0x13>( batch, exits );
+    op_80_14: goto *cpu.threaded_instruction<0x80, 0x14>( batch, exits );
+    op_80_15: goto *cpu.threaded_instruction<0x80, 0x15>( batch, exits );
+    op_80_16: goto *cpu.threaded_instruction<0x80, 0x16>( batch, exits );
+    op_80_17: goto *cpu.threaded_instruction<0x80, 0x17>( batch, exits );
+    op_80_18: goto *cpu.threaded_instruction<0x80, 0x18>( batch, exits );
+    op_80_19: goto *cpu.threaded_instruction<0x80, 0x19>( batch, exits );
+    op_80_1A: goto *cpu.threaded_instruction<0x80, 0x1A>( batch, exits );
+    op_80_1B: goto *cpu.threaded_instruction<0x80, 0x1B>( batch, exits );
+    op_80_1C: goto *cpu.threaded_instruction<0x80, 0x1C>( batch, exits );
+    op_80_1D: goto *cpu.threaded_instruction<0x80, 0x1D>( batch, exits );
+    op_80_1E: goto *cpu.threaded_instruction<0x80, 0x1E>( batch, exits );
+    op_80_1F: goto *cpu.threaded_instruction<0x80, 0x1F>( batch, exits );
     op_81: goto *cpu.threaded_instruction<0x81>( batch, exits );
     op_82: goto *cpu.threaded_instruction<0x82>( batch, exits );
-    op_83: goto *cpu.threaded_instruction<0x83>( batch, exits );
+    op_83: goto *classes_83[ batch.pcode[ 1 ] >> 3 ];
+    op_83_00: goto *cpu.threaded_instruction<0x83, 0x00>( batch, exits );
+    op_83_01: goto *cpu.threaded_instruction<0x83, 0x01>( batch, exits );
+    op_83_02: goto *cpu.threaded_instruction<0x83, 0x02>( batch, exits );
+    op_83_03: goto *cpu.threaded_instruction<0x83, 0x03>( batch, exits );
+    op_83_04: goto *cpu.threaded_instruction<0x83, 0x04>( batch, exits );
+    op_83_05: goto *cpu.threaded_instruction<0x83, 0x05>( batch, exits );
+    op_83_06: goto *cpu.threaded_instruction<0x83, 0x06>( batch, exits );
+    op_83_07: goto *cpu.threaded_instruction<0x83, 0x07>( batch, exits );
+    op_83_08: goto *cpu.threaded_instruction<0x83, 0x08>( batch, exits );
+    op_83_09: goto *cpu.threaded_instruction<0x83, 0x09>( batch, exits );
+    op_83_0A: goto *cpu.threaded_instruction<0x83, 0x0A>( batch, exits );
+    op_83_0B: goto *cpu.threaded_instruction<0x83, 0x0B>( batch, exits );
+    op_83_0C: goto *cpu.threaded_instruction<0x83, 0x0C>( batch, exits );
+    op_83_0D: goto *cpu.threaded_instruction<0x83, 0x0D>( batch, exits );
+    op_83_0E: goto *cpu.threaded_instruction<0x83, 0x0E>( batch, exits );
+    op_83_0F: goto *cpu.threaded_instruction<0x83, 0x0F>( batch, exits );
+    op_83_10: goto *cpu.threaded_instruction<0x83, 0x10>( batch, exits );
+    op_83_11: goto *cpu.threaded_instruction<0x83, 0x11>( batch, exits );
+    op_83_12: goto *cpu.threaded_instruction<0x83, 0x12>( batch, exits );
+    op_83_13: goto *cpu.threaded_instruction<0x83, 0x13>( batch, exits );
+    op_83_14: goto *cpu.threaded_instruction<0x83, 0x14>( batch, exits );
+    op_83_15: goto *cpu.threaded_instruction<0x83, 0x15>( batch, exits );
+    op_83_16: goto *cpu.threaded_instruction<0x83, 0x16>( batch, exits );
+    op_83_17: goto *cpu.threaded_instruction<0x83, 0x17>( batch, exits );
+    op_83_18: goto *cpu.threaded_instruction<0x83, 0x18>( batch, exits );
+    op_83_19: goto *cpu.threaded_instruction<0x83, 0x19>( batch, exits );
+    op_83_1A: goto *cpu.threaded_instruction<0x83, 0x1A>( batch, exits );
+    op_83_1B: goto *cpu.threaded_instruction<0x83, 0x1B>( batch, exits );
+    op_83_1C: goto *cpu.threaded_instruction<0x83, 0x1C>( batch, exits );
+    op_83_1D: goto *cpu.threaded_instruction<0x83, 0x1D>( batch, exits );
+    op_83_1E: goto *cpu.threaded_instruction<0x83, 0x1E>( batch, exits );
+    op_83_1F: goto *cpu.threaded_instruction<0x83, 0x1F>( batch, exits );
     op_84: goto *cpu.threaded_instruction<0x84>( batch, exits );
     op_85: goto *cpu.threaded_instruction<0x85>( batch, exits );
     op_86: goto *cpu.threaded_instruction<0x86>( batch, exits );
@@ -361,7 +465,39 @@ halted:
     op_CE: goto *cpu.threaded_instruction<0xCE>( batch, exits );
     op_CF: goto *cpu.threaded_instruction<0xCF>( batch, exits );
     op_D0: goto *cpu.threaded_instruction<0xD0>( batch, exits );
-    op_D1: goto *cpu.threaded_instruction<0xD1>( batch, exits );
+    op_D1: goto *classes_D1[ batch.pcode[ 1 ] >> 3 ];
+    op_D1_00: goto *cpu.threaded_instruction<0xD1, 0x00>( batch, exits );
+    op_D1_01: goto *cpu.threaded_instruction<0xD1, 0x01>( batch, exits );
+    op_D1_02: goto *cpu.threaded_instruction<0xD1, 0x02>( batch, exits );
+    op_D1_03: goto *cpu.threaded_instruction<0xD1, 0x03>( batch, exits );
+    op_D1_04: goto *cpu.threaded_instruction<0xD1, 0x04>( batch, exits );
+    op_D1_05: goto *cpu.threaded_instruction<0xD1, 0x05>( batch, exits );
+    op_D1_06: goto *cpu.threaded_instruction<0xD1, 0x06>( batch, exits );
+    op_D1_07: goto *cpu.threaded_instruction<0xD1, 0x07>( batch, exits );
+    op_D1_08: goto *cpu.threaded_instruction<0xD1, 0x08>( batch, exits );
+    op_D1_09: goto *cpu.threaded_instruction<0xD1, 0x09>( batch, exits );
+    op_D1_0A: goto *cpu.threaded_instruction<0xD1, 0x0A>( batch, exits );
+    op_D1_0B: goto *cpu.threaded_instruction<0xD1, 0x0B>( batch, exits );
+    op_D1_0C: goto *cpu.threaded_instruction<0xD1, 0x0C>( batch, exits );
+    op_D1_0D: goto *cpu.threaded_instruction<0xD1, 0x0D>( batch, exits );
+    op_D1_0E: goto *cpu.threaded_instruction<0xD1, 0x0E>( batch, exits );
+    op_D1_0F: goto *cpu.threaded_instruction<0xD1, 0x0F>( batch, exits );
+    op_D1_10: goto *cpu.threaded_instruction<0xD1, 0x10>( batch, exits );
+    op_D1_11: goto *cpu.threaded_instruction<0xD1, 0x11>( batch, exits );
+    op_D1_12: goto *cpu.threaded_instruction<0xD1, 0x12>( batch, exits );
+    op_D1_13: goto *cpu.threaded_instruction<0xD1, 0x13>( batch, exits );
+    op_D1_14: goto *cpu.threaded_instruction<0xD1, 0x14>( batch, exits );
+    op_D1_15: goto *cpu.threaded_instruction<0xD1, 0x15>( batch, exits );
+    op_D1_16: goto *cpu.threaded_instruction<0xD1, 0x16>( batch, exits );
+    op_D1_17: goto *cpu.threaded_instruction<0xD1, 0x17>( batch, exits );
+    op_D1_18: goto *cpu.threaded_instruction<0xD1, 0x18>( batch, exits );
+    op_D1_19: goto *cpu.threaded_instruction<0xD1, 0x19>( batch, exits );
+    op_D1_1A: goto *cpu.threaded_instruction<0xD1, 0x1A>( batch, exits );
+    op_D1_1B: goto *cpu.threaded_instruction<0xD1, 0x1B>( batch, exits );
+    op_D1_1C: goto *cpu.threaded_instruction<0xD1, 0x1C>( batch, exits );
+    op_D1_1D: goto *cpu.threaded_instruction<0xD1, 0x1D>( batch, exits );
+    op_D1_1E: goto *cpu.threaded_instruction<0xD1, 0x1E>( batch, exits );
+    op_D1_1F: goto *cpu.threaded_instruction<0xD1, 0x1F>( batch, exits );
     op_D2: goto *cpu.threaded_instruction<0xD2>( batch, exits );
     op_D3: goto *cpu.threaded_instruction<0xD3>( batch, exits );
     op_D4: goto *cpu.threaded_instruction<0xD4>( batch, exits );
@@ -398,15 +534,111 @@ halted:
     op_F3: goto *cpu.threaded_instruction<0xF3>( batch, exits );
     op_F4: goto *cpu.threaded_instruction<0xF4>( batch, exits );
     op_F5: goto *cpu.threaded_instruction<0xF5>( batch, exits );
-    op_F6: goto *cpu.threaded_instruction<0xF6>( batch, exits );
-    op_F7: goto *cpu.threaded_instruction<0xF7>( batch, exits );
+    op_F6: goto *classes_F6[ batch.pcode[ 1 ] >> 3 ];
+    op_F6_00: goto *cpu.threaded_instruction<0xF6, 0x00>( batch, exits );
+    op_F6_01: goto *cpu.threaded_instruction<0xF6, 0x01>( batch, exits );
+    op_F6_02: goto *cpu.threaded_instruction<0xF6, 0x02>( batch, exits );
+    op_F6_03: goto *cpu.threaded_instruction<0xF6, 0x03>( batch, exits );
+    op_F6_04: goto *cpu.threaded_instruction<0xF6, 0x04>( batch, exits );
+    op_F6_05: goto *cpu.threaded_instruction<0xF6, 0x05>( batch, exits );
+    op_F6_06: goto *cpu.threaded_instruction<0xF6, 0x06>( batch, exits );
+    op_F6_07: goto *cpu.threaded_instruction<0xF6, 0x07>( batch, exits );
+    op_F6_08: goto *cpu.threaded_instruction<0xF6, 0x08>( batch, exits );
+    op_F6_09: goto *cpu.threaded_instruction<0xF6, 0x09>( batch, exits );
+    op_F6_0A: goto *cpu.threaded_instruction<0xF6, 0x0A>( batch, exits );
+    op_F6_0B: goto *cpu.threaded_instruction<0xF6, 0x0B>( batch, exits );
+    op_F6_0C: goto *cpu.threaded_instruction<0xF6, 0x0C>( batch, exits );
+    op_F6_0D: goto *cpu.threaded_instruction<0xF6, 0x0D>( batch, exits );
+    op_F6_0E: goto *cpu.threaded_instruction<0xF6, 0x0E>( batch, exits );
+    op_F6_0F: goto *cpu.threaded_instruction<0xF6, 0x0F>( batch, exits );
+    op_F6_10: goto *cpu.threaded_instruction<0xF6, 0x10>( batch, exits );
+    op_F6_11: goto *cpu.threaded_instruction<0xF6, 0x11>( batch, exits );
+    op_F6_12: goto *cpu.threaded_instruction<0xF6, 0x12>( batch, exits );
+    op_F6_13: goto *cpu.threaded_instruction<0xF6, 0x13>( batch, exits );
+    op_F6_14: goto *cpu.threaded_instruction<0xF6, 0x14>( batch, exits );
+    op_F6_15: goto *cpu.threaded_instruction<0xF6, 0x15>( batch, exits );
+    op_F6_16: goto *cpu.threaded_instruction<0xF6, 0x16>( batch, exits );
+    op_F6_17: goto *cpu.threaded_instruction<0xF6, 0x17>( batch, exits );
+    op_F6_18: goto *cpu.threaded_instruction<0xF6, 0x18>( batch, exits );
+    op_F6_19: goto *cpu.threaded_instruction<0xF6, 0x19>( batch, exits );
+    op_F6_1A: goto *cpu.threaded_instruction<0xF6, 0x1A>( batch, exits );
+    op_F6_1B: goto *cpu.threaded_instruction<0xF6, 0x1B>( batch, exits );
+    op_F6_1C: goto *cpu.threaded_instruction<0xF6, 0x1C>( batch, exits );
+    op_F6_1D: goto *cpu.threaded_instruction<0xF6, 0x1D>( batch, exits );
+    op_F6_1E: goto *cpu.threaded_instruction<0xF6, 0x1E>( batch, exits );
+    op_F6_1F: goto *cpu.threaded_instruction<0xF6, 0x1F>( batch, exits );
+    op_F7: goto *classes_F7[ batch.pcode[ 1 ] >> 3 ];
+    op_F7_00: goto *cpu.threaded_instruction<0xF7, 0x00>( batch, exits );
+    op_F7_01: goto *cpu.threaded_instruction<0xF7, 0x01>( batch, exits );
+    op_F7_02: goto *cpu.threaded_instruction<0xF7, 0x02>( batch, exits );
+    op_F7_03: goto *cpu.threaded_instruction<0xF7, 0x03>( batch, exits );
+    op_F7_04: goto *cpu.threaded_instruction<0xF7, 0x04>( batch, exits );
+    op_F7_05: goto *cpu.threaded_instruction<0xF7, 0x05>( batch, exits );
+    op_F7_06: goto *cpu.threaded_instruction<0xF7, 0x06>( batch, exits );
+    op_F7_07: goto *cpu.threaded_instruction<0xF7, 0x07>( batch, exits );
+    op_F7_08: goto *cpu.threaded_instruction<0xF7, 0x08>( batch, exits );
+    op_F7_09: goto *cpu.threaded_instruction<0xF7, 0x09>( batch, exits );
+    op_F7_0A: goto *cpu.threaded_instruction<0xF7, 0x0A>( batch, exits );
+    op_F7_0B: goto *cpu.threaded_instruction<0xF7, 0x0B>( batch, exits );
+    op_F7_0C: goto *cpu.threaded_instruction<0xF7, 0x0C>( batch, exits );
+    op_F7_0D: goto *cpu.threaded_instruction<0xF7, 0x0D>( batch, exits );
+    op_F7_0E: goto *cpu.threaded_instruction<0xF7, 0x0E>( batch, exits );
+    op_F7_0F: goto *cpu.threaded_instruction<0xF7, 0x0F>( batch, exits );
+    op_F7_10: goto *cpu.threaded_instruction<0xF7, 0x10>( batch, exits );
+    op_F7_11: goto *cpu.threaded_instruction<0xF7, 0x11>( batch, exits );
+    op_F7_12: goto *cpu.threaded_instruction<0xF7, 0x12>( batch, exits );
+    op_F7_13: goto *cpu.threaded_instruction<0xF7, 0x13>( batch, exits );
+    op_F7_14: goto *cpu.threaded_instruction<0xF7, 0x14>( batch, exits );
+    op_F7_15: goto *cpu.threaded_instruction<0xF7, 0x15>( batch, exits );
+    op_F7_16: goto *cpu.threaded_instruction<0xF7, 0x16>( batch, exits );
+    op_F7_17: goto *cpu.threaded_instruction<0xF7, 0x17>( batch, exits );
+    op_F7_18: goto *cpu.threaded_instruction<0xF7, 0x18>( batch, exits );
+    op_F7_19: goto *cpu.threaded_instruction<0xF7, 0x19>( batch, exits );
+    op_F7_1A: goto *cpu.threaded_instruction<0xF7, 0x1A>( batch, exits );
+    op_F7_1B: goto *cpu.threaded_instruction<0xF7, 0x1B>( batch, exits );
+    op_F7_1C: goto *cpu.threaded_instruction<0xF7, 0x1C>( batch, exits );
+    op_F7_1D: goto *cpu.threaded_instruction<0xF7, 0x1D>( batch, exits );
+    op_F7_1E: goto *cpu.threaded_instruction<0xF7, 0x1E>( batch, exits );
+    op_F7_1F: goto *cpu.threaded_instruction<0xF7, 0x1F>( batch, exits );
     op_F8: goto *cpu.threaded_instruction<0xF8>( batch, exits );
     op_F9: goto *cpu.threaded_instruction<0xF9>( batch, exits );
     op_FA: goto *cpu.threaded_instruction<0xFA>( batch, exits );
     op_FB: goto *cpu.threaded_instruction<0xFB>( batch, exits );
     op_FC: goto *cpu.threaded_instruction<0xFC>( batch, exits );
     op_FD: goto *cpu.threaded_instruction<0xFD>( batch, exits );
-    op_FE: goto *cpu.threaded_instruction<0xFE>( batch, exits );
+    op_FE: goto *classes_FE[ batch.pcode[ 1 ] >> 3 ];
+    op_FE_00: goto *cpu.threaded_instruction<0xFE, 0x00>( batch, exits );
+    op_FE_01: goto *cpu.threaded_instruction<0xFE, 0x01>( batch, exits );
+    op_FE_02: goto *cpu.threaded_instruction<0xFE, 0x02>( batch, exits );
+    op_FE_03: goto *cpu.threaded_instruction<0xFE, 0x03>( batch, exits );
+    op_FE_04: goto *cpu.threaded_instruction<0xFE, 0x04>( batch, exits );
+    op_FE_05: goto *cpu.threaded_instruction<0xFE, 0x05>( batch, exits );
+    op_FE_06: goto *cpu.threaded_instruction<0xFE, 0x06>( batch, exits );
+    op_FE_07: goto *cpu.threaded_instruction<0xFE, 0x07>( batch, exits );
+    op_FE_08: goto *cpu.threaded_instruction<0xFE, 0x08>( batch, exits );
+    op_FE_09: goto *cpu.threaded_instruction<0xFE, 0x09>( batch, exits );
+    op_FE_0A: goto *cpu.threaded_instruction<0xFE, 0x0A>( batch, exits );
+    op_FE_0B: goto *cpu.threaded_instruction<0xFE, 0x0B>( batch, exits );
+    op_FE_0C: goto *cpu.threaded_instruction<0xFE, 0x0C>( batch, exits );
+    op_FE_0D: goto *cpu.threaded_instruction<0xFE, 0x0D>( batch, exits );
+    op_FE_0E: goto *cpu.threaded_instruction<0xFE, 0x0E>( batch, exits );
+    op_FE_0F: goto *cpu.threaded_instruction<0xFE, 0x0F>( batch, exits );
+    op_FE_10: goto *cpu.threaded_instruction<0xFE, 0x10>( batch, exits );
+    op_FE_11: goto *cpu.threaded_instruction<0xFE, 0x11>( batch, exits );
+    op_FE_12: goto *cpu.threaded_instruction<0xFE, 0x12>( batch, exits );
+    op_FE_13: goto *cpu.threaded_instruction<0xFE, 0x13>( batch, exits );
+    op_FE_14: goto *cpu.threaded_instruction<0xFE, 0x14>( batch, exits );
+    op_FE_15: goto *cpu.threaded_instruction<0xFE, 0x15>( batch, exits );
+    op_FE_16: goto *cpu.threaded_instruction<0xFE, 0x16>( batch, exits );
+    op_FE_17: goto *cpu.threaded_instruction<0xFE, 0x17>( batch, exits );
+    op_FE_18: goto *cpu.threaded_instruction<0xFE, 0x18>( batch, exits );
+    op_FE_19: goto *cpu.threaded_instruction<0xFE, 0x19>( batch, exits );
+    op_FE_1A: goto *cpu.threaded_instruction<0xFE, 0x1A>( batch, exits );
+    op_FE_1B: goto *cpu.threaded_instruction<0xFE, 0x1B>( batch, exits );
+    op_FE_1C: goto *cpu.threaded_instruction<0xFE, 0x1C>( batch, exits );
+    op_FE_1D: goto *cpu.threaded_instruction<0xFE, 0x1D>( batch, exits );
+    op_FE_1E: goto *cpu.threaded_instruction<0xFE, 0x1E>( batch, exits );
+    op_FE_1F: goto *cpu.threaded_instruction<0xFE, 0x1F>( batch, exits );
     op_FF: goto *cpu.threaded_instruction<0xFF>( batch, exits );
 }
 #pragma GCC diagnostic pop

@@ -121,6 +121,8 @@ uint64_t i8086::run_threaded( uint64_t maxcycles )
         &&op_F0, &&op_F1, &&op_F2, &&op_F3, &&op_F4, &&op_F5, &&op_F6, &&op_F7,
         &&op_F8, &&op_F9, &&op_FA, &&op_FB, &&op_FC, &&op_FD, &&op_FE, &&op_FF,
     };
+    // By ModR/M class, for the group opcodes that are frequent in real code. More of them made
+    // this one large function slower on every instruction (the handlers' host registers).
     static const void * const classes_F6[ 32 ] = {
         &&op_F6_00, &&op_F6_01, &&op_F6_02, &&op_F6_03, &&op_F6_04, &&op_F6_05, &&op_F6_06, &&op_F6_07,
         &&op_F6_08, &&op_F6_09, &&op_F6_0A, &&op_F6_0B, &&op_F6_0C, &&op_F6_0D, &&op_F6_0E, &&op_F6_0F,

@@ -105,7 +105,7 @@ printf '%-9s %12s | %8s %9s | %9s %7s %s | %9s %7s %s\n' program instructions "v
     BEGIN {
       v = net(v, vs); n = net(n, ns); d = net(d, ds)
       printf "%-9s %12d | %8.3f %5.0f MIPS | %4.0f MIPS %6.2fx %-7s | %4.0f MIPS %6.2fx %s\n", name, count,
-             v, count / v / 1e6, count / n / 1e6, n / v, (n / v >= 4 ? "ok" : "BELOW"),
-             count / d / 1e6, d / v, (d / v >= 1 ? "ok" : "BELOW")
+             v, count / v / 1e6, count / n / 1e6, n / v, (n / v >= 5 ? "ok" : "BELOW"),
+             count / d / 1e6, d / v, (d / v >= 1.3 ? "ok" : "BELOW")
     }'
 done

@@ -76,19 +76,20 @@ vomek_ns() {
   echo $((end - start))
 }
 
-# The least of three start-up runs: start-up is what is left once the program has nothing to do.
-startup_ns() {
+# The least of three runs: on a shared machine the least is the one that other work disturbed
+# least. Start-up is what is left once the program has nothing to do.
+least_ns() {
   local best="" t
   for _ in 1 2 3; do
-    t=$("$@" QUIT.COM)
+    t=$("$@")
     if [ -z "$best" ] || [ "$t" -lt "$best" ]; then best=$t; fi
   done
   echo "$best"
 }
 
-vomek_startup=$(startup_ns vomek_ns)
-normal_startup=$(startup_ns dosbox_ns normal)
-dynamic_startup=$(startup_ns dosbox_ns dynamic)
+vomek_startup=$(least_ns vomek_ns QUIT.COM)
+normal_startup=$(least_ns dosbox_ns normal QUIT.COM)
+dynamic_startup=$(least_ns dosbox_ns dynamic QUIT.COM)
 awk -v v="$vomek_startup" -v n="$normal_startup" -v d="$dynamic_startup" 'BEGIN {
   printf "start-up subtracted: vomek %.3f s, DOSBox normal %.3f s, DOSBox dynamic %.3f s\n", v / 1e9, n / 1e9, d / 1e9 }'
 
@@ -97,9 +98,9 @@ printf '%-9s %12s | %8s %9s | %9s %7s %s | %9s %7s %s\n' program instructions "v
 # cpu_bench counts each program's instructions; its lines start with name and count.
 "$bin_dir/cpu_bench" | while read -r name instructions _; do
   program="$name.COM"
-  v=$(vomek_ns "$program")
-  n=$(dosbox_ns normal "$program")
-  d=$(dosbox_ns dynamic "$program")
+  v=$(least_ns vomek_ns "$program")
+  n=$(least_ns dosbox_ns normal "$program")
+  d=$(least_ns dosbox_ns dynamic "$program")
   awk -v name="$name" -v count="$instructions" -v v="$v" -v vs="$vomek_startup" -v n="$n" -v ns="$normal_startup" \
       -v d="$d" -v ds="$dynamic_startup" 'function net(t, s) { t = (t - s) / 1e9; return t > 0.001 ? t : 0.001 }
     BEGIN {

@@ -317,6 +317,9 @@ private:
     {
         uint8_t * base;  // memory + segment * 16
         int32_t last_ip; // IP 0 to last_ip are read straight from memory
+        // base + last_ip as an address, so that the threaded loop tests the pointer it fetches
+        // through rather than the IP, which it would have to widen first.
+        uintptr_t last_address;
         uint16_t segment;
     };
     static CodeSegment code_segment( uint16_t segment );

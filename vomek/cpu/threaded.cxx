@@ -40,10 +40,11 @@ struct i8086::ThreadedExits
 {
     if ( 0 != g_State.load( std::memory_order_relaxed ) ) [[unlikely]]
         return exits.boundary;
-    if ( static_cast<int32_t>( batch.next_ip ) > batch.code.last_ip ) [[unlikely]]
+    const uint8_t * pcode = batch.code.base + batch.next_ip;
+    if ( reinterpret_cast<uintptr_t>( pcode ) > batch.code.last_address ) [[unlikely]]
         return exits.boundary;
-    batch.pcode = batch.code.base + batch.next_ip;
-    return exits.handlers[ batch.pcode[ 0 ] ];
+    batch.pcode = pcode;
+    return exits.handlers[ pcode[ 0 ] ];
 }
 
 // One instruction of a known opcode, with what follows it in run_batch; returns where to go.

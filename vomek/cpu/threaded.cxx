@@ -82,6 +82,25 @@ template <size_t opcode, uint8_t modrm_class>
     return next_handler( batch, exits );
 }
 
+// A group opcode's 32 handlers, one per ModR/M class, and the table that picks one of them.
+#define VOMEK_CLASS_LABELS( op ) \
+    &&op_##op##_00, &&op_##op##_01, &&op_##op##_02, &&op_##op##_03, &&op_##op##_04, &&op_##op##_05, &&op_##op##_06, &&op_##op##_07, \
+    &&op_##op##_08, &&op_##op##_09, &&op_##op##_0A, &&op_##op##_0B, &&op_##op##_0C, &&op_##op##_0D, &&op_##op##_0E, &&op_##op##_0F, \
+    &&op_##op##_10, &&op_##op##_11, &&op_##op##_12, &&op_##op##_13, &&op_##op##_14, &&op_##op##_15, &&op_##op##_16, &&op_##op##_17, \
+    &&op_##op##_18, &&op_##op##_19, &&op_##op##_1A, &&op_##op##_1B, &&op_##op##_1C, &&op_##op##_1D, &&op_##op##_1E, &&op_##op##_1F
+#define VOMEK_CLASS_HANDLER( op, k ) \
+    op_##op##_##k: goto *cpu.threaded_instruction<0x##op, 0x##k>( batch, exits );
+#define VOMEK_CLASS_HANDLERS( op ) \
+    op_##op: goto *classes_##op[ batch.pcode[ 1 ] >> 3 ]; \
+    VOMEK_CLASS_HANDLER( op, 00 ) VOMEK_CLASS_HANDLER( op, 01 ) VOMEK_CLASS_HANDLER( op, 02 ) VOMEK_CLASS_HANDLER( op, 03 ) \
+    VOMEK_CLASS_HANDLER( op, 04 ) VOMEK_CLASS_HANDLER( op, 05 ) VOMEK_CLASS_HANDLER( op, 06 ) VOMEK_CLASS_HANDLER( op, 07 ) \
+    VOMEK_CLASS_HANDLER( op, 08 ) VOMEK_CLASS_HANDLER( op, 09 ) VOMEK_CLASS_HANDLER( op, 0A ) VOMEK_CLASS_HANDLER( op, 0B ) \
+    VOMEK_CLASS_HANDLER( op, 0C ) VOMEK_CLASS_HANDLER( op, 0D ) VOMEK_CLASS_HANDLER( op, 0E ) VOMEK_CLASS_HANDLER( op, 0F ) \
+    VOMEK_CLASS_HANDLER( op, 10 ) VOMEK_CLASS_HANDLER( op, 11 ) VOMEK_CLASS_HANDLER( op, 12 ) VOMEK_CLASS_HANDLER( op, 13 ) \
+    VOMEK_CLASS_HANDLER( op, 14 ) VOMEK_CLASS_HANDLER( op, 15 ) VOMEK_CLASS_HANDLER( op, 16 ) VOMEK_CLASS_HANDLER( op, 17 ) \
+    VOMEK_CLASS_HANDLER( op, 18 ) VOMEK_CLASS_HANDLER( op, 19 ) VOMEK_CLASS_HANDLER( op, 1A ) VOMEK_CLASS_HANDLER( op, 1B ) \
+    VOMEK_CLASS_HANDLER( op, 1C ) VOMEK_CLASS_HANDLER( op, 1D ) VOMEK_CLASS_HANDLER( op, 1E ) VOMEK_CLASS_HANDLER( op, 1F )
+
 // The loop works on `cpu`, the one processor there is, rather than on `this`: with the object's
 // address a constant, the handlers reach its fields without a host register to hold it.
 #pragma GCC diagnostic push
@@ -124,42 +143,12 @@ uint64_t i8086::run_threaded( uint64_t maxcycles )
     };
     // By ModR/M class, for the group opcodes that are frequent in real code. More of them made
     // this one large function slower on every instruction (the handlers' host registers).
-    static const void * const classes_F6[ 32 ] = {
-        &&op_F6_00, &&op_F6_01, &&op_F6_02, &&op_F6_03, &&op_F6_04, &&op_F6_05, &&op_F6_06, &&op_F6_07,
-        &&op_F6_08, &&op_F6_09, &&op_F6_0A, &&op_F6_0B, &&op_F6_0C, &&op_F6_0D, &&op_F6_0E, &&op_F6_0F,
-        &&op_F6_10, &&op_F6_11, &&op_F6_12, &&op_F6_13, &&op_F6_14, &&op_F6_15, &&op_F6_16, &&op_F6_17,
-        &&op_F6_18, &&op_F6_19, &&op_F6_1A, &&op_F6_1B, &&op_F6_1C, &&op_F6_1D, &&op_F6_1E, &&op_F6_1F,
-    };
-    static const void * const classes_F7[ 32 ] = {
-        &&op_F7_00, &&op_F7_01, &&op_F7_02, &&op_F7_03, &&op_F7_04, &&op_F7_05, &&op_F7_06, &&op_F7_07,
-        &&op_F7_08, &&op_F7_09, &&op_F7_0A, &&op_F7_0B, &&op_F7_0C, &&op_F7_0D, &&op_F7_0E, &&op_F7_0F,
-        &&op_F7_10, &&op_F7_11, &&op_F7_12, &&op_F7_13, &&op_F7_14, &&op_F7_15, &&op_F7_16, &&op_F7_17,
-        &&op_F7_18, &&op_F7_19, &&op_F7_1A, &&op_F7_1B, &&op_F7_1C, &&op_F7_1D, &&op_F7_1E, &&op_F7_1F,
-    };
-    static const void * const classes_FE[ 32 ] = {
-        &&op_FE_00, &&op_FE_01, &&op_FE_02, &&op_FE_03, &&op_FE_04, &&op_FE_05, &&op_FE_06, &&op_FE_07,
-        &&op_FE_08, &&op_FE_09, &&op_FE_0A, &&op_FE_0B, &&op_FE_0C, &&op_FE_0D, &&op_FE_0E, &&op_FE_0F,
-        &&op_FE_10, &&op_FE_11, &&op_FE_12, &&op_FE_13, &&op_FE_14, &&op_FE_15, &&op_FE_16, &&op_FE_17,
-        &&op_FE_18, &&op_FE_19, &&op_FE_1A, &&op_FE_1B, &&op_FE_1C, &&op_FE_1D, &&op_FE_1E, &&op_FE_1F,
-    };
-    static const void * const classes_D1[ 32 ] = {
-        &&op_D1_00, &&op_D1_01, &&op_D1_02, &&op_D1_03, &&op_D1_04, &&op_D1_05, &&op_D1_06, &&op_D1_07,
-        &&op_D1_08, &&op_D1_09, &&op_D1_0A, &&op_D1_0B, &&op_D1_0C, &&op_D1_0D, &&op_D1_0E, &&op_D1_0F,
-        &&op_D1_10, &&op_D1_11, &&op_D1_12, &&op_D1_13, &&op_D1_14, &&op_D1_15, &&op_D1_16, &&op_D1_17,
-        &&op_D1_18, &&op_D1_19, &&op_D1_1A, &&op_D1_1B, &&op_D1_1C, &&op_D1_1D, &&op_D1_1E, &&op_D1_1F,
-    };
-    static const void * const classes_80[ 32 ] = {
-        &&op_80_00, &&op_80_01, &&op_80_02, &&op_80_03, &&op_80_04, &&op_80_05, &&op_80_06, &&op_80_07,
-        &&op_80_08, &&op_80_09, &&op_80_0A, &&op_80_0B, &&op_80_0C, &&op_80_0D, &&op_80_0E, &&op_80_0F,
-        &&op_80_10, &&op_80_11, &&op_80_12, &&op_80_13, &&op_80_14, &&op_80_15, &&op_80_16, &&op_80_17,
-        &&op_80_18, &&op_80_19, &&op_80_1A, &&op_80_1B, &&op_80_1C, &&op_80_1D, &&op_80_1E, &&op_80_1F,
-    };
-    static const void * const classes_83[ 32 ] = {
-        &&op_83_00, &&op_83_01, &&op_83_02, &&op_83_03, &&op_83_04, &&op_83_05, &&op_83_06, &&op_83_07,
-        &&op_83_08, &&op_83_09, &&op_83_0A, &&op_83_0B, &&op_83_0C, &&op_83_0D, &&op_83_0E, &&op_83_0F,
-        &&op_83_10, &&op_83_11, &&op_83_12, &&op_83_13, &&op_83_14, &&op_83_15, &&op_83_16, &&op_83_17,
-        &&op_83_18, &&op_83_19, &&op_83_1A, &&op_83_1B, &&op_83_1C, &&op_83_1D, &&op_83_1E, &&op_83_1F,
-    };
+    static const void * const classes_F6[ 32 ] = { VOMEK_CLASS_LABELS( F6 ) };
+    static const void * const classes_F7[ 32 ] = { VOMEK_CLASS_LABELS( F7 ) };
+    static const void * const classes_FE[ 32 ] = { VOMEK_CLASS_LABELS( FE ) };
+    static const void * const classes_D1[ 32 ] = { VOMEK_CLASS_LABELS( D1 ) };
+    static const void * const classes_80[ 32 ] = { VOMEK_CLASS_LABELS( 80 ) };
+    static const void * const classes_83[ 32 ] = { VOMEK_CLASS_LABELS( 83 ) };
     const ThreadedExits exits{ handlers, &&boundary, &&batch_end, &&halted };
     ThreadedBatch batch;
     batch.code = code_segment( cpu.cs );
@@ -323,74 +312,10 @@ halted:
     op_7D: goto *cpu.threaded_instruction<0x7D>( batch, exits );
     op_7E: goto *cpu.threaded_instruction<0x7E>( batch, exits );
     op_7F: goto *cpu.threaded_instruction<0x7F>( batch, exits );
-    op_80: goto *classes_80[ batch.pcode[ 1 ] >> 3 ];
-    op_80_00: goto *cpu.threaded_instruction<0x80, 0x00>( batch, exits );
-    op_80_01: goto *cpu.threaded_instruction<0x80, 0x01>( batch, exits );
-    op_80_02: goto *cpu.threaded_instruction<0x80, 0x02>( batch, exits );
-    op_80_03: goto *cpu.threaded_instruction<0x80, 0x03>( batch, exits );
-    op_80_04: goto *cpu.threaded_instruction<0x80, 0x04>( batch, exits );
-    op_80_05: goto *cpu.threaded_instruction<0x80, 0x05>( batch, exits );
-    op_80_06: goto *cpu.threaded_instruction<0x80, 0x06>( batch, exits );
-    op_80_07: goto *cpu.threaded_instruction<0x80, 0x07>( batch, exits );
-    op_80_08: goto *cpu.threaded_instruction<0x80, 0x08>( batch, exits );
-    op_80_09: goto *cpu.threaded_instruction<0x80, 0x09>( batch, exits );
-    op_80_0A: goto *cpu.threaded_instruction<0x80, 0x0A>( batch, exits );
-    op_80_0B: goto *cpu.threaded_instruction<0x80, 0x0B>( batch, exits );
-    op_80_0C: goto *cpu.threaded_instruction<0x80, 0x0C>( batch, exits );
-    op_80_0D: goto *cpu.threaded_instruction<0x80, 0x0D>( batch, exits );
-    op_80_0E: goto *cpu.threaded_instruction<0x80, 0x0E>( batch, exits );
-    op_80_0F: goto *cpu.threaded_instruction<0x80, 0x0F>( batch, exits );
-    op_80_10: goto *cpu.threaded_instruction<0x80, 0x10>( batch, exits );
-    op_80_11: goto *cpu.threaded_instruction<0x80, 0x11>( batch, exits );
-    op_80_12: goto *cpu.threaded_instruction<0x80, 0x12>( batch, exits );
-    op_80_13: goto *cpu.threaded_instruction<0x80, 0x13>( batch, exits );
-    op_80_14: goto *cpu.threaded_instruction<0x80, 0x14>( batch, exits );
-    op_80_15: goto *cpu.threaded_instruction<0x80, 0x15>( batch, exits );
-    op_80_16: goto *cpu.threaded_instruction<0x80, 0x16>( batch, exits );
-    op_80_17: goto *cpu.threaded_instruction<0x80, 0x17>( batch, exits );
-    op_80_18: goto *cpu.threaded_instruction<0x80, 0x18>( batch, exits );
-    op_80_19: goto *cpu.threaded_instruction<0x80, 0x19>( batch, exits );
-    op_80_1A: goto *cpu.threaded_instruction<0x80, 0x1A>( batch, exits );
-    op_80_1B: goto *cpu.threaded_instruction<0x80, 0x1B>( batch, exits );
-    op_80_1C: goto *cpu.threaded_instruction<0x80, 0x1C>( batch, exits );
-    op_80_1D: goto *cpu.threaded_instruction<0x80, 0x1D>( batch, exits );
-    op_80_1E: goto *cpu.threaded_instruction<0x80, 0x1E>( batch, exits );
-    op_80_1F: goto *cpu.threaded_instruction<0x80, 0x1F>( batch, exits );
+    VOMEK_CLASS_HANDLERS( 80 )
     op_81: goto *cpu.threaded_instruction<0x81>( batch, exits );
     op_82: goto *cpu.threaded_instruction<0x82>( batch, exits );
-    op_83: goto *classes_83[ batch.pcode[ 1 ] >> 3 ];
-    op_83_00: goto *cpu.threaded_instruction<0x83, 0x00>( batch, exits );
-    op_83_01: goto *cpu.threaded_instruction<0x83, 0x01>( batch, exits );
-    op_83_02: goto *cpu.threaded_instruction<0x83, 0x02>( batch, exits );
-    op_83_03: goto *cpu.threaded_instruction<0x83, 0x03>( batch, exits );
-    op_83_04: goto *cpu.threaded_instruction<0x83, 0x04>( batch, exits );
-    op_83_05: goto *cpu.threaded_instruction<0x83, 0x05>( batch, exits );
-    op_83_06: goto *cpu.threaded_instruction<0x83, 0x06>( batch, exits );
-    op_83_07: goto *cpu.threaded_instruction<0x83, 0x07>( batch, exits );
-    op_83_08: goto *cpu.threaded_instruction<0x83, 0x08>( batch, exits );
-    op_83_09: goto *cpu.threaded_instruction<0x83, 0x09>( batch, exits );
-    op_83_0A: goto *cpu.threaded_instruction<0x83, 0x0A>( batch, exits );
-    op_83_0B: goto *cpu.threaded_instruction<0x83, 0x0B>( batch, exits );
-    op_83_0C: goto *cpu.threaded_instruction<0x83, 0x0C>( batch, exits );
-    op_83_0D: goto *cpu.threaded_instruction<0x83, 0x0D>( batch, exits );
-    op_83_0E: goto *cpu.threaded_instruction<0x83, 0x0E>( batch, exits );
-    op_83_0F: goto *cpu.threaded_instruction<0x83, 0x0F>( batch, exits );
-    op_83_10: goto *cpu.threaded_instruction<0x83, 0x10>( batch, exits );
-    op_83_11: goto *cpu.threaded_instruction<0x83, 0x11>( batch, exits );
-    op_83_12: goto *cpu.threaded_instruction<0x83, 0x12>( batch, exits );
-    op_83_13: goto *cpu.threaded_instruction<0x83, 0x13>( batch, exits );
-    op_83_14: goto *cpu.threaded_instruction<0x83, 0x14>( batch, exits );
-    op_83_15: goto *cpu.threaded_instruction<0x83, 0x15>( batch, exits );
-    op_83_16: goto *cpu.threaded_instruction<0x83, 0x16>( batch, exits );
-    op_83_17: goto *cpu.threaded_instruction<0x83, 0x17>( batch, exits );
-    op_83_18: goto *cpu.threaded_instruction<0x83, 0x18>( batch, exits );
-    op_83_19: goto *cpu.threaded_instruction<0x83, 0x19>( batch, exits );
-    op_83_1A: goto *cpu.threaded_instruction<0x83, 0x1A>( batch, exits );
-    op_83_1B: goto *cpu.threaded_instruction<0x83, 0x1B>( batch, exits );
-    op_83_1C: goto *cpu.threaded_instruction<0x83, 0x1C>( batch, exits );
-    op_83_1D: goto *cpu.threaded_instruction<0x83, 0x1D>( batch, exits );
-    op_83_1E: goto *cpu.threaded_instruction<0x83, 0x1E>( batch, exits );
-    op_83_1F: goto *cpu.threaded_instruction<0x83, 0x1F>( batch, exits );
+    VOMEK_CLASS_HANDLERS( 83 )
     op_84: goto *cpu.threaded_instruction<0x84>( batch, exits );
     op_85: goto *cpu.threaded_instruction<0x85>( batch, exits );
     op_86: goto *cpu.threaded_instruction<0x86>( batch, exits );
@@ -468,39 +393,7 @@ halted:
     op_CE: goto *cpu.threaded_instruction<0xCE>( batch, exits );
     op_CF: goto *cpu.threaded_instruction<0xCF>( batch, exits );
     op_D0: goto *cpu.threaded_instruction<0xD0>( batch, exits );
-    op_D1: goto *classes_D1[ batch.pcode[ 1 ] >> 3 ];
-    op_D1_00: goto *cpu.threaded_instruction<0xD1, 0x00>( batch, exits );
-    op_D1_01: goto *cpu.threaded_instruction<0xD1, 0x01>( batch, exits );
-    op_D1_02: goto *cpu.threaded_instruction<0xD1, 0x02>( batch, exits );
-    op_D1_03: goto *cpu.threaded_instruction<0xD1, 0x03>( batch, exits );
-    op_D1_04: goto *cpu.threaded_instruction<0xD1, 0x04>( batch, exits );
-    op_D1_05: goto *cpu.threaded_instruction<0xD1, 0x05>( batch, exits );
-    op_D1_06: goto *cpu.threaded_instruction<0xD1, 0x06>( batch, exits );
-    op_D1_07: goto *cpu.threaded_instruction<0xD1, 0x07>( batch, exits );
-    op_D1_08: goto *cpu.threaded_instruction<0xD1, 0x08>( batch, exits );
-    op_D1_09: goto *cpu.threaded_instruction<0xD1, 0x09>( batch, exits );
-    op_D1_0A: goto *cpu.threaded_instruction<0xD1, 0x0A>( batch, exits );
-    op_D1_0B: goto *cpu.threaded_instruction<0xD1, 0x0B>( batch, exits );
-    op_D1_0C: goto *cpu.threaded_instruction<0xD1, 0x0C>( batch, exits );
-    op_D1_0D: goto *cpu.threaded_instruction<0xD1, 0x0D>( batch, exits );
-    op_D1_0E: goto *cpu.threaded_instruction<0xD1, 0x0E>( batch, exits );
-    op_D1_0F: goto *cpu.threaded_instruction<0xD1, 0x0F>( batch, exits );
-    op_D1_10: goto *cpu.threaded_instruction<0xD1, 0x10>( batch, exits );
-    op_D1_11: goto *cpu.threaded_instruction<0xD1, 0x11>( batch, exits );
-    op_D1_12: goto *cpu.threaded_instruction<0xD1, 0x12>( batch, exits );
-    op_D1_13: goto *cpu.threaded_instruction<0xD1, 0x13>( batch, exits );
-    op_D1_14: goto *cpu.threaded_instruction<0xD1, 0x14>( batch, exits );
-    op_D1_15: goto *cpu.threaded_instruction<0xD1, 0x15>( batch, exits );
-    op_D1_16: goto *cpu.threaded_instruction<0xD1, 0x16>( batch, exits );
-    op_D1_17: goto *cpu.threaded_instruction<0xD1, 0x17>( batch, exits );
-    op_D1_18: goto *cpu.threaded_instruction<0xD1, 0x18>( batch, exits );
-    op_D1_19: goto *cpu.threaded_instruction<0xD1, 0x19>( batch, exits );
-    op_D1_1A: goto *cpu.threaded_instruction<0xD1, 0x1A>( batch, exits );
-    op_D1_1B: goto *cpu.threaded_instruction<0xD1, 0x1B>( batch, exits );
-    op_D1_1C: goto *cpu.threaded_instruction<0xD1, 0x1C>( batch, exits );
-    op_D1_1D: goto *cpu.threaded_instruction<0xD1, 0x1D>( batch, exits );
-    op_D1_1E: goto *cpu.threaded_instruction<0xD1, 0x1E>( batch, exits );
-    op_D1_1F: goto *cpu.threaded_instruction<0xD1, 0x1F>( batch, exits );
+    VOMEK_CLASS_HANDLERS( D1 )
     op_D2: goto *cpu.threaded_instruction<0xD2>( batch, exits );
     op_D3: goto *cpu.threaded_instruction<0xD3>( batch, exits );
     op_D4: goto *cpu.threaded_instruction<0xD4>( batch, exits );
@@ -537,114 +430,21 @@ halted:
     op_F3: goto *cpu.threaded_instruction<0xF3>( batch, exits );
     op_F4: goto *cpu.threaded_instruction<0xF4>( batch, exits );
     op_F5: goto *cpu.threaded_instruction<0xF5>( batch, exits );
-    op_F6: goto *classes_F6[ batch.pcode[ 1 ] >> 3 ];
-    op_F6_00: goto *cpu.threaded_instruction<0xF6, 0x00>( batch, exits );
-    op_F6_01: goto *cpu.threaded_instruction<0xF6, 0x01>( batch, exits );
-    op_F6_02: goto *cpu.threaded_instruction<0xF6, 0x02>( batch, exits );
-    op_F6_03: goto *cpu.threaded_instruction<0xF6, 0x03>( batch, exits );
-    op_F6_04: goto *cpu.threaded_instruction<0xF6, 0x04>( batch, exits );
-    op_F6_05: goto *cpu.threaded_instruction<0xF6, 0x05>( batch, exits );
-    op_F6_06: goto *cpu.threaded_instruction<0xF6, 0x06>( batch, exits );
-    op_F6_07: goto *cpu.threaded_instruction<0xF6, 0x07>( batch, exits );
-    op_F6_08: goto *cpu.threaded_instruction<0xF6, 0x08>( batch, exits );
-    op_F6_09: goto *cpu.threaded_instruction<0xF6, 0x09>( batch, exits );
-    op_F6_0A: goto *cpu.threaded_instruction<0xF6, 0x0A>( batch, exits );
-    op_F6_0B: goto *cpu.threaded_instruction<0xF6, 0x0B>( batch, exits );
-    op_F6_0C: goto *cpu.threaded_instruction<0xF6, 0x0C>( batch, exits );
-    op_F6_0D: goto *cpu.threaded_instruction<0xF6, 0x0D>( batch, exits );
-    op_F6_0E: goto *cpu.threaded_instruction<0xF6, 0x0E>( batch, exits );
-    op_F6_0F: goto *cpu.threaded_instruction<0xF6, 0x0F>( batch, exits );
-    op_F6_10: goto *cpu.threaded_instruction<0xF6, 0x10>( batch, exits );
-    op_F6_11: goto *cpu.threaded_instruction<0xF6, 0x11>( batch, exits );
-    op_F6_12: goto *cpu.threaded_instruction<0xF6, 0x12>( batch, exits );
-    op_F6_13: goto *cpu.threaded_instruction<0xF6, 0x13>( batch, exits );
-    op_F6_14: goto *cpu.threaded_instruction<0xF6, 0x14>( batch, exits );
-    op_F6_15: goto *cpu.threaded_instruction<0xF6, 0x15>( batch, exits );
-    op_F6_16: goto *cpu.threaded_instruction<0xF6, 0x16>( batch, exits );
-    op_F6_17: goto *cpu.threaded_instruction<0xF6, 0x17>( batch, exits );
-    op_F6_18: goto *cpu.threaded_instruction<0xF6, 0x18>( batch, exits );
-    op_F6_19: goto *cpu.threaded_instruction<0xF6, 0x19>( batch, exits );
-    op_F6_1A: goto *cpu.threaded_instruction<0xF6, 0x1A>( batch, exits );
-    op_F6_1B: goto *cpu.threaded_instruction<0xF6, 0x1B>( batch, exits );
-    op_F6_1C: goto *cpu.threaded_instruction<0xF6, 0x1C>( batch, exits );
-    op_F6_1D: goto *cpu.threaded_instruction<0xF6, 0x1D>( batch, exits );
-    op_F6_1E: goto *cpu.threaded_instruction<0xF6, 0x1E>( batch, exits );
-    op_F6_1F: goto *cpu.threaded_instruction<0xF6, 0x1F>( batch, exits );
-    op_F7: goto *classes_F7[ batch.pcode[ 1 ] >> 3 ];
-    op_F7_00: goto *cpu.threaded_instruction<0xF7, 0x00>( batch, exits );
-    op_F7_01: goto *cpu.threaded_instruction<0xF7, 0x01>( batch, exits );
-    op_F7_02: goto *cpu.threaded_instruction<0xF7, 0x02>( batch, exits );
-    op_F7_03: goto *cpu.threaded_instruction<0xF7, 0x03>( batch, exits );
-    op_F7_04: goto *cpu.threaded_instruction<0xF7, 0x04>( batch, exits );
-    op_F7_05: goto *cpu.threaded_instruction<0xF7, 0x05>( batch, exits );
-    op_F7_06: goto *cpu.threaded_instruction<0xF7, 0x06>( batch, exits );
-    op_F7_07: goto *cpu.threaded_instruction<0xF7, 0x07>( batch, exits );
-    op_F7_08: goto *cpu.threaded_instruction<0xF7, 0x08>( batch, exits );
-    op_F7_09: goto *cpu.threaded_instruction<0xF7, 0x09>( batch, exits );
-    op_F7_0A: goto *cpu.threaded_instruction<0xF7, 0x0A>( batch, exits );
-    op_F7_0B: goto *cpu.threaded_instruction<0xF7, 0x0B>( batch, exits );
-    op_F7_0C: goto *cpu.threaded_instruction<0xF7, 0x0C>( batch, exits );
-    op_F7_0D: goto *cpu.threaded_instruction<0xF7, 0x0D>( batch, exits );
-    op_F7_0E: goto *cpu.threaded_instruction<0xF7, 0x0E>( batch, exits );
-    op_F7_0F: goto *cpu.threaded_instruction<0xF7, 0x0F>( batch, exits );
-    op_F7_10: goto *cpu.threaded_instruction<0xF7, 0x10>( batch, exits );
-    op_F7_11: goto *cpu.threaded_instruction<0xF7, 0x11>( batch, exits );
-    op_F7_12: goto *cpu.threaded_instruction<0xF7, 0x12>( batch, exits );
-    op_F7_13: goto *cpu.threaded_instruction<0xF7, 0x13>( batch, exits );
-    op_F7_14: goto *cpu.threaded_instruction<0xF7, 0x14>( batch, exits );
-    op_F7_15: goto *cpu.threaded_instruction<0xF7, 0x15>( batch, exits );
-    op_F7_16: goto *cpu.threaded_instruction<0xF7, 0x16>( batch, exits );
-    op_F7_17: goto *cpu.threaded_instruction<0xF7, 0x17>( batch, exits );
-    op_F7_18: goto *cpu.threaded_instruction<0xF7, 0x18>( batch, exits );
-    op_F7_19: goto *cpu.threaded_instruction<0xF7, 0x19>( batch, exits );
-    op_F7_1A: goto *cpu.threaded_instruction<0xF7, 0x1A>( batch, exits );
-    op_F7_1B: goto *cpu.threaded_instruction<0xF7, 0x1B>( batch, exits );
-    op_F7_1C: goto *cpu.threaded_instruction<0xF7, 0x1C>( batch, exits );
-    op_F7_1D: goto *cpu.threaded_instruction<0xF7, 0x1D>( batch, exits );
-    op_F7_1E: goto *cpu.threaded_instruction<0xF7, 0x1E>( batch, exits );
-    op_F7_1F: goto *cpu.threaded_instruction<0xF7, 0x1F>( batch, exits );
+    VOMEK_CLASS_HANDLERS( F6 )
+    VOMEK_CLASS_HANDLERS( F7 )
     op_F8: goto *cpu.threaded_instruction<0xF8>( batch, exits );
     op_F9: goto *cpu.threaded_instruction<0xF9>( batch, exits );
     op_FA: goto *cpu.threaded_instruction<0xFA>( batch, exits );
     op_FB: goto *cpu.threaded_instruction<0xFB>( batch, exits );
     op_FC: goto *cpu.threaded_instruction<0xFC>( batch, exits );
     op_FD: goto *cpu.threaded_instruction<0xFD>( batch, exits );
-    op_FE: goto *classes_FE[ batch.pcode[ 1 ] >> 3 ];
-    op_FE_00: goto *cpu.threaded_instruction<0xFE, 0x00>( batch, exits );
-    op_FE_01: goto *cpu.threaded_instruction<0xFE, 0x01>( batch, exits );
-    op_FE_02: goto *cpu.threaded_instruction<0xFE, 0x02>( batch, exits );
-    op_FE_03: goto *cpu.threaded_instruction<0xFE, 0x03>( batch, exits );
-    op_FE_04: goto *cpu.threaded_instruction<0xFE, 0x04>( batch, exits );
-    op_FE_05: goto *cpu.threaded_instruction<0xFE, 0x05>( batch, exits );
-    op_FE_06: goto *cpu.threaded_instruction<0xFE, 0x06>( batch, exits );
-    op_FE_07: goto *cpu.threaded_instruction<0xFE, 0x07>( batch, exits );
-    op_FE_08: goto *cpu.threaded_instruction<0xFE, 0x08>( batch, exits );
-    op_FE_09: goto *cpu.threaded_instruction<0xFE, 0x09>( batch, exits );
-    op_FE_0A: goto *cpu.threaded_instruction<0xFE, 0x0A>( batch, exits );
-    op_FE_0B: goto *cpu.threaded_instruction<0xFE, 0x0B>( batch, exits );
-    op_FE_0C: goto *cpu.threaded_instruction<0xFE, 0x0C>( batch, exits );
-    op_FE_0D: goto *cpu.threaded_instruction<0xFE, 0x0D>( batch, exits );
-    op_FE_0E: goto *cpu.threaded_instruction<0xFE, 0x0E>( batch, exits );
-    op_FE_0F: goto *cpu.threaded_instruction<0xFE, 0x0F>( batch, exits );
-    op_FE_10: goto *cpu.threaded_instruction<0xFE, 0x10>( batch, exits );
-    op_FE_11: goto *cpu.threaded_instruction<0xFE, 0x11>( batch, exits );
-    op_FE_12: goto *cpu.threaded_instruction<0xFE, 0x12>( batch, exits );
-    op_FE_13: goto *cpu.threaded_instruction<0xFE, 0x13>( batch, exits );
-    op_FE_14: goto *cpu.threaded_instruction<0xFE, 0x14>( batch, exits );
-    op_FE_15: goto *cpu.threaded_instruction<0xFE, 0x15>( batch, exits );
-    op_FE_16: goto *cpu.threaded_instruction<0xFE, 0x16>( batch, exits );
-    op_FE_17: goto *cpu.threaded_instruction<0xFE, 0x17>( batch, exits );
-    op_FE_18: goto *cpu.threaded_instruction<0xFE, 0x18>( batch, exits );
-    op_FE_19: goto *cpu.threaded_instruction<0xFE, 0x19>( batch, exits );
-    op_FE_1A: goto *cpu.threaded_instruction<0xFE, 0x1A>( batch, exits );
-    op_FE_1B: goto *cpu.threaded_instruction<0xFE, 0x1B>( batch, exits );
-    op_FE_1C: goto *cpu.threaded_instruction<0xFE, 0x1C>( batch, exits );
-    op_FE_1D: goto *cpu.threaded_instruction<0xFE, 0x1D>( batch, exits );
-    op_FE_1E: goto *cpu.threaded_instruction<0xFE, 0x1E>( batch, exits );
-    op_FE_1F: goto *cpu.threaded_instruction<0xFE, 0x1F>( batch, exits );
+    VOMEK_CLASS_HANDLERS( FE )
     op_FF: goto *cpu.threaded_instruction<0xFF>( batch, exits );
 }
 #pragma GCC diagnostic pop
+#undef VOMEK_CLASS_HANDLERS
+#undef VOMEK_CLASS_HANDLER
+#undef VOMEK_CLASS_LABELS
 
 uint64_t i8086::emulate( uint64_t maxcycles )
 {

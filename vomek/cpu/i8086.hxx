@@ -273,19 +273,23 @@ private:
         [[gnu::always_inline]] uint8_t _b1() const { return _pcode[ 1 ]; }
         [[gnu::always_inline]] bool isword() const { return _b0() & 1; }
         [[gnu::always_inline]] bool toreg() const { return _b0() & 2; }
-        // The mod and reg fields of the ModR/M byte (the byte shifted right by three) where the
-        // loop has dispatched on them, so that they are constants; else NoModRMClass.
+        // What the loop has dispatched on, so that it is a constant: the mod and reg fields of
+        // the ModR/M byte (the byte shifted right by three) for a register operand, or
+        // MemoryClass + reg for any memory operand; else NoModRMClass.
         static constexpr uint8_t NoModRMClass = 0xFF;
+        static constexpr uint8_t MemoryClass = 0x20;
         uint8_t modrm_class;
         // _b1 split as a ModR/M byte. Only derived, never stored, for the same reason.
-        [[gnu::always_inline]] uint8_t modrm_high() const
+        [[gnu::always_inline]] uint8_t mod() const { return modrm_class < MemoryClass ? modrm_class >> 3 : _b1() >> 6; }
+        [[gnu::always_inline]] uint8_t reg() const
         {
-            return NoModRMClass != modrm_class ? modrm_class : static_cast<uint8_t>( _b1() >> 3 );
+            return NoModRMClass != modrm_class ? modrm_class & 7 : ( _b1() >> 3 ) & 7;
         }
-        [[gnu::always_inline]] uint8_t mod() const { return modrm_high() >> 3; }
-        [[gnu::always_inline]] uint8_t reg() const { return modrm_high() & 7; }
         [[gnu::always_inline]] uint8_t rm() const { return _b1() & 7; }
-        [[gnu::always_inline]] bool rm_is_memory() const { return modrm_high() < 0x18; }
+        [[gnu::always_inline]] bool rm_is_memory() const
+        {
+            return NoModRMClass != modrm_class ? modrm_class >= MemoryClass : _b1() < 0xC0;
+        }
         // _mod 0 with _rm 6: disp16 alone.
         [[gnu::always_inline]] bool is_direct_address() const { return 0x06 == ( _b1() & 0xC7 ); }
         [[gnu::always_inline]] uint8_t fetch_imm8() { return _pcode[ _bc++ ]; }

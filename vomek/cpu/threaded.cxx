@@ -48,9 +48,10 @@ struct i8086::ThreadedExits
 }
 
 // One instruction of a known opcode, with what follows it in run_batch; returns where to go.
-// The group opcodes jump once more, on the class of their ModR/M byte (its mod and reg fields):
-// told the class, the compiler folds the operand form, the group member and its cycles into
-// constants, and the instruction decodes only its r/m field at run time.
+// Some frequent opcodes with a ModR/M byte jump once more, on its class: the reg field, and
+// whether the operand is a register or in memory. Told the class, the compiler folds the group
+// member, the register operand, the operand form and its cycles into constants, and the
+// instruction decodes only the rest of the byte at run time.
 template <size_t opcode, uint8_t modrm_class>
 [[gnu::always_inline]] inline const void * i8086::threaded_instruction( ThreadedBatch & batch, const ThreadedExits & exits )
 {
@@ -82,24 +83,26 @@ template <size_t opcode, uint8_t modrm_class>
     return next_handler( batch, exits );
 }
 
-// A group opcode's 32 handlers, one per ModR/M class, and the table that picks one of them.
+// An opcode's handlers by ModR/M class, one for each reg field with a register operand and one
+// for each with a memory operand, and the table that picks them by the byte shifted right by
+// three.
 #define VOMEK_CLASS_LABELS( op ) \
-    &&op_##op##_00, &&op_##op##_01, &&op_##op##_02, &&op_##op##_03, &&op_##op##_04, &&op_##op##_05, &&op_##op##_06, &&op_##op##_07, \
-    &&op_##op##_08, &&op_##op##_09, &&op_##op##_0A, &&op_##op##_0B, &&op_##op##_0C, &&op_##op##_0D, &&op_##op##_0E, &&op_##op##_0F, \
-    &&op_##op##_10, &&op_##op##_11, &&op_##op##_12, &&op_##op##_13, &&op_##op##_14, &&op_##op##_15, &&op_##op##_16, &&op_##op##_17, \
+    &&op_##op##_M0, &&op_##op##_M1, &&op_##op##_M2, &&op_##op##_M3, &&op_##op##_M4, &&op_##op##_M5, &&op_##op##_M6, &&op_##op##_M7, \
+    &&op_##op##_M0, &&op_##op##_M1, &&op_##op##_M2, &&op_##op##_M3, &&op_##op##_M4, &&op_##op##_M5, &&op_##op##_M6, &&op_##op##_M7, \
+    &&op_##op##_M0, &&op_##op##_M1, &&op_##op##_M2, &&op_##op##_M3, &&op_##op##_M4, &&op_##op##_M5, &&op_##op##_M6, &&op_##op##_M7, \
     &&op_##op##_18, &&op_##op##_19, &&op_##op##_1A, &&op_##op##_1B, &&op_##op##_1C, &&op_##op##_1D, &&op_##op##_1E, &&op_##op##_1F
-#define VOMEK_CLASS_HANDLER( op, k ) \
-    op_##op##_##k: goto *cpu.threaded_instruction<0x##op, 0x##k>( batch, exits );
+#define VOMEK_CLASS_HANDLER( op, label, k ) \
+    op_##op##_##label: goto *cpu.threaded_instruction<0x##op, k>( batch, exits );
 #define VOMEK_CLASS_HANDLERS( op ) \
     op_##op: goto *classes_##op[ batch.pcode[ 1 ] >> 3 ]; \
-    VOMEK_CLASS_HANDLER( op, 00 ) VOMEK_CLASS_HANDLER( op, 01 ) VOMEK_CLASS_HANDLER( op, 02 ) VOMEK_CLASS_HANDLER( op, 03 ) \
-    VOMEK_CLASS_HANDLER( op, 04 ) VOMEK_CLASS_HANDLER( op, 05 ) VOMEK_CLASS_HANDLER( op, 06 ) VOMEK_CLASS_HANDLER( op, 07 ) \
-    VOMEK_CLASS_HANDLER( op, 08 ) VOMEK_CLASS_HANDLER( op, 09 ) VOMEK_CLASS_HANDLER( op, 0A ) VOMEK_CLASS_HANDLER( op, 0B ) \
-    VOMEK_CLASS_HANDLER( op, 0C ) VOMEK_CLASS_HANDLER( op, 0D ) VOMEK_CLASS_HANDLER( op, 0E ) VOMEK_CLASS_HANDLER( op, 0F ) \
-    VOMEK_CLASS_HANDLER( op, 10 ) VOMEK_CLASS_HANDLER( op, 11 ) VOMEK_CLASS_HANDLER( op, 12 ) VOMEK_CLASS_HANDLER( op, 13 ) \
-    VOMEK_CLASS_HANDLER( op, 14 ) VOMEK_CLASS_HANDLER( op, 15 ) VOMEK_CLASS_HANDLER( op, 16 ) VOMEK_CLASS_HANDLER( op, 17 ) \
-    VOMEK_CLASS_HANDLER( op, 18 ) VOMEK_CLASS_HANDLER( op, 19 ) VOMEK_CLASS_HANDLER( op, 1A ) VOMEK_CLASS_HANDLER( op, 1B ) \
-    VOMEK_CLASS_HANDLER( op, 1C ) VOMEK_CLASS_HANDLER( op, 1D ) VOMEK_CLASS_HANDLER( op, 1E ) VOMEK_CLASS_HANDLER( op, 1F )
+    VOMEK_CLASS_HANDLER( op, M0, LoopState::MemoryClass + 0 ) VOMEK_CLASS_HANDLER( op, M1, LoopState::MemoryClass + 1 ) \
+    VOMEK_CLASS_HANDLER( op, M2, LoopState::MemoryClass + 2 ) VOMEK_CLASS_HANDLER( op, M3, LoopState::MemoryClass + 3 ) \
+    VOMEK_CLASS_HANDLER( op, M4, LoopState::MemoryClass + 4 ) VOMEK_CLASS_HANDLER( op, M5, LoopState::MemoryClass + 5 ) \
+    VOMEK_CLASS_HANDLER( op, M6, LoopState::MemoryClass + 6 ) VOMEK_CLASS_HANDLER( op, M7, LoopState::MemoryClass + 7 ) \
+    VOMEK_CLASS_HANDLER( op, 18, 0x18 ) VOMEK_CLASS_HANDLER( op, 19, 0x19 ) \
+    VOMEK_CLASS_HANDLER( op, 1A, 0x1A ) VOMEK_CLASS_HANDLER( op, 1B, 0x1B ) \
+    VOMEK_CLASS_HANDLER( op, 1C, 0x1C ) VOMEK_CLASS_HANDLER( op, 1D, 0x1D ) \
+    VOMEK_CLASS_HANDLER( op, 1E, 0x1E ) VOMEK_CLASS_HANDLER( op, 1F, 0x1F )
 
 // The loop works on `cpu`, the one processor there is, rather than on `this`: with the object's
 // address a constant, the handlers reach its fields without a host register to hold it.
@@ -141,14 +144,21 @@ uint64_t i8086::run_threaded( uint64_t maxcycles )
         &&op_F0, &&op_F1, &&op_F2, &&op_F3, &&op_F4, &&op_F5, &&op_F6, &&op_F7,
         &&op_F8, &&op_F9, &&op_FA, &&op_FB, &&op_FC, &&op_FD, &&op_FE, &&op_FF,
     };
-    // By ModR/M class, for the group opcodes that are frequent in real code. More of them made
-    // this one large function slower on every instruction (the handlers' host registers).
+    // By ModR/M class, for the opcodes with a ModR/M byte that are frequent in real code. More
+    // of them made this one large function slower on every instruction (the handlers' host
+    // registers).
     static const void * const classes_F6[ 32 ] = { VOMEK_CLASS_LABELS( F6 ) };
     static const void * const classes_F7[ 32 ] = { VOMEK_CLASS_LABELS( F7 ) };
     static const void * const classes_FE[ 32 ] = { VOMEK_CLASS_LABELS( FE ) };
     static const void * const classes_D1[ 32 ] = { VOMEK_CLASS_LABELS( D1 ) };
     static const void * const classes_80[ 32 ] = { VOMEK_CLASS_LABELS( 80 ) };
     static const void * const classes_83[ 32 ] = { VOMEK_CLASS_LABELS( 83 ) };
+    static const void * const classes_88[ 32 ] = { VOMEK_CLASS_LABELS( 88 ) };
+    static const void * const classes_8A[ 32 ] = { VOMEK_CLASS_LABELS( 8A ) };
+    static const void * const classes_03[ 32 ] = { VOMEK_CLASS_LABELS( 03 ) };
+    static const void * const classes_3B[ 32 ] = { VOMEK_CLASS_LABELS( 3B ) };
+    static const void * const classes_89[ 32 ] = { VOMEK_CLASS_LABELS( 89 ) };
+    static const void * const classes_8B[ 32 ] = { VOMEK_CLASS_LABELS( 8B ) };
     const ThreadedExits exits{ handlers, &&boundary, &&batch_end, &&halted };
     ThreadedBatch batch;
     batch.code = code_segment( cpu.cs );
@@ -187,7 +197,7 @@ halted:
     op_00: goto *cpu.threaded_instruction<0x00>( batch, exits );
     op_01: goto *cpu.threaded_instruction<0x01>( batch, exits );
     op_02: goto *cpu.threaded_instruction<0x02>( batch, exits );
-    op_03: goto *cpu.threaded_instruction<0x03>( batch, exits );
+    VOMEK_CLASS_HANDLERS( 03 )
     op_04: goto *cpu.threaded_instruction<0x04>( batch, exits );
     op_05: goto *cpu.threaded_instruction<0x05>( batch, exits );
     op_06: goto *cpu.threaded_instruction<0x06>( batch, exits );
@@ -243,7 +253,7 @@ halted:
     op_38: goto *cpu.threaded_instruction<0x38>( batch, exits );
     op_39: goto *cpu.threaded_instruction<0x39>( batch, exits );
     op_3A: goto *cpu.threaded_instruction<0x3A>( batch, exits );
-    op_3B: goto *cpu.threaded_instruction<0x3B>( batch, exits );
+    VOMEK_CLASS_HANDLERS( 3B )
     op_3C: goto *cpu.threaded_instruction<0x3C>( batch, exits );
     op_3D: goto *cpu.threaded_instruction<0x3D>( batch, exits );
     op_3E: goto *cpu.threaded_instruction<0x3E>( batch, exits );
@@ -320,10 +330,10 @@ halted:
     op_85: goto *cpu.threaded_instruction<0x85>( batch, exits );
     op_86: goto *cpu.threaded_instruction<0x86>( batch, exits );
     op_87: goto *cpu.threaded_instruction<0x87>( batch, exits );
-    op_88: goto *cpu.threaded_instruction<0x88>( batch, exits );
-    op_89: goto *cpu.threaded_instruction<0x89>( batch, exits );
-    op_8A: goto *cpu.threaded_instruction<0x8A>( batch, exits );
-    op_8B: goto *cpu.threaded_instruction<0x8B>( batch, exits );
+    VOMEK_CLASS_HANDLERS( 88 )
+    VOMEK_CLASS_HANDLERS( 89 )
+    VOMEK_CLASS_HANDLERS( 8A )
+    VOMEK_CLASS_HANDLERS( 8B )
     op_8C: goto *cpu.threaded_instruction<0x8C>( batch, exits );
     op_8D: goto *cpu.threaded_instruction<0x8D>( batch, exits );
     op_8E: goto *cpu.threaded_instruction<0x8E>( batch, exits );

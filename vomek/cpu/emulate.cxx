@@ -26,7 +26,7 @@ i8086::CodeSegment i8086::code_segment( uint16_t segment )
     int32_t last_ip = 0 == segment ? -1
                                    : static_cast<int32_t>( std::min<uint32_t>( 0x10000 - LongestInstruction,
                                                                                0x100000 - LongestInstruction - 1 - base ) );
-    return { memory + base, last_ip, reinterpret_cast<uintptr_t>( memory + base ) + static_cast<uintptr_t>( last_ip ), segment };
+    return { memory + base, reinterpret_cast<uintptr_t>( memory + base ) + static_cast<uintptr_t>( last_ip ), segment };
 }
 
 // Sets ip, _pcode and _bc and counts the opcode and its base cycles. The ModR/M fields are

@@ -30,12 +30,13 @@ inline constexpr uint32_t HostTrapLimit = 0x1000;
 // The instruction's bytes at IP at_ip of the code segment `code`, which must describe CS.
 [[gnu::always_inline]] inline const uint8_t * i8086::instruction_bytes( const CodeSegment & code, uint16_t at_ip )
 {
-    if ( static_cast<int32_t>( at_ip ) > code.last_ip ) [[unlikely]]
+    const uint8_t * pcode = code.base + at_ip;
+    if ( reinterpret_cast<uintptr_t>( pcode ) > code.last_address ) [[unlikely]]
     {
         ip = at_ip;
         return fetch_across_boundary();
     }
-    return code.base + at_ip;
+    return pcode;
 }
 
 [[gnu::always_inline]] inline void i8086::mov_sreg_modrm( LoopState & state )

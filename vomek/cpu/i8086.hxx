@@ -278,6 +278,8 @@ private:
         // MemoryClass + reg for any memory operand; else NoModRMClass.
         static constexpr uint8_t NoModRMClass = 0xFF;
         static constexpr uint8_t MemoryClass = 0x20;
+        // Set where each LoopState is made: a default initializer kept the loop's state out of
+        // the host registers.
         uint8_t modrm_class;
         // _b1 split as a ModR/M byte. Only derived, never stored, for the same reason.
         [[gnu::always_inline]] uint8_t mod() const { return modrm_class < MemoryClass ? modrm_class >> 3 : _b1() >> 6; }
@@ -319,10 +321,10 @@ private:
     bool handle_state();
     struct CodeSegment
     {
-        uint8_t * base;  // memory + segment * 16
-        int32_t last_ip; // IP 0 to last_ip are read straight from memory
-        // base + last_ip as an address, so that the threaded loop tests the pointer it fetches
-        // through rather than the IP, which it would have to widen first.
+        uint8_t * base; // memory + segment * 16
+        // The last address an instruction is read from straight (base + the last such IP): the
+        // loops test the pointer they fetch through rather than the IP, which they would have to
+        // widen first.
         uintptr_t last_address;
         uint16_t segment;
     };

@@ -46,65 +46,68 @@ i8086::CodeSegment i8086::code_segment( uint16_t segment )
     return b0;
 }
 
-// The batch: instructions until maxcycles are spent or the run state stops it. Each
-// instruction gets a fresh LoopState, which tells the compiler that no decoding field carries
-// over from one instruction to the next; only the cycle count and the IP do. next_ip is the
-// IP of the next instruction; `ip` gets it where handle_state may read or change it, and on
-// the way out.
+// One instruction with its prefixes from next_ip, which it advances; to_go counts the cycles
+// (spent - budget). Each instruction gets a fresh LoopState, which tells the compiler that no
+// decoding field carries over from one instruction to the next; only the cycle count and the
+// IP do. `ip` gets next_ip where handle_state may read or change it. False when emulate is to
+// return: after a HLT, or when the run state says so.
+[[gnu::always_inline]] inline bool i8086::run_unit( CodeSegment & code, uint16_t & next_ip, uint64_t & to_go )
+{
+    Step step;
+    do
+    {
+        if ( 0 != g_State.load( std::memory_order_relaxed ) ) [[unlikely]]
+        {
+            ip = next_ip;
+            if ( handle_state() )
+                return false;
+            follow_code_segment( code ); // a single-step trap enters its handler
+            next_ip = ip;
+        }
+        LoopState state;
+        state.cycles = to_go;
+        state.modrm_class = LoopState::NoModRMClass;
+        step = execute_instruction( decode_instruction( code, state, next_ip ), state );
+        to_go = state.cycles;
+        if ( Step::Halt == step )
+            return false; // the HLT left IP at itself
+        next_ip = static_cast<uint16_t>( state.ip + state._bc );
+        if ( Step::Transfer == step )
+            follow_code_segment( code );
+    } while ( Step::Prefix == step );
+    prefix_segment_override = NoPrefix;
+    prefix_repeat_opcode = NoPrefix;
+    return true;
+}
+
+// The batch: units until maxcycles are spent or the run state stops it. The count runs from
+// -budget up toward 0 (in two's complement), so that the test after each unit is a sign test.
+// A batch is held to 2^63 cycles, which no run reaches, so that the sign stays meaningful.
 [[gnu::always_inline]] inline uint64_t i8086::run_batch( uint64_t maxcycles )
 {
     CodeSegment code = code_segment( cs );
     uint16_t next_ip = ip;
-    // The count runs from -budget up toward 0 (in two's complement), so that the test after
-    // each instruction is a sign test that needs no budget in a host register. A batch is
-    // held to 2^63 cycles, which no run reaches, so that the sign stays meaningful.
-    const uint64_t full_budget = std::min<uint64_t>( maxcycles, INT64_MAX );
-    // A prefix lowers the budget to 0, so that the check after the instruction it belongs to
-    // takes the slow way, which clears the prefixes: instructions without one pay nothing.
-    uint64_t budget = full_budget;
-    uint64_t to_go = 0 - budget; // cycles spent - budget
-    auto budget_left = [ & ] { return static_cast<int64_t>( to_go ) < 0; };
+    const uint64_t budget = std::min<uint64_t>( maxcycles, INT64_MAX );
+    uint64_t to_go = 0 - budget;
     prefix_segment_override = NoPrefix;
     prefix_repeat_opcode = NoPrefix;
     do
     {
-        Step step;
-        do
-        {
-            if ( 0 != g_State.load( std::memory_order_relaxed ) ) [[unlikely]]
-            {
-                ip = next_ip;
-                if ( handle_state() )
-                    return to_go + budget;
-                follow_code_segment( code ); // a single-step trap enters its handler
-                next_ip = ip;
-            }
-            LoopState state;
-            state.cycles = to_go;
-            state.modrm_class = LoopState::NoModRMClass;
-            step = execute_instruction( decode_instruction( code, state, next_ip ), state );
-            to_go = state.cycles;
-            if ( Step::Halt == step )
-                return to_go + budget; // the HLT left IP at itself
-            next_ip = static_cast<uint16_t>( state.ip + state._bc );
-            if ( Step::Prefix == step )
-            {
-                to_go += budget;
-                budget = 0;
-            }
-        } while ( Step::Prefix == step );
-        if ( Step::Transfer == step )
-            follow_code_segment( code );
-        if ( !budget_left() ) [[unlikely]]
-        {
-            prefix_segment_override = NoPrefix;
-            prefix_repeat_opcode = NoPrefix;
-            to_go = to_go + budget - full_budget;
-            budget = full_budget;
-        }
-    } while ( budget_left() );
+        if ( !run_unit( code, next_ip, to_go ) )
+            return to_go + budget;
+    } while ( static_cast<int64_t>( to_go ) < 0 );
     ip = next_ip;
     return to_go + budget;
+}
+
+bool i8086::reference_step( uint64_t & to_go )
+{
+    CodeSegment code = code_segment( cs );
+    uint16_t next_ip = ip;
+    if ( !run_unit( code, next_ip, to_go ) )
+        return false;
+    ip = next_ip;
+    return true;
 }
 
 uint64_t i8086::emulate_reference( uint64_t maxcycles )

@@ -7,10 +7,11 @@
 // or with VOMEK_PORTABLE_DISPATCH, the reference loop's switch is the execution path.
 
 #include "cpu/execute.hxx"
+#include "cpu/execution_path.hxx"
 
 #include <algorithm>
 
-#if defined( __GNUC__ ) && !defined( VOMEK_PORTABLE_DISPATCH )
+#if !defined( VOMEK_TRANSLATION ) && defined( __GNUC__ ) && !defined( VOMEK_PORTABLE_DISPATCH )
 
 // What the handlers carry from one instruction to the next; a local of the loop, so that it
 // stays in host registers (see LoopState). The budget works as in run_batch.
@@ -463,8 +464,11 @@ uint64_t i8086::emulate( uint64_t maxcycles )
     return cycles;
 }
 
-#else
+unsigned i8086::set_block_limit( unsigned ) { return 0; }
+
+#elif !defined( VOMEK_TRANSLATION )
 
 uint64_t i8086::emulate( uint64_t maxcycles ) { return emulate_reference( maxcycles ); }
+unsigned i8086::set_block_limit( unsigned ) { return 0; }
 
 #endif

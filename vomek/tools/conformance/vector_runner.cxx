@@ -202,6 +202,8 @@ FileReport RunFile( const std::string & path, const FlagMasks & masks )
         return report;
     }
     std::string file = std::filesystem::path( path ).filename().string();
+    // Each vector is one instruction: blocks of one run it on the execution path itself.
+    unsigned block_limit = cpu.set_block_limit( 1 );
     for ( const json & test : tests )
     {
         std::string rule;
@@ -217,6 +219,7 @@ FileReport RunFile( const std::string & path, const FlagMasks & masks )
                                        test.value( "name", std::string() ) + ": " + diff );
         }
     }
+    cpu.set_block_limit( block_limit );
     return report;
 }
 

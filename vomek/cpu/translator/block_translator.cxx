@@ -1,0 +1,821 @@
+// Turns a run of decoded 8086 instructions into host code. The 8086 registers and flags stay in
+// `cpu`, where the rest of the emulator reads them, and the host works on them in place: most
+// instructions become the same host instruction on the field, whose condition codes give the
+// flags (an x86-64 sets CF, PF, AF, ZF, SF and OF of these operations as an 8086 does). Only the
+// flags a later instruction of the block could read, or that are left at its end, are stored.
+// Whatever the host code cannot do exactly (a word at offset FFFFh of the ALU forms, an odd SP,
+// a store into the block's own bytes, a divide error) hands the instruction to the reference loop
+// before it has changed anything.
+
+#include "cpu/translator/code_cache.hxx"
+#include "cpu/translator/instruction_decoder.hxx"
+#include "cpu/translator/x64_assembler.hxx"
+
+#include "cpu/execute.hxx"
+
+#include <algorithm>
+#include <cstddef>
+#include <map>
+#include <vector>
+
+namespace translator
+{
+using namespace x64;
+
+namespace
+{
+constexpr unsigned LongestBlockBytes = 96;
+
+int32_t Field( size_t offset ) { return static_cast<int32_t>( offset ); }
+
+int32_t WordRegister( uint8_t n )
+{
+    static constexpr size_t offsets[ 8 ] = { offsetof( i8086, ax ), offsetof( i8086, cx ), offsetof( i8086, dx ),
+                                             offsetof( i8086, bx ), offsetof( i8086, sp ), offsetof( i8086, bp ),
+                                             offsetof( i8086, si ), offsetof( i8086, di ) };
+    return Field( offsets[ n & 7 ] );
+}
+
+// AL, CL, DL, BL are the low bytes of AX-BX, AH-BH their high bytes.
+int32_t ByteRegister( uint8_t n ) { return WordRegister( n & 3 ) + ( n >> 2 ); }
+
+int32_t SegmentRegister( uint8_t n )
+{
+    static constexpr size_t offsets[ 4 ] = { offsetof( i8086, es ), offsetof( i8086, cs ), offsetof( i8086, ss ),
+                                             offsetof( i8086, ds ) };
+    return Field( offsets[ n & 3 ] );
+}
+
+const int32_t CarryFlag = Field( offsetof( i8086, fCarry ) );
+const int32_t ParityFlag = Field( offsetof( i8086, fParityEven ) );
+const int32_t AuxCarryFlag = Field( offsetof( i8086, fAuxCarry ) );
+const int32_t ZeroFlag = Field( offsetof( i8086, fZero ) );
+const int32_t SignFlag = Field( offsetof( i8086, fSign ) );
+const int32_t OverflowFlag = Field( offsetof( i8086, fOverflow ) );
+const int32_t InstructionPointer = Field( offsetof( i8086, ip ) );
+
+Width W( bool wide ) { return wide ? Width::W16 : Width::B8; }
+
+Operand Register( bool wide, uint8_t n ) { return M( rbx, wide ? WordRegister( n ) : ByteRegister( n ) ); }
+
+class BlockWriter
+{
+public:
+    BlockWriter( CodeCache & cache, Block & block, std::vector<Instruction> instructions, uint32_t length )
+        : cache_( cache ), block_( block ), insns_( std::move( instructions ) ), length_( length ),
+          a_( cache.writable() + block.code_start, CodeCache::LargestBlockCode, cache.runnable() + block.code_start ),
+          leave_jumps_( insns_.size() )
+    {
+    }
+
+    // Writes the whole block; false when it did not fit.
+    bool write();
+    size_t code_end() const { return block_.code_start + a_.position(); }
+
+private:
+    void plan_flags();
+    void entry_checks( size_t copy_at );
+    void instruction( const Instruction & d );
+    // Where the instruction's flags go once its host instruction has set them.
+    void flags_set( const Instruction & d );
+    void store_flags( uint8_t mask );
+    void load_carry();
+    Cond condition( uint8_t cc );
+
+    void leave_if( Cond c ) { leave_jumps_[ current_ ].push_back( a_.jcc( c ) ); }
+    void effective_address( const Instruction & d );
+    Operand rm_operand( const Instruction & d, bool store, bool word_wraps = false );
+    void linear_address( Reg r, uint8_t segment, Reg t = rax );
+    void guard_store( Reg linear );
+    void push( Reg value );
+    void pop( Reg value );
+
+    void count_and_cycles( size_t executed, uint32_t extra_cycles );
+    void exit_to( uint16_t target_ip, uint32_t extra_cycles = 0 );
+    void exit_dynamic();
+    void leave_stubs();
+
+    void alu( const Instruction & d );
+    void math_group( const Instruction & d );
+    void divide( const Instruction & d, bool is_signed );
+    void loop( const Instruction & d );
+    void word_group( const Instruction & d );
+
+    CodeCache & cache_;
+    Block & block_;
+    std::vector<Instruction> insns_;
+    uint32_t length_;
+    Assembler a_;
+    std::vector<std::vector<size_t>> leave_jumps_;
+    std::vector<uint8_t> store_masks_;
+    std::vector<uint32_t> cycles_before_;
+    size_t current_ = 0;
+    uint8_t pending_flags_ = 0; // stored by the exits: the closing Jcc reads the host's
+    bool fused_ = false;        // the closing Jcc tests the host's condition codes
+    size_t changed_jump_ = 0;
+};
+
+bool BlockWriter::write()
+{
+    plan_flags();
+    cycles_before_.assign( insns_.size() + 1, 0 );
+    for ( size_t i = 0; i < insns_.size(); i++ )
+        cycles_before_[ i + 1 ] = cycles_before_[ i ] + insns_[ i ].cycles;
+
+    // The 8086 bytes the block was made from, then its entry.
+    size_t copy_at = a_.position();
+    for ( uint32_t i = 0; i < length_; i++ )
+        a_.byte( memory[ block_.linear + i ] );
+    a_.align( 16 );
+    block_.entry = block_.code_start + a_.position();
+    entry_checks( copy_at );
+
+    for ( current_ = 0; current_ < insns_.size(); current_++ )
+        instruction( insns_[ current_ ] );
+    if ( !insns_.back().ends_block )
+        exit_to( insns_.back().next_ip );
+
+    leave_stubs();
+    a_.bind( changed_jump_, a_.position() );
+    a_.mov_imm( Width::D32, R( rax ), static_cast<uint32_t>( ExitReason::Changed ) );
+    a_.mov_imm64( rdx, reinterpret_cast<uintptr_t>( &block_ ) );
+    a_.bind_to_address( a_.jmp(), cache_.exit_stub() );
+    return a_.fits();
+}
+
+// Which flags each instruction must store: those a later one reads, or that leave the block
+// (at its end, or where an instruction may hand itself to the reference loop) before another
+// instruction writes them.
+void BlockWriter::plan_flags()
+{
+    store_masks_.assign( insns_.size(), 0 );
+    uint8_t live = AllFlags;
+    for ( size_t i = insns_.size(); i-- > 0; )
+    {
+        const Instruction & d = insns_[ i ];
+        store_masks_[ i ] = d.writes & live;
+        live = static_cast<uint8_t>( ( live & ~d.writes ) | d.reads );
+        if ( d.may_leave )
+            live = AllFlags;
+    }
+}
+
+// The bytes are unchanged, the run state is clear, and the budget lasts to the last instruction.
+void BlockWriter::entry_checks( size_t copy_at )
+{
+    Width w = length_ >= 8 ? Width::Q64 : length_ >= 4 ? Width::D32 : length_ >= 2 ? Width::W16 : Width::B8;
+    uint32_t chunk = Width::Q64 == w ? 8 : Width::D32 == w ? 4 : Width::W16 == w ? 2 : 1;
+    std::vector<uint32_t> offsets;
+    for ( uint32_t at = 0; at + chunk <= length_; at += chunk )
+        offsets.push_back( at );
+    if ( 0 != length_ % chunk )
+        offsets.push_back( length_ - chunk );
+    std::vector<size_t> mismatches;
+    for ( uint32_t at : offsets )
+    {
+        a_.mov( w, rax, M( r12, static_cast<int32_t>( block_.linear + at ) ) );
+        a_.alu( Alu::Cmp, w, rax, Rip( a_.run_address( copy_at + at ) ) );
+        mismatches.push_back( a_.jcc( NE ) );
+    }
+    a_.alu_imm( Alu::Cmp, Width::D32, M( r14 ), 0 );
+    a_.bind_to_address( a_.jcc( NE ), cache_.run_state_stub() );
+    a_.alu_imm( Alu::Cmp, Width::Q64, R( r13 ), -static_cast<int32_t>( cycles_before_[ insns_.size() - 1 ] ) );
+    a_.bind_to_address( a_.jcc( GE ), cache_.no_budget_stub() );
+    // All mismatches share one jump to the stub at the end.
+    size_t skip = a_.jmp();
+    size_t to_changed = a_.position();
+    changed_jump_ = a_.jmp();
+    for ( size_t m : mismatches )
+        a_.bind( m, to_changed );
+    a_.bind( skip, a_.position() );
+}
+
+void BlockWriter::store_flags( uint8_t mask )
+{
+    if ( mask & FlagA )
+        a_.lahf(); // AF is in bit 4 of AH; no setcc reads it
+    if ( mask & FlagC )
+        a_.setcc( B, M( rbx, CarryFlag ) );
+    if ( mask & FlagP )
+        a_.setcc( P, M( rbx, ParityFlag ) );
+    if ( mask & FlagZ )
+        a_.setcc( E, M( rbx, ZeroFlag ) );
+    if ( mask & FlagS )
+        a_.setcc( S, M( rbx, SignFlag ) );
+    if ( mask & FlagO )
+        a_.setcc( O, M( rbx, OverflowFlag ) );
+    if ( mask & FlagA )
+    {
+        a_.bt_imm( Width::D32, R( rax ), 12 );
+        a_.setcc( B, M( rbx, AuxCarryFlag ) );
+    }
+}
+
+void BlockWriter::flags_set( const Instruction & d )
+{
+    uint8_t mask = store_masks_[ current_ ];
+    bool closing_jcc_follows = current_ + 2 == insns_.size() && Kind::Jcc == insns_.back().kind &&
+                               0 == ( insns_.back().reads & ~d.writes );
+    if ( closing_jcc_follows )
+    {
+        pending_flags_ = mask;
+        fused_ = true;
+    }
+    else
+        store_flags( mask );
+}
+
+// CF into the host's, for ADC, SBB, RCL and RCR.
+void BlockWriter::load_carry()
+{
+    a_.movzx( rax, Width::B8, M( rbx, CarryFlag ) );
+    a_.alu_imm( Alu::Add, Width::B8, R( rax ), -1 ); // 1 + FFh carries, 0 + FFh does not
+}
+
+// The host condition for 8086 condition `cc` (the low nibble of a Jcc): the host's own when the
+// instruction before set the flags it reads, else built from the stored flags.
+Cond BlockWriter::condition( uint8_t cc )
+{
+    if ( fused_ )
+        return static_cast<Cond>( cc );
+    bool negated = cc & 1;
+    switch ( cc & 0xE )
+    {
+        case O: a_.alu_imm( Alu::Cmp, Width::B8, M( rbx, OverflowFlag ), 0 ); break;
+        case B: a_.alu_imm( Alu::Cmp, Width::B8, M( rbx, CarryFlag ), 0 ); break;
+        case E: a_.alu_imm( Alu::Cmp, Width::B8, M( rbx, ZeroFlag ), 0 ); break;
+        case S: a_.alu_imm( Alu::Cmp, Width::B8, M( rbx, SignFlag ), 0 ); break;
+        case P: a_.alu_imm( Alu::Cmp, Width::B8, M( rbx, ParityFlag ), 0 ); break;
+        case BE:
+            a_.movzx( rax, Width::B8, M( rbx, CarryFlag ) );
+            a_.alu( Alu::Or, Width::B8, rax, M( rbx, ZeroFlag ) );
+            break;
+        case L:
+            a_.movzx( rax, Width::B8, M( rbx, SignFlag ) );
+            a_.alu( Alu::Cmp, Width::B8, rax, M( rbx, OverflowFlag ) );
+            break;
+        default: // LE
+            a_.movzx( rax, Width::B8, M( rbx, SignFlag ) );
+            a_.alu( Alu::Xor, Width::B8, rax, M( rbx, OverflowFlag ) );
+            a_.alu( Alu::Or, Width::B8, rax, M( rbx, ZeroFlag ) );
+            break;
+    }
+    return negated ? E : NE;
+}
+
+// The 16-bit offset of the memory operand into esi.
+void BlockWriter::effective_address( const Instruction & d )
+{
+    static constexpr uint8_t base[ 8 ] = { 3, 3, 5, 5, 6, 7, 5, 3 };        // BX BX BP BP SI DI BP BX
+    static constexpr uint8_t index[ 8 ] = { 6, 7, 6, 7, 0xFF, 0xFF, 0xFF, 0xFF }; // SI DI SI DI
+    if ( d.direct )
+    {
+        a_.mov_imm( Width::D32, R( rsi ), d.disp );
+        return;
+    }
+    a_.movzx( rsi, Width::W16, M( rbx, WordRegister( base[ d.rm() ] ) ) );
+    int32_t disp = static_cast<int16_t>( d.disp );
+    if ( 0xFF != index[ d.rm() ] )
+    {
+        a_.movzx( rax, Width::W16, M( rbx, WordRegister( index[ d.rm() ] ) ) );
+        a_.lea( Width::D32, rsi, M( rsi, rax, disp ) );
+    }
+    else if ( 0 != disp )
+        a_.lea( Width::D32, rsi, M( rsi, disp ) );
+    else
+        return;
+    a_.movzx( rsi, Width::W16, R( rsi ) );
+}
+
+// r = segment * 16 + r, wrapped at 1 MB; t is overwritten.
+void BlockWriter::linear_address( Reg r, uint8_t segment, Reg t )
+{
+    a_.movzx( t, Width::W16, M( rbx, SegmentRegister( segment ) ) );
+    a_.shift_imm( Shift::Shl, Width::D32, R( t ), 4 );
+    a_.alu( Alu::Add, Width::D32, r, R( t ) );
+    a_.alu_imm( Alu::And, Width::D32, R( r ), static_cast<int32_t>( LinearAddressMask ) );
+}
+
+// A store at linear address `linear` that reaches the block's own bytes (a word from the byte
+// before them on) leaves it: the reference loop stores, and the block is checked when entered.
+void BlockWriter::guard_store( Reg linear )
+{
+    Reg t = rax == linear ? rdx : rax;
+    a_.lea( Width::D32, t, M( linear, -static_cast<int32_t>( block_.linear - 1 ) ) );
+    a_.alu_imm( Alu::Cmp, Width::D32, R( t ), static_cast<int32_t>( length_ + 1 ) );
+    leave_if( B );
+}
+
+// The ModR/M operand: its register's field in `cpu`, or memory at r12 + rsi. word_wraps: the
+// ALU forms' word at offset FFFFh, whose high byte is at offset 0 of the segment.
+Operand BlockWriter::rm_operand( const Instruction & d, bool store, bool word_wraps )
+{
+    if ( !d.memory )
+        return Register( d.wide, d.rm() );
+    effective_address( d );
+    if ( word_wraps && d.wide && !d.direct )
+    {
+        a_.alu_imm( Alu::Cmp, Width::D32, R( rsi ), 0xFFFF );
+        leave_if( E );
+    }
+    linear_address( rsi, d.segment );
+    if ( store )
+        guard_store( rsi );
+    return M( r12, rsi );
+}
+
+// Pushes the word in `value` (not rax, rcx or rdx), as cpu.push does; an odd SP leaves.
+void BlockWriter::push( Reg value )
+{
+    a_.movzx( rax, Width::W16, M( rbx, WordRegister( 4 ) ) );
+    a_.lea( Width::D32, rax, M( rax, -2 ) );
+    a_.movzx( rax, Width::W16, R( rax ) );
+    a_.test_imm( Width::B8, R( rax ), 1 );
+    leave_if( NE );
+    a_.mov( Width::D32, rcx, R( rax ) );
+    a_.movzx( rdx, Width::W16, M( rbx, SegmentRegister( SegmentSS ) ) );
+    a_.shift_imm( Shift::Shl, Width::D32, R( rdx ), 4 );
+    a_.alu( Alu::Add, Width::D32, rcx, R( rdx ) );
+    a_.alu_imm( Alu::And, Width::D32, R( rcx ), static_cast<int32_t>( LinearAddressMask ) );
+    a_.lea( Width::D32, rdx, M( rcx, -static_cast<int32_t>( block_.linear - 1 ) ) );
+    a_.alu_imm( Alu::Cmp, Width::D32, R( rdx ), static_cast<int32_t>( length_ + 1 ) );
+    leave_if( B );
+    a_.mov( Width::W16, M( rbx, WordRegister( 4 ) ), rax );
+    a_.mov( Width::W16, M( r12, rcx ), value );
+}
+
+// Pops a word into `value` (not rax, rcx or rdx); an odd SP leaves.
+void BlockWriter::pop( Reg value )
+{
+    a_.movzx( rax, Width::W16, M( rbx, WordRegister( 4 ) ) );
+    a_.test_imm( Width::B8, R( rax ), 1 );
+    leave_if( NE );
+    a_.mov( Width::D32, rcx, R( rax ) );
+    linear_address( rcx, SegmentSS, rdx );
+    a_.movzx( value, Width::W16, M( r12, rcx ) );
+    a_.lea( Width::D32, rax, M( rax, 2 ) );
+    a_.mov( Width::W16, M( rbx, WordRegister( 4 ) ), rax );
+}
+
+// The cycles and opcode counts of the first `executed` instructions, plus extra_cycles.
+void BlockWriter::count_and_cycles( size_t executed, uint32_t extra_cycles )
+{
+    uint32_t cycles = cycles_before_[ executed ] + extra_cycles;
+    if ( 0 != cycles )
+        a_.alu_imm( Alu::Add, Width::Q64, R( r13 ), static_cast<int32_t>( cycles ) );
+    std::map<uint8_t, int32_t> counts;
+    for ( size_t i = 0; i < executed; i++ )
+        for ( uint8_t u = 0; u < insns_[ i ].units; u++ )
+            counts[ insns_[ i ].counted[ u ] ]++;
+    for ( auto [ opcode, n ] : counts )
+        a_.alu_imm( Alu::Add, Width::Q64, M( r15, opcode * 8 ), n );
+}
+
+// Leaves for a constant IP of the block's CS after the current instruction.
+void BlockWriter::exit_to( uint16_t target_ip, uint32_t extra_cycles )
+{
+    store_flags( pending_flags_ );
+    count_and_cycles( current_ < insns_.size() ? current_ + 1 : insns_.size(), extra_cycles );
+    a_.mov_imm( Width::W16, M( rbx, InstructionPointer ), target_ip );
+    ChainedExit * exit = cache_.new_exit();
+    exit->target_ip = target_ip;
+    size_t jump = a_.jmp();
+    exit->jump_displacement = block_.code_start + jump;
+    a_.bind( jump, a_.position() );
+    a_.mov_imm( Width::D32, R( rax ), static_cast<uint32_t>( ExitReason::Link ) );
+    a_.mov_imm64( rdx, reinterpret_cast<uintptr_t>( exit ) );
+    a_.bind_to_address( a_.jmp(), cache_.exit_stub() );
+}
+
+// Leaves for the IP the instruction stored in cpu.ip.
+void BlockWriter::exit_dynamic()
+{
+    store_flags( pending_flags_ );
+    count_and_cycles( current_ + 1, 0 );
+    a_.bind_to_address( a_.jmp(), cache_.lookup_stub() );
+}
+
+// Each instruction that may hand itself over returns here with what ran before it.
+void BlockWriter::leave_stubs()
+{
+    for ( size_t i = 0; i < insns_.size(); i++ )
+    {
+        if ( leave_jumps_[ i ].empty() )
+            continue;
+        for ( size_t j : leave_jumps_[ i ] )
+            a_.bind( j, a_.position() );
+        count_and_cycles( i, 0 );
+        a_.mov_imm( Width::W16, M( rbx, InstructionPointer ), insns_[ i ].ip );
+        a_.mov_imm( Width::D32, R( rax ), static_cast<uint32_t>( ExitReason::Interpret ) );
+        a_.mov_imm( Width::D32, R( rdx ), 0 );
+        a_.bind_to_address( a_.jmp(), cache_.exit_stub() );
+    }
+}
+
+void BlockWriter::alu( const Instruction & d )
+{
+    Alu op;
+    Width w = W( d.wide );
+    if ( Kind::AluAccImm == d.kind )
+    {
+        op = static_cast<Alu>( d.opcode >> 3 );
+        if ( Alu::Adc == op || Alu::Sbb == op )
+            load_carry();
+        a_.alu_imm( op, w, Register( d.wide, 0 ), d.wide ? static_cast<int16_t>( d.imm ) : static_cast<int8_t>( d.imm ) );
+    }
+    else if ( Kind::AluRmImm == d.kind )
+    {
+        op = static_cast<Alu>( d.reg() );
+        Operand dst = rm_operand( d, Alu::Cmp != op, true );
+        if ( Alu::Adc == op || Alu::Sbb == op )
+            load_carry();
+        a_.alu_imm( op, w, dst, d.wide ? static_cast<int16_t>( d.imm ) : static_cast<int8_t>( d.imm ) );
+    }
+    else
+    {
+        op = static_cast<Alu>( d.opcode >> 3 );
+        bool to_rm = !( d.opcode & 2 );
+        Operand rm = rm_operand( d, to_rm && Alu::Cmp != op, true );
+        Operand reg = Register( d.wide, d.reg() );
+        a_.mov( w, rcx, to_rm ? reg : rm );
+        if ( Alu::Adc == op || Alu::Sbb == op )
+            load_carry();
+        a_.alu( op, w, to_rm ? rm : reg, rcx );
+    }
+    flags_set( d );
+}
+
+void BlockWriter::math_group( const Instruction & d )
+{
+    Width w = W( d.wide );
+    uint8_t mask = store_masks_[ current_ ];
+    switch ( d.reg() )
+    {
+        case 0: case 1:
+            a_.test_imm( w, rm_operand( d, false ), d.imm );
+            flags_set( d );
+            return;
+        case 2:
+            a_.unary( Unary::Not, w, rm_operand( d, true ) );
+            return;
+        case 3:
+            a_.unary( Unary::Neg, w, rm_operand( d, true ) );
+            flags_set( d );
+            return;
+        case 4: case 5:
+        {
+            // CF = OF from the host's multiply; PF, ZF and SF from AX (byte MUL: SF from AL).
+            Operand src = rm_operand( d, false );
+            a_.mov( w, rax, Register( d.wide, 0 ) );
+            a_.unary( 4 == d.reg() ? Unary::Mul : Unary::Imul, w, src );
+            a_.mov( Width::W16, M( rbx, WordRegister( 0 ) ), rax );
+            if ( d.wide )
+                a_.mov( Width::W16, M( rbx, WordRegister( 2 ) ), rdx );
+            store_flags( mask & ( FlagC | FlagO ) );
+            a_.test( Width::W16, R( rax ), rax );
+            if ( !d.wide && 4 == d.reg() )
+            {
+                store_flags( mask & ( FlagP | FlagZ ) );
+                a_.test( Width::B8, R( rax ), rax );
+                store_flags( mask & FlagS );
+            }
+            else
+                store_flags( mask & ( FlagP | FlagZ | FlagS ) );
+            return;
+        }
+        default:
+            divide( d, 7 == d.reg() );
+            return;
+    }
+}
+
+// DIV and IDIV as op_div and op_idiv compute them; a divide error leaves for the reference loop,
+// which raises it. Nothing is stored before all the tests passed.
+void BlockWriter::divide( const Instruction & d, bool is_signed )
+{
+    Operand src = rm_operand( d, false );
+    Width w = W( d.wide );
+    if ( is_signed )
+        a_.movsx( rcx, w, src );
+    else
+        a_.movzx( rcx, w, src );
+    a_.test( Width::D32, R( rcx ), rcx );
+    leave_if( E );
+    if ( !is_signed )
+    {
+        a_.movzx( rax, Width::W16, M( rbx, WordRegister( 0 ) ) );
+        if ( d.wide )
+            a_.movzx( rdx, Width::W16, M( rbx, WordRegister( 2 ) ) );
+        else
+        {
+            a_.mov( Width::D32, rdx, R( rax ) );
+            a_.shift_imm( Shift::Shr, Width::D32, R( rdx ), 8 );
+        }
+        a_.alu( Alu::Cmp, Width::D32, rdx, R( rcx ) ); // the quotient fits: the high half < divisor
+        leave_if( AE );
+        a_.unary( Unary::Div, w, R( rcx ) );
+        if ( d.wide )
+        {
+            a_.mov( Width::W16, M( rbx, WordRegister( 0 ) ), rax );
+            a_.mov( Width::W16, M( rbx, WordRegister( 2 ) ), rdx );
+        }
+        else
+            a_.mov( Width::W16, M( rbx, WordRegister( 0 ) ), rax ); // AL quotient, AH remainder
+        return;
+    }
+    int32_t limit = d.wide ? 32767 : 127;
+    if ( d.wide )
+    {
+        a_.movzx( rax, Width::W16, M( rbx, WordRegister( 0 ) ) );
+        a_.movzx( rdx, Width::W16, M( rbx, WordRegister( 2 ) ) );
+        a_.shift_imm( Shift::Shl, Width::D32, R( rdx ), 16 );
+        a_.alu( Alu::Or, Width::D32, rax, R( rdx ) );
+        // INT_MIN / -1 would fault on the host; it is out of range anyway.
+        a_.alu_imm( Alu::Cmp, Width::D32, R( rax ), INT32_MIN );
+        size_t fine = a_.jcc( NE );
+        a_.alu_imm( Alu::Cmp, Width::D32, R( rcx ), -1 );
+        leave_if( E );
+        a_.bind( fine, a_.position() );
+    }
+    else
+        a_.movsx( rax, Width::W16, M( rbx, WordRegister( 0 ) ) );
+    a_.cdq();
+    a_.unary( Unary::Idiv, Width::D32, R( rcx ) );
+    a_.lea( Width::D32, r8, M( rax, limit ) );
+    a_.alu_imm( Alu::Cmp, Width::D32, R( r8 ), 2 * limit );
+    leave_if( A );
+    if ( d.wide )
+    {
+        a_.mov( Width::W16, M( rbx, WordRegister( 0 ) ), rax );
+        a_.mov( Width::W16, M( rbx, WordRegister( 2 ) ), rdx );
+    }
+    else
+    {
+        a_.mov( Width::B8, M( rbx, ByteRegister( 0 ) ), rax );
+        a_.mov( Width::B8, M( rbx, ByteRegister( 4 ) ), rdx );
+    }
+}
+
+void BlockWriter::loop( const Instruction & d )
+{
+    uint16_t target = static_cast<uint16_t>( d.next_ip + d.imm );
+    size_t taken;
+    size_t not_taken = SIZE_MAX;
+    Operand cx = M( rbx, WordRegister( 1 ) );
+    if ( 0xE3 == d.opcode )
+    {
+        a_.alu_imm( Alu::Cmp, Width::W16, cx, 0 );
+        taken = a_.jcc( E );
+    }
+    else
+    {
+        a_.movzx( rax, Width::W16, cx );
+        a_.lea( Width::D32, rax, M( rax, -1 ) );
+        a_.mov( Width::W16, cx, rax );
+        a_.test( Width::W16, R( rax ), rax );
+        if ( 0xE2 == d.opcode )
+            taken = a_.jcc( NE );
+        else
+        {
+            not_taken = a_.jcc( E );
+            a_.alu_imm( Alu::Cmp, Width::B8, M( rbx, ZeroFlag ), 0 );
+            taken = a_.jcc( 0xE1 == d.opcode ? NE : E );
+        }
+    }
+    if ( SIZE_MAX != not_taken )
+        a_.bind( not_taken, a_.position() );
+    exit_to( d.next_ip );
+    a_.bind( taken, a_.position() );
+    exit_to( target, d.taken_cycles );
+}
+
+void BlockWriter::word_group( const Instruction & d )
+{
+    switch ( d.reg() )
+    {
+        case 0: a_.inc( Width::W16, rm_operand( d, true ) ); flags_set( d ); return;
+        case 1: a_.dec( Width::W16, rm_operand( d, true ) ); flags_set( d ); return;
+        case 2: case 4:
+            a_.movzx( r9, Width::W16, rm_operand( d, false ) );
+            if ( 2 == d.reg() )
+            {
+                a_.mov_imm( Width::D32, R( r8 ), d.next_ip );
+                push( r8 );
+            }
+            a_.mov( Width::W16, M( rbx, InstructionPointer ), r9 );
+            exit_dynamic();
+            return;
+        default: // PUSH; PUSH SP pushes the value SP has after the decrement
+            if ( !d.memory && 4 == d.rm() )
+            {
+                a_.movzx( r8, Width::W16, M( rbx, WordRegister( 4 ) ) );
+                a_.lea( Width::D32, r8, M( r8, -2 ) );
+            }
+            else
+                a_.movzx( r8, Width::W16, rm_operand( d, false ) );
+            push( r8 );
+            return;
+    }
+}
+
+void BlockWriter::instruction( const Instruction & d )
+{
+    Width w = W( d.wide );
+    switch ( d.kind )
+    {
+        case Kind::AluRm: case Kind::AluAccImm: case Kind::AluRmImm: alu( d ); return;
+        case Kind::IncReg: a_.inc( Width::W16, Register( true, d.opcode & 7 ) ); flags_set( d ); return;
+        case Kind::DecReg: a_.dec( Width::W16, Register( true, d.opcode & 7 ) ); flags_set( d ); return;
+        case Kind::PushReg:
+            a_.movzx( r8, Width::W16, Register( true, d.opcode & 7 ) );
+            if ( 0x54 == d.opcode )
+                a_.lea( Width::D32, r8, M( r8, -2 ) );
+            push( r8 );
+            return;
+        case Kind::PopReg:
+            pop( r8 );
+            a_.mov( Width::W16, Register( true, d.opcode & 7 ), r8 );
+            return;
+        case Kind::PushSeg:
+            a_.movzx( r8, Width::W16, M( rbx, SegmentRegister( static_cast<uint8_t>( d.opcode >> 3 ) ) ) );
+            push( r8 );
+            return;
+        case Kind::PopSeg:
+            pop( r8 );
+            a_.mov( Width::W16, M( rbx, SegmentRegister( static_cast<uint8_t>( d.opcode >> 3 ) ) ), r8 );
+            return;
+        case Kind::Jcc:
+        {
+            Cond c = condition( d.opcode & 0xF );
+            size_t taken = a_.jcc( c );
+            exit_to( d.next_ip );
+            a_.bind( taken, a_.position() );
+            exit_to( static_cast<uint16_t>( d.next_ip + d.imm ), d.taken_cycles );
+            return;
+        }
+        case Kind::TestRm:
+            a_.mov( w, rcx, Register( d.wide, d.reg() ) );
+            a_.test( w, rm_operand( d, false ), rcx );
+            flags_set( d );
+            return;
+        case Kind::TestAccImm: a_.test_imm( w, Register( d.wide, 0 ), d.imm ); flags_set( d ); return;
+        case Kind::XchgRm:
+        {
+            Operand rm = rm_operand( d, d.memory );
+            a_.mov( w, rax, rm );
+            a_.mov( w, rcx, Register( d.wide, d.reg() ) );
+            a_.mov( w, rm, rcx );
+            a_.mov( w, Register( d.wide, d.reg() ), rax );
+            return;
+        }
+        case Kind::XchgAx:
+            a_.mov( Width::W16, rax, Register( true, 0 ) );
+            a_.mov( Width::W16, rcx, Register( true, d.opcode & 7 ) );
+            a_.mov( Width::W16, Register( true, 0 ), rcx );
+            a_.mov( Width::W16, Register( true, d.opcode & 7 ), rax );
+            return;
+        case Kind::MovRm:
+            if ( d.opcode & 2 )
+            {
+                a_.mov( w, rcx, rm_operand( d, false ) );
+                a_.mov( w, Register( d.wide, d.reg() ), rcx );
+            }
+            else
+            {
+                Operand rm = rm_operand( d, d.memory );
+                a_.mov( w, rcx, Register( d.wide, d.reg() ) );
+                a_.mov( w, rm, rcx );
+            }
+            return;
+        case Kind::MovSegRm:
+        {
+            Operand rm = rm_operand( d, d.memory );
+            a_.mov( Width::W16, rcx, M( rbx, SegmentRegister( d.reg() ) ) );
+            a_.mov( Width::W16, rm, rcx );
+            return;
+        }
+        case Kind::MovRmSeg:
+            a_.mov( Width::W16, rcx, rm_operand( d, false ) );
+            a_.mov( Width::W16, M( rbx, SegmentRegister( d.reg() ) ), rcx );
+            return;
+        case Kind::Lea:
+            effective_address( d );
+            a_.mov( Width::W16, Register( true, d.reg() ), rsi );
+            return;
+        case Kind::Nop: return;
+        case Kind::Cbw:
+            a_.movsx( rax, Width::B8, Register( false, 0 ) );
+            a_.mov( Width::W16, Register( true, 0 ), rax );
+            return;
+        case Kind::Cwd:
+            a_.movsx( rax, Width::W16, Register( true, 0 ) );
+            a_.shift_imm( Shift::Sar, Width::D32, R( rax ), 31 );
+            a_.mov( Width::W16, Register( true, 2 ), rax );
+            return;
+        case Kind::MovAccMoffs:
+            a_.mov_imm( Width::D32, R( rsi ), d.disp );
+            linear_address( rsi, d.segment );
+            if ( d.opcode & 2 )
+            {
+                guard_store( rsi );
+                a_.mov( w, rcx, Register( d.wide, 0 ) );
+                a_.mov( w, M( r12, rsi ), rcx );
+            }
+            else
+            {
+                a_.mov( w, rcx, M( r12, rsi ) );
+                a_.mov( w, Register( d.wide, 0 ), rcx );
+            }
+            return;
+        case Kind::MovRegImm:
+            a_.mov_imm( w, Register( d.wide, d.opcode & 7 ), d.imm );
+            return;
+        case Kind::MovRmImm: a_.mov_imm( w, rm_operand( d, d.memory ), d.imm ); return;
+        case Kind::Ret:
+            pop( r8 );
+            a_.mov( Width::W16, M( rbx, InstructionPointer ), r8 );
+            if ( 0xC0 == d.opcode || 0xC2 == d.opcode )
+                a_.alu_imm( Alu::Add, Width::W16, M( rbx, WordRegister( 4 ) ), static_cast<int16_t>( d.imm ) );
+            exit_dynamic();
+            return;
+        case Kind::ShiftOnce:
+        {
+            Operand rm = rm_operand( d, d.memory );
+            if ( 2 == d.reg() || 3 == d.reg() )
+                load_carry();
+            a_.shift_once( static_cast<Shift>( d.reg() ), w, rm );
+            flags_set( d );
+            return;
+        }
+        case Kind::Xlat:
+            a_.movzx( rsi, Width::B8, Register( false, 0 ) );
+            a_.movzx( rax, Width::W16, Register( true, 3 ) );
+            a_.alu( Alu::Add, Width::D32, rsi, R( rax ) );
+            a_.movzx( rsi, Width::W16, R( rsi ) );
+            linear_address( rsi, d.segment );
+            a_.mov( Width::B8, rcx, M( r12, rsi ) );
+            a_.mov( Width::B8, Register( false, 0 ), rcx );
+            return;
+        case Kind::Loop: loop( d ); return;
+        case Kind::CallNear:
+            a_.mov_imm( Width::D32, R( r8 ), d.next_ip );
+            push( r8 );
+            exit_to( static_cast<uint16_t>( d.next_ip + d.imm ) );
+            return;
+        case Kind::JmpNear: exit_to( static_cast<uint16_t>( d.next_ip + d.imm ) ); return;
+        case Kind::MathGroup: math_group( d ); return;
+        case Kind::FlagOp:
+            switch ( d.opcode )
+            {
+                case 0xF5: a_.alu_imm( Alu::Xor, Width::B8, M( rbx, CarryFlag ), 1 ); return;
+                case 0xF8: case 0xF9: a_.mov_imm( Width::B8, M( rbx, CarryFlag ), d.opcode & 1 ); return;
+                case 0xFA: case 0xFB: a_.mov_imm( Width::B8, M( rbx, Field( offsetof( i8086, fInterrupt ) ) ), d.opcode & 1 ); return;
+                default: a_.mov_imm( Width::B8, M( rbx, Field( offsetof( i8086, fDirection ) ) ), d.opcode & 1 ); return;
+            }
+        case Kind::IncDecRm8:
+        {
+            Operand rm = rm_operand( d, d.memory );
+            if ( 0 == d.reg() )
+                a_.inc( Width::B8, rm );
+            else
+                a_.dec( Width::B8, rm );
+            flags_set( d );
+            return;
+        }
+        case Kind::WordGroup: word_group( d ); return;
+    }
+}
+} // namespace
+
+Block * Translate( CodeCache & cache, uint16_t cs, uint16_t ip, unsigned max_instructions )
+{
+    if ( 0 == cs || 0 == max_instructions )
+        return nullptr;
+    // As the loops' fetch: every instruction up to here lies in order inside CS and below 1 MB.
+    uint32_t base = static_cast<uint32_t>( cs ) << 4;
+    uint32_t last_ip = std::min<uint32_t>( 0x10000 - LongestInstruction, 0x100000 - LongestInstruction - 1 - base );
+    std::vector<Instruction> insns;
+    Instruction d;
+    uint32_t at = ip;
+    while ( insns.size() < max_instructions && at <= last_ip && Decode( memory + base, static_cast<uint16_t>( at ), last_ip, d ) )
+    {
+        if ( static_cast<uint32_t>( d.next_ip - ip ) > LongestBlockBytes )
+            break;
+        insns.push_back( d );
+        at = d.next_ip;
+        if ( d.ends_block )
+            break;
+    }
+    if ( insns.empty() )
+        return nullptr;
+    Block * block = cache.start_block( cs, ip );
+    BlockWriter writer( cache, *block, std::move( insns ), at - ip );
+    if ( !writer.write() )
+    {
+        cache.abandon( block );
+        return nullptr;
+    }
+    cache.commit( block, writer.code_end() );
+    return block;
+}
+} // namespace translator

@@ -1,0 +1,164 @@
+#include "cpu/translator/code_cache.hxx"
+
+#include "cpu/i8086.hxx"
+#include "cpu/translator/x64_assembler.hxx"
+
+#include <cstddef>
+#include <cstring>
+
+namespace translator
+{
+using namespace x64;
+
+namespace
+{
+constexpr size_t TableEntries = 0x100000;
+
+int32_t ContextField( size_t offset ) { return static_cast<int32_t>( offset ); }
+} // namespace
+
+bool CodeCache::open()
+{
+    if ( is_open() )
+        return true;
+    if ( !code_.map( Size ) )
+        return false;
+    table_ = std::make_unique<LookupEntry[]>( TableEntries );
+    write_shared_code();
+    return true;
+}
+
+// The way in and out of translated code, and the stubs every block shares. While translated
+// code runs, rbx holds &cpu, rbp the RunContext, r12 memory, r13 the cycle count, r14 the run
+// state and r15 the opcode counters.
+void CodeCache::write_shared_code()
+{
+    Assembler a( code_.writable(), Size, code_.runnable() );
+    enter_ = a.position();
+    for ( Reg r : { rbx, rbp, r12, r13, r14, r15 } )
+        a.push( r );
+    a.alu_imm( Alu::Sub, Width::Q64, R( rsp ), 8 ); // the stack stays 16-byte aligned
+    a.mov( Width::Q64, R( rbp ), rsi );
+    a.mov( Width::Q64, rbx, M( rbp, ContextField( offsetof( RunContext, processor ) ) ) );
+    a.mov( Width::Q64, r12, M( rbp, ContextField( offsetof( RunContext, memory ) ) ) );
+    a.mov( Width::Q64, r13, M( rbp, ContextField( offsetof( RunContext, to_go ) ) ) );
+    a.mov( Width::Q64, r14, M( rbp, ContextField( offsetof( RunContext, run_state ) ) ) );
+    a.mov( Width::Q64, r15, M( rbp, ContextField( offsetof( RunContext, opcode_counts ) ) ) );
+    a.jmp( rdi );
+
+    a.align( 16 );
+    exit_ = a.position();
+    a.mov( Width::Q64, M( rbp, ContextField( offsetof( RunContext, to_go ) ) ), r13 );
+    a.mov( Width::Q64, M( rbp, ContextField( offsetof( RunContext, record ) ) ), rdx );
+    a.alu_imm( Alu::Add, Width::Q64, R( rsp ), 8 );
+    for ( Reg r : { r15, r14, r13, r12, rbp, rbx } )
+        a.pop( r );
+    a.ret();
+
+    auto reason_stub = [ & ]( ExitReason reason ) {
+        a.align( 16 );
+        size_t at = a.position();
+        a.mov_imm( Width::D32, R( rax ), static_cast<uint32_t>( reason ) );
+        a.mov_imm( Width::D32, R( rdx ), 0 );
+        a.bind( a.jmp(), exit_ );
+        return at;
+    };
+    no_budget_ = reason_stub( ExitReason::NoBudget );
+    run_state_ = reason_stub( ExitReason::RunState );
+
+    // The block for cpu.cs:cpu.ip from the table, or back to the caller.
+    a.align( 16 );
+    lookup_ = a.position();
+    a.movzx( rax, Width::W16, M( rbx, ContextField( offsetof( i8086, cs ) ) ) );
+    a.movzx( rdx, Width::W16, M( rbx, ContextField( offsetof( i8086, ip ) ) ) );
+    a.mov( Width::D32, rcx, R( rax ) );
+    a.shift_imm( Shift::Shl, Width::D32, R( rcx ), 4 );
+    a.alu( Alu::Add, Width::D32, rcx, R( rdx ) );
+    a.alu_imm( Alu::And, Width::D32, R( rcx ), static_cast<int32_t>( LinearAddressMask ) );
+    a.shift_imm( Shift::Shl, Width::D32, R( rax ), 16 );
+    a.alu( Alu::Or, Width::D32, rax, R( rdx ) );
+    a.shift_imm( Shift::Shl, Width::Q64, R( rcx ), 4 );
+    a.alu( Alu::Add, Width::Q64, rcx, M( rbp, ContextField( offsetof( RunContext, table ) ) ) );
+    a.alu( Alu::Cmp, Width::D32, rax, M( rcx ) );
+    size_t miss = a.jcc( NE );
+    a.mov( Width::Q64, rcx, M( rcx, ContextField( offsetof( LookupEntry, entry ) ) ) );
+    a.jmp( rcx );
+    a.bind( miss, a.position() );
+    a.mov_imm( Width::D32, R( rax ), static_cast<uint32_t>( ExitReason::Lookup ) );
+    a.mov_imm( Width::D32, R( rdx ), 0 );
+    a.bind( a.jmp(), exit_ );
+
+    a.align( 16 );
+    shared_end_ = used_ = a.position();
+}
+
+ExitReason CodeCache::run( uintptr_t entry, RunContext & context ) const
+{
+    context.table = table_.get();
+    auto enter = reinterpret_cast<uint32_t ( * )( uintptr_t, RunContext * )>( runnable() + enter_ );
+    return static_cast<ExitReason>( enter( entry, &context ) );
+}
+
+Block * CodeCache::find( uint16_t cs, uint16_t ip )
+{
+    const LookupEntry & e = table_[ i8086::wrapped_linear( cs, ip ) ];
+    uint32_t key = static_cast<uint32_t>( cs ) << 16 | ip;
+    return 0 != key && e.key == key ? &blocks_[ e.block ] : nullptr;
+}
+
+Block * CodeCache::start_block( uint16_t cs, uint16_t ip )
+{
+    used_ = ( used_ + 15 ) & ~size_t{ 15 };
+    if ( used_ + LargestBlockCode > Size || blocks_.size() >= UINT32_MAX )
+        flush();
+    return &blocks_.emplace_back( Block{ cs, ip, i8086::wrapped_linear( cs, ip ), used_, used_ } );
+}
+
+void CodeCache::commit( Block * block, size_t code_end )
+{
+    LookupEntry & e = table_[ block->linear ];
+    uint32_t key = static_cast<uint32_t>( block->cs ) << 16 | block->ip;
+    if ( e.key == key )
+        redirect( blocks_[ e.block ], *block );
+    e.key = key;
+    e.block = static_cast<uint32_t>( blocks_.size() - 1 );
+    e.entry = runnable() + block->entry;
+    used_ = code_end;
+}
+
+void CodeCache::abandon( Block * block )
+{
+    if ( !blocks_.empty() && &blocks_.back() == block )
+        blocks_.pop_back();
+}
+
+void CodeCache::forget( uint16_t cs, uint16_t ip )
+{
+    LookupEntry & e = table_[ i8086::wrapped_linear( cs, ip ) ];
+    if ( e.key == ( static_cast<uint32_t>( cs ) << 16 | ip ) )
+        e.key = 0;
+}
+
+void CodeCache::link( const ChainedExit & exit, const Block & to )
+{
+    int32_t rel = 0;
+    if ( Rel32( runnable() + exit.jump_displacement, runnable() + to.entry, rel ) )
+        std::memcpy( code_.writable() + exit.jump_displacement, &rel, sizeof rel );
+}
+
+// Chains into the old block then reach the new one.
+void CodeCache::redirect( const Block & from, const Block & to )
+{
+    Assembler patch( code_.writable() + from.entry, 5, runnable() + from.entry );
+    patch.bind_to_address( patch.jmp(), runnable() + to.entry );
+}
+
+void CodeCache::flush()
+{
+    std::memset( static_cast<void *>( table_.get() ), 0, TableEntries * sizeof( LookupEntry ) );
+    blocks_.clear();
+    exits_.clear();
+    used_ = shared_end_;
+    generation_++;
+}
+} // namespace translator

@@ -1,0 +1,129 @@
+#pragma once
+// Translated blocks and the code they run as: a block is straight-line 8086 code from one CS:IP
+// to its first transfer of control (or to an instruction left to the reference loop), turned into
+// x86-64 code that works on `cpu` and `memory` directly. A block checks on entry that its 8086
+// bytes are still those it was made from, that the run state is clear and that the cycle budget
+// cannot run out before its last instruction; otherwise it returns, and the caller runs the
+// reference loop or translates again. Exits to a known IP of the same CS jump straight into the
+// next block once it exists.
+
+#include "host/executable_memory.hxx"
+
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <vector>
+
+class i8086;
+
+namespace translator
+{
+// Why translated code returned to its caller.
+enum class ExitReason : uint32_t
+{
+    Lookup,    // cpu.ip names the next instruction; no block was found for it
+    Link,      // the same, from an exit that asks to be joined to the next block
+    Changed,   // the entered block's bytes differ from those it was made from
+    NoBudget,  // the budget could run out inside the block
+    RunState,  // the run state is set
+    Interpret, // the next instruction is one for the reference loop
+};
+
+struct Block;
+
+// An exit to a constant IP in the block's CS, whose jump is joined to the next block on first use.
+struct ChainedExit
+{
+    size_t jump_displacement; // position in the cache of the jump's rel32
+    uint16_t target_ip;
+};
+
+struct Block
+{
+    uint16_t cs;
+    uint16_t ip;
+    uint32_t linear;
+    size_t code_start; // position in the cache where its code begins
+    size_t entry;      // and where it is entered
+};
+
+// What the translated code keeps in the host registers' homes while it runs (see Enter).
+struct RunContext
+{
+    int64_t to_go;          // cycles spent - budget, as in the loops
+    const void * record;    // the ChainedExit or Block the exit concerns
+    const void * table;     // LookupEntry[1 MB], by linear address
+    i8086 * processor;
+    uint8_t * memory;
+    const void * run_state;
+    uint64_t * opcode_counts;
+};
+
+struct LookupEntry
+{
+    uint32_t key;   // CS << 16 | IP; 0 for none (no block is made in segment 0)
+    uint32_t block; // index into the blocks
+    uintptr_t entry; // the block's entry, as run
+};
+
+class CodeCache
+{
+public:
+    static constexpr size_t Size = 64u << 20;
+    // Room one block's code always fits into.
+    static constexpr size_t LargestBlockCode = 64u << 10;
+
+    // Maps the memory and writes the shared code; false when the host gives no executable memory.
+    bool open();
+    bool is_open() const { return code_.mapped(); }
+
+    // Runs translated code from `entry` until it exits; returns why.
+    ExitReason run( uintptr_t entry, RunContext & context ) const;
+
+    // The block made for cs:ip, if any.
+    Block * find( uint16_t cs, uint16_t ip );
+    // A new block for cs:ip, with room for LargestBlockCode bytes of code from its code_start;
+    // flushes everything first when the room is short. Then either commit or abandon it.
+    Block * start_block( uint16_t cs, uint16_t ip );
+    uint8_t * writable() const { return code_.writable(); }
+    uintptr_t runnable() const { return code_.runnable(); }
+    // Makes a written block the one for its CS:IP; an earlier one now jumps to it.
+    void commit( Block * block, size_t code_end );
+    void abandon( Block * block );
+    // Forgets the block for cs:ip (its code changed and no translation replaces it).
+    void forget( uint16_t cs, uint16_t ip );
+    ChainedExit * new_exit() { return &exits_.emplace_back(); }
+    // Joins an exit's jump to a block's entry.
+    void link( const ChainedExit & exit, const Block & to );
+    // Makes a replaced block's entry jump to its replacement.
+    void redirect( const Block & from, const Block & to );
+
+    // Shared code every block jumps to.
+    uintptr_t exit_stub() const { return runnable() + exit_; }     // eax = reason, rdx = record
+    uintptr_t lookup_stub() const { return runnable() + lookup_; } // continue at cpu.cs:cpu.ip
+    uintptr_t no_budget_stub() const { return runnable() + no_budget_; }
+    uintptr_t run_state_stub() const { return runnable() + run_state_; }
+
+    const LookupEntry * table() const { return table_.get(); }
+    // Drops every block; the shared code stays.
+    void flush();
+    // Counts the flushes: a block or exit from before one is gone.
+    uint64_t generation() const { return generation_; }
+
+private:
+    void write_shared_code();
+
+    ExecutableMemory code_;
+    std::unique_ptr<LookupEntry[]> table_;
+    std::deque<Block> blocks_;
+    std::deque<ChainedExit> exits_;
+    uint64_t generation_ = 0;
+    size_t shared_end_ = 0;
+    size_t used_ = 0;
+    size_t enter_ = 0, exit_ = 0, lookup_ = 0, no_budget_ = 0, run_state_ = 0;
+};
+
+// Translates the block at cpu.cs:cpu.ip; null when its first instruction is not translated.
+// With max_instructions 1 every block holds one instruction (the conformance vectors use that).
+Block * Translate( CodeCache & cache, uint16_t cs, uint16_t ip, unsigned max_instructions );
+} // namespace translator

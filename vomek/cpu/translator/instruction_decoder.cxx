@@ -1,0 +1,349 @@
+#include "cpu/translator/instruction_decoder.hxx"
+
+#include "cpu/execute.hxx"
+
+namespace translator
+{
+namespace
+{
+// The flags a Jcc condition (the low nibble of its opcode) reads.
+constexpr uint8_t ConditionReads[ 8 ] = { FlagO, FlagC, FlagZ, FlagC | FlagZ, FlagS, FlagP, FlagS | FlagO, FlagZ | FlagS | FlagO };
+
+constexpr uint8_t LogicWrites = FlagC | FlagP | FlagZ | FlagS | FlagO;
+constexpr uint8_t IncDecWrites = FlagP | FlagA | FlagZ | FlagS | FlagO;
+
+void SetAluFlags( Instruction & d, uint8_t alu_op )
+{
+    switch ( alu_op )
+    {
+        case 1: case 4: case 6: d.writes = LogicWrites; break; // OR, AND, XOR leave AF
+        case 2: case 3: d.reads = FlagC; d.writes = AllFlags; break; // ADC, SBB
+        default: d.writes = AllFlags; break;
+    }
+}
+
+bool IsSegmentPrefix( uint8_t b ) { return 0x26 == b || 0x2E == b || 0x36 == b || 0x3E == b; }
+
+class Decoder
+{
+public:
+    Decoder( const uint8_t * p, int override_segment, Instruction & d ) : p_( p ), override_( override_segment ), d_( d ) {}
+
+    // The ModR/M byte and its displacement; the EA's cycles, and the override's unless LEA.
+    void modrm( bool word, bool counts_override = true )
+    {
+        d_.modrm = p_[ 1 ];
+        d_.wide = word;
+        length_ = 2;
+        if ( 3 == d_.mod() )
+            return;
+        d_.memory = true;
+        d_.cycles += address_cycles_by_modrm.cycles[ d_.modrm ];
+        uint8_t rm = d_.rm();
+        d_.segment = ( 2 == rm || 3 == rm || ( 6 == rm && 0 != d_.mod() ) ) ? SegmentSS : SegmentDS;
+        if ( 0 == d_.mod() && 6 == rm )
+        {
+            d_.direct = true;
+            d_.disp = load16( p_ + 2 );
+            length_ = 4;
+        }
+        else if ( 1 == d_.mod() )
+        {
+            d_.disp = static_cast<uint16_t>( static_cast<int8_t>( p_[ 2 ] ) );
+            length_ = 3;
+        }
+        else if ( 2 == d_.mod() )
+        {
+            d_.disp = load16( p_ + 2 );
+            length_ = 4;
+        }
+        if ( override_ >= 0 )
+        {
+            d_.segment = static_cast<uint8_t>( override_ );
+            if ( counts_override )
+                d_.cycles += SegmentOverrideCycles;
+        }
+    }
+    void imm8() { d_.imm = p_[ length_++ ]; }
+    void imm8_signed() { d_.imm = static_cast<uint16_t>( static_cast<int8_t>( p_[ length_++ ] ) ); }
+    void imm16()
+    {
+        d_.imm = load16( p_ + length_ );
+        length_ += 2;
+    }
+    void imm( bool word ) { word ? imm16() : imm8(); }
+    unsigned length() const { return length_; }
+
+private:
+    const uint8_t * p_;
+    int override_;
+    Instruction & d_;
+    unsigned length_ = 1;
+};
+
+// Fills in the kind and the operands; false for an instruction left to the reference loop.
+bool DecodeOperation( Decoder & dc, const uint8_t * p, int override_segment, Instruction & d )
+{
+    uint8_t op = p[ 0 ];
+    bool word = op & 1;
+    if ( op < 0x40 && ( op & 7 ) < 6 )
+    {
+        SetAluFlags( d, static_cast<uint8_t>( op >> 3 ) );
+        if ( ( op & 7 ) < 4 )
+        {
+            d.kind = Kind::AluRm;
+            dc.modrm( word );
+            bool to_rm = !( op & 2 );
+            if ( to_rm )
+                d.cycles += AluToRmCycles;
+            else if ( d.memory )
+                d.cycles += AluToRegisterMemoryCycles;
+            d.may_leave = d.memory && ( word || ( to_rm && 7 != ( op >> 3 ) ) );
+        }
+        else
+        {
+            d.kind = Kind::AluAccImm;
+            d.wide = word;
+            dc.imm( word );
+        }
+        return true;
+    }
+    if ( op >= 0x40 && op < 0x60 )
+    {
+        static constexpr Kind kinds[ 4 ] = { Kind::IncReg, Kind::DecReg, Kind::PushReg, Kind::PopReg };
+        d.kind = kinds[ ( op - 0x40 ) >> 3 ];
+        d.wide = true;
+        if ( op < 0x50 )
+            d.writes = IncDecWrites;
+        else
+            d.may_leave = true;
+        return true;
+    }
+    if ( ( op >= 0x60 && op < 0x80 ) )
+    {
+        d.kind = Kind::Jcc;
+        d.reads = ConditionReads[ ( op & 0xF ) >> 1 ];
+        dc.imm8_signed();
+        d.taken_cycles = JumpTakenCycles;
+        d.ends_block = true;
+        return true;
+    }
+    if ( op >= 0xB0 && op < 0xC0 )
+    {
+        d.kind = Kind::MovRegImm;
+        d.wide = op >= 0xB8;
+        dc.imm( d.wide );
+        return true;
+    }
+    if ( op >= 0x91 && op <= 0x97 )
+    {
+        d.kind = Kind::XchgAx;
+        d.wide = true;
+        return true;
+    }
+    switch ( op )
+    {
+        case 0x06: case 0x0E: case 0x16: case 0x1E:
+            d.kind = Kind::PushSeg;
+            d.may_leave = true;
+            return true;
+        case 0x07: case 0x17: case 0x1F:
+            d.kind = Kind::PopSeg;
+            d.may_leave = true;
+            return true;
+        case 0x80: case 0x81: case 0x82: case 0x83:
+            d.kind = Kind::AluRmImm;
+            dc.modrm( 0x81 == op || 0x83 == op );
+            d.cycles += 0x06 == ( d.modrm & 0xC7 ) ? AluImmDirectCycles : AluImmOtherCycles;
+            if ( 0x81 == op )
+                dc.imm16();
+            else if ( 0x83 == op )
+                dc.imm8_signed();
+            else
+                dc.imm8();
+            SetAluFlags( d, d.reg() );
+            d.may_leave = d.memory && ( d.wide || 7 != d.reg() );
+            return true;
+        case 0x84: case 0x85:
+            d.kind = Kind::TestRm;
+            dc.modrm( word );
+            d.cycles += d.memory ? TestMemoryCycles : 0;
+            d.writes = LogicWrites;
+            return true;
+        case 0x86: case 0x87:
+            d.kind = Kind::XchgRm;
+            dc.modrm( word );
+            d.cycles += d.memory ? XchgMemoryCycles : 0;
+            d.may_leave = d.memory;
+            return true;
+        case 0x88: case 0x89: case 0x8A: case 0x8B:
+            d.kind = Kind::MovRm;
+            dc.modrm( word );
+            d.cycles += d.memory ? MovMemoryCycles : 0;
+            d.may_leave = d.memory && !( op & 2 );
+            return true;
+        case 0x8C: case 0x8E:
+            d.kind = 0x8C == op ? Kind::MovSegRm : Kind::MovRmSeg;
+            dc.modrm( true );
+            if ( 0x8E == op && SegmentCS == ( d.reg() & 3 ) )
+                return false; // a transfer of control
+            d.cycles += d.memory ? MovMemoryCycles : 0;
+            d.may_leave = d.memory && 0x8C == op;
+            return true;
+        case 0x8D:
+            d.kind = Kind::Lea;
+            dc.modrm( true, false );
+            return d.memory;
+        case 0x90: case 0x9B: case 0xF0:
+            d.kind = Kind::Nop;
+            return true;
+        case 0x98: d.kind = Kind::Cbw; return true;
+        case 0x99: d.kind = Kind::Cwd; return true;
+        case 0xA0: case 0xA1: case 0xA2: case 0xA3:
+            d.kind = Kind::MovAccMoffs;
+            d.wide = word;
+            d.memory = true;
+            d.direct = true;
+            d.segment = override_segment >= 0 ? static_cast<uint8_t>( override_segment ) : SegmentDS;
+            d.cycles += override_segment >= 0 ? SegmentOverrideCycles : 0;
+            dc.imm16();
+            d.disp = d.imm;
+            d.may_leave = op & 2;
+            return true;
+        case 0xA8: case 0xA9:
+            d.kind = Kind::TestAccImm;
+            d.wide = word;
+            dc.imm( word );
+            d.writes = LogicWrites;
+            return true;
+        case 0xC0: case 0xC2:
+            d.kind = Kind::Ret;
+            dc.imm16();
+            d.may_leave = true;
+            d.ends_block = true;
+            return true;
+        case 0xC1: case 0xC3:
+            d.kind = Kind::Ret;
+            d.may_leave = true;
+            d.ends_block = true;
+            return true;
+        case 0xC6: case 0xC7:
+            d.kind = Kind::MovRmImm;
+            dc.modrm( word );
+            dc.imm( word );
+            d.may_leave = d.memory;
+            return true;
+        case 0xD0: case 0xD1:
+            d.kind = Kind::ShiftOnce;
+            dc.modrm( word );
+            switch ( d.reg() )
+            {
+                case 0: case 1: d.writes = FlagC | FlagO; break;
+                case 2: case 3: d.reads = FlagC; d.writes = FlagC | FlagO; break;
+                case 6: return false; // SETMO
+                default: d.writes = LogicWrites; break;
+            }
+            d.cycles += d.memory ? ShiftByOneMemoryCycles : 0;
+            d.may_leave = d.memory;
+            return true;
+        case 0xD7:
+            d.kind = Kind::Xlat;
+            d.segment = override_segment >= 0 ? static_cast<uint8_t>( override_segment ) : SegmentDS;
+            d.cycles += override_segment >= 0 ? SegmentOverrideCycles : 0;
+            return true;
+        case 0xE0: case 0xE1: case 0xE2: case 0xE3:
+            d.kind = Kind::Loop;
+            dc.imm8_signed();
+            d.reads = ( 0xE0 == op || 0xE1 == op ) ? FlagZ : 0;
+            d.taken_cycles = 0xE0 == op ? LoopneTakenCycles : JumpTakenCycles;
+            d.ends_block = true;
+            return true;
+        case 0xE8:
+            d.kind = Kind::CallNear;
+            dc.imm16();
+            d.may_leave = true;
+            d.ends_block = true;
+            return true;
+        case 0xE9:
+            d.kind = Kind::JmpNear;
+            dc.imm16();
+            d.ends_block = true;
+            return true;
+        case 0xEB:
+            d.kind = Kind::JmpNear;
+            dc.imm8_signed();
+            d.ends_block = true;
+            return true;
+        case 0xF5: case 0xF8: case 0xF9: case 0xFA: case 0xFB: case 0xFC: case 0xFD:
+            d.kind = Kind::FlagOp;
+            d.reads = 0xF5 == op ? FlagC : 0;
+            d.writes = op <= 0xF9 ? FlagC : 0;
+            return true;
+        case 0xF6: case 0xF7:
+            d.kind = Kind::MathGroup;
+            dc.modrm( word );
+            d.cycles += ( word ? MathCycles<uint16_t> : MathCycles<uint8_t> )[ d.reg() ][ d.memory ];
+            switch ( d.reg() )
+            {
+                case 0: case 1: dc.imm( word ); d.writes = LogicWrites; break;
+                case 2: d.may_leave = d.memory; break;
+                case 3: d.writes = AllFlags; d.may_leave = d.memory; break;
+                case 4: case 5: d.writes = LogicWrites; break;
+                default: d.may_leave = true; break; // a divide error
+            }
+            return true;
+        case 0xFE:
+            d.kind = Kind::IncDecRm8;
+            dc.modrm( false );
+            d.cycles += d.memory ? IncDecByteMemoryCycles : 0;
+            d.writes = IncDecWrites;
+            d.may_leave = d.memory;
+            return true;
+        case 0xFF:
+            d.kind = Kind::WordGroup;
+            dc.modrm( true );
+            if ( 3 == d.reg() || 5 == d.reg() )
+                return false; // far transfers
+            d.cycles += WordGroupCycles[ d.reg() ][ d.memory ];
+            if ( d.reg() < 2 )
+            {
+                d.writes = IncDecWrites;
+                d.may_leave = d.memory;
+            }
+            else
+                d.may_leave = true;
+            d.ends_block = 2 == d.reg() || 4 == d.reg();
+            return true;
+        default:
+            return false;
+    }
+}
+} // namespace
+
+bool Decode( const uint8_t * segment_base, uint16_t ip, uint32_t last_ip, Instruction & d )
+{
+    d = Instruction{};
+    d.ip = ip;
+    int override_segment = -1;
+    uint32_t at = ip;
+    for ( ;; )
+    {
+        if ( at > last_ip || d.units >= 4 )
+            return false;
+        uint8_t b = segment_base[ at ];
+        d.counted[ d.units++ ] = b;
+        d.cycles += i8086_cycles[ b ];
+        if ( !IsSegmentPrefix( b ) )
+            break;
+        override_segment = ( b >> 3 ) & 3;
+        at++;
+    }
+    const uint8_t * p = segment_base + at;
+    d.opcode = p[ 0 ];
+    Decoder dc( p, override_segment, d );
+    if ( !DecodeOperation( dc, p, override_segment, d ) )
+        return false;
+    d.next_ip = static_cast<uint16_t>( at + dc.length() );
+    return true;
+}
+} // namespace translator

@@ -225,6 +225,9 @@ public:
     // The same on the reference loop, one instruction at a time; the instruction trace and
     // the lockstep test of the execution path against it use it.
     uint64_t emulate_reference( uint64_t maxcycles );
+    // One instruction with its prefixes from cs:ip on the reference loop, with to_go as the
+    // cycles spent - budget; false when emulate is to return. Translated code hands over so.
+    bool reference_step( uint64_t & to_go );
     // The most instructions a translated block holds; 0 runs everything on the reference loop.
     // The conformance vectors run one instruction at a time, which blocks of one let them test.
     // Returns the limit before.
@@ -341,8 +344,6 @@ private:
     Step execute_instruction( size_t opcode, LoopState & state );
     bool run_unit( CodeSegment & code, uint16_t & next_ip, uint64_t & to_go );
     uint64_t run_batch( uint64_t maxcycles ); // returns the cycles spent
-    // One instruction with its prefixes from cs:ip; false when emulate is to return.
-    bool reference_step( uint64_t & to_go );
     struct ThreadedBatch;
     struct ThreadedExits;
     const void * next_handler( ThreadedBatch & batch, const ThreadedExits & exits );

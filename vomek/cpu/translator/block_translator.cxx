@@ -61,16 +61,19 @@ Operand Register( bool wide, uint8_t n ) { return M( rbx, wide ? WordRegister( n
 class BlockWriter
 {
 public:
-    BlockWriter( CodeCache & cache, Block & block, std::vector<Instruction> instructions, uint32_t length )
+    // Writes at code_start; a careful copy of the block when `careful`.
+    BlockWriter( CodeCache & cache, Block & block, std::vector<Instruction> instructions, uint32_t length,
+                 size_t code_start, bool careful )
         : cache_( cache ), block_( block ), insns_( std::move( instructions ) ), length_( length ),
-          a_( cache.writable() + block.code_start, CodeCache::LargestBlockCode, cache.runnable() + block.code_start ),
-          leave_jumps_( insns_.size() )
+          code_start_( code_start ), careful_( careful ),
+          a_( cache.writable() + code_start, CodeCache::LargestBlockCode, cache.runnable() + code_start ),
+          leave_jumps_( insns_.size() ), budget_jumps_( insns_.size() )
     {
     }
 
-    // Writes the whole block; false when it did not fit.
-    bool write();
-    size_t code_end() const { return block_.code_start + a_.position(); }
+    // Writes the whole block; false when it did not fit. Returns its entry.
+    bool write( size_t & entry );
+    size_t code_end() const { return code_start_ + a_.position(); }
 
 private:
     void plan_flags();
@@ -105,47 +108,70 @@ private:
     Block & block_;
     std::vector<Instruction> insns_;
     uint32_t length_;
+    size_t code_start_;
+    bool careful_;
     Assembler a_;
     std::vector<std::vector<size_t>> leave_jumps_;
+    std::vector<size_t> budget_jumps_; // careful copy: to the stop before each instruction
     std::vector<uint8_t> store_masks_;
     std::vector<uint32_t> cycles_before_;
     size_t current_ = 0;
     uint8_t pending_flags_ = 0; // stored by the exits: the closing Jcc reads the host's
     bool fused_ = false;        // the closing Jcc tests the host's condition codes
     size_t changed_jump_ = 0;
+    size_t no_budget_jump_ = 0;
 };
 
-bool BlockWriter::write()
+bool BlockWriter::write( size_t & entry )
 {
     plan_flags();
     cycles_before_.assign( insns_.size() + 1, 0 );
     for ( size_t i = 0; i < insns_.size(); i++ )
         cycles_before_[ i + 1 ] = cycles_before_[ i ] + insns_[ i ].cycles;
 
-    // The 8086 bytes the block was made from, then its entry.
-    size_t copy_at = a_.position();
-    for ( uint32_t i = 0; i < length_; i++ )
-        a_.byte( memory[ block_.linear + i ] );
-    a_.align( 16 );
-    block_.entry = block_.code_start + a_.position();
-    entry_checks( copy_at );
+    if ( careful_ )
+        entry = code_start_ + a_.position();
+    else
+    {
+        // The 8086 bytes the block was made from, then its entry.
+        size_t copy_at = a_.position();
+        for ( uint32_t i = 0; i < length_; i++ )
+            a_.byte( memory[ block_.linear + i ] );
+        a_.align( 16 );
+        entry = code_start_ + a_.position();
+        entry_checks( copy_at );
+    }
 
     for ( current_ = 0; current_ < insns_.size(); current_++ )
+    {
+        if ( careful_ )
+        {
+            a_.alu_imm( Alu::Cmp, Width::Q64, R( r13 ), -static_cast<int32_t>( cycles_before_[ current_ ] ) );
+            budget_jumps_[ current_ ] = a_.jcc( GE );
+        }
         instruction( insns_[ current_ ] );
+    }
     if ( !insns_.back().ends_block )
         exit_to( insns_.back().next_ip );
 
     leave_stubs();
-    a_.bind( changed_jump_, a_.position() );
-    a_.mov_imm( Width::D32, R( rax ), static_cast<uint32_t>( ExitReason::Changed ) );
-    a_.mov_imm64( rdx, reinterpret_cast<uintptr_t>( &block_ ) );
-    a_.bind_to_address( a_.jmp(), cache_.exit_stub() );
+    if ( !careful_ )
+    {
+        a_.bind( changed_jump_, a_.position() );
+        a_.mov_imm( Width::D32, R( rax ), static_cast<uint32_t>( ExitReason::Changed ) );
+        a_.mov_imm64( rdx, reinterpret_cast<uintptr_t>( &block_ ) );
+        a_.bind_to_address( a_.jmp(), cache_.exit_stub() );
+        a_.bind( no_budget_jump_, a_.position() );
+        a_.mov_imm( Width::D32, R( rax ), static_cast<uint32_t>( ExitReason::NoBudget ) );
+        a_.mov_imm64( rdx, reinterpret_cast<uintptr_t>( &block_ ) );
+        a_.bind_to_address( a_.jmp(), cache_.exit_stub() );
+    }
     return a_.fits();
 }
 
 // Which flags each instruction must store: those a later one reads, or that leave the block
-// (at its end, or where an instruction may hand itself to the reference loop) before another
-// instruction writes them.
+// (at its end, or where an instruction may hand itself to the reference loop, or anywhere in a
+// careful copy) before another instruction writes them.
 void BlockWriter::plan_flags()
 {
     store_masks_.assign( insns_.size(), 0 );
@@ -155,7 +181,7 @@ void BlockWriter::plan_flags()
         const Instruction & d = insns_[ i ];
         store_masks_[ i ] = d.writes & live;
         live = static_cast<uint8_t>( ( live & ~d.writes ) | d.reads );
-        if ( d.may_leave )
+        if ( d.may_leave || careful_ )
             live = AllFlags;
     }
 }
@@ -180,7 +206,7 @@ void BlockWriter::entry_checks( size_t copy_at )
     a_.alu_imm( Alu::Cmp, Width::D32, M( r14 ), 0 );
     a_.bind_to_address( a_.jcc( NE ), cache_.run_state_stub() );
     a_.alu_imm( Alu::Cmp, Width::Q64, R( r13 ), -static_cast<int32_t>( cycles_before_[ insns_.size() - 1 ] ) );
-    a_.bind_to_address( a_.jcc( GE ), cache_.no_budget_stub() );
+    no_budget_jump_ = a_.jcc( GE );
     // All mismatches share one jump to the stub at the end.
     size_t skip = a_.jmp();
     size_t to_changed = a_.position();
@@ -214,7 +240,7 @@ void BlockWriter::store_flags( uint8_t mask )
 void BlockWriter::flags_set( const Instruction & d )
 {
     uint8_t mask = store_masks_[ current_ ];
-    bool closing_jcc_follows = current_ + 2 == insns_.size() && Kind::Jcc == insns_.back().kind &&
+    bool closing_jcc_follows = !careful_ && current_ + 2 == insns_.size() && Kind::Jcc == insns_.back().kind &&
                                0 == ( insns_.back().reads & ~d.writes );
     if ( closing_jcc_follows )
     {
@@ -395,20 +421,30 @@ void BlockWriter::exit_dynamic()
     a_.bind_to_address( a_.jmp(), cache_.lookup_stub() );
 }
 
-// Each instruction that may hand itself over returns here with what ran before it.
+// Each instruction that may hand itself over returns here with what ran before it; in a careful
+// copy, so does each before which the budget is spent.
 void BlockWriter::leave_stubs()
 {
-    for ( size_t i = 0; i < insns_.size(); i++ )
-    {
-        if ( leave_jumps_[ i ].empty() )
-            continue;
-        for ( size_t j : leave_jumps_[ i ] )
-            a_.bind( j, a_.position() );
+    auto stub = [ & ]( size_t i, ExitReason why ) {
         count_and_cycles( i, 0 );
         a_.mov_imm( Width::W16, M( rbx, InstructionPointer ), insns_[ i ].ip );
-        a_.mov_imm( Width::D32, R( rax ), static_cast<uint32_t>( ExitReason::Interpret ) );
+        a_.mov_imm( Width::D32, R( rax ), static_cast<uint32_t>( why ) );
         a_.mov_imm( Width::D32, R( rdx ), 0 );
         a_.bind_to_address( a_.jmp(), cache_.exit_stub() );
+    };
+    for ( size_t i = 0; i < insns_.size(); i++ )
+    {
+        if ( !leave_jumps_[ i ].empty() )
+        {
+            for ( size_t j : leave_jumps_[ i ] )
+                a_.bind( j, a_.position() );
+            stub( i, ExitReason::Interpret );
+        }
+        if ( careful_ )
+        {
+            a_.bind( budget_jumps_[ i ], a_.position() );
+            stub( i, ExitReason::BudgetSpent );
+        }
     }
 }
 
@@ -785,12 +821,10 @@ void BlockWriter::instruction( const Instruction & d )
         case Kind::WordGroup: word_group( d ); return;
     }
 }
-} // namespace
 
-Block * Translate( CodeCache & cache, uint16_t cs, uint16_t ip, unsigned max_instructions )
+// The instructions of the block at cs:ip and its length in bytes.
+std::vector<Instruction> DecodeBlock( uint16_t cs, uint16_t ip, unsigned max_instructions, uint32_t & length )
 {
-    if ( 0 == cs || 0 == max_instructions )
-        return nullptr;
     // As the loops' fetch: every instruction up to here lies in order inside CS and below 1 MB.
     uint32_t base = static_cast<uint32_t>( cs ) << 4;
     uint32_t last_ip = std::min<uint32_t>( 0x10000 - LongestInstruction, 0x100000 - LongestInstruction - 1 - base );
@@ -806,16 +840,79 @@ Block * Translate( CodeCache & cache, uint16_t cs, uint16_t ip, unsigned max_ins
         if ( d.ends_block )
             break;
     }
-    if ( insns.empty() )
+    length = at - ip;
+    return insns;
+}
+
+// An interpret block: while its first byte is unchanged, it hands the instruction over, after
+// the same run-state and budget checks as a block's.
+bool WriteInterpretBlock( CodeCache & cache, Block & block )
+{
+    Assembler a( cache.writable() + block.code_start, CodeCache::LargestBlockCode, cache.runnable() + block.code_start );
+    a.alu_imm( Alu::Cmp, Width::B8, M( r12, static_cast<int32_t>( block.linear ) ), memory[ block.linear ] );
+    size_t changed = a.jcc( NE );
+    a.alu_imm( Alu::Cmp, Width::D32, M( r14 ), 0 );
+    a.bind_to_address( a.jcc( NE ), cache.run_state_stub() );
+    a.alu_imm( Alu::Cmp, Width::Q64, R( r13 ), 0 );
+    size_t spent = a.jcc( GE );
+    a.mov_imm( Width::D32, R( rax ), static_cast<uint32_t>( ExitReason::Interpret ) );
+    a.mov_imm( Width::D32, R( rdx ), 0 );
+    a.bind_to_address( a.jmp(), cache.exit_stub() );
+    a.bind( spent, a.position() );
+    a.mov_imm( Width::D32, R( rax ), static_cast<uint32_t>( ExitReason::BudgetSpent ) );
+    a.mov_imm( Width::D32, R( rdx ), 0 );
+    a.bind_to_address( a.jmp(), cache.exit_stub() );
+    a.bind( changed, a.position() );
+    a.mov_imm( Width::D32, R( rax ), static_cast<uint32_t>( ExitReason::Changed ) );
+    a.mov_imm64( rdx, reinterpret_cast<uintptr_t>( &block ) );
+    a.bind_to_address( a.jmp(), cache.exit_stub() );
+    block.interpret = true;
+    block.first_byte = memory[ block.linear ];
+    if ( !a.fits() )
+        return false;
+    cache.commit( &block, block.code_start + a.position() );
+    return true;
+}
+} // namespace
+
+Block * Translate( CodeCache & cache, uint16_t cs, uint16_t ip, unsigned max_instructions )
+{
+    if ( 0 == max_instructions )
         return nullptr;
+    uint32_t length = 0;
+    std::vector<Instruction> insns = 0 == cs ? std::vector<Instruction>() : DecodeBlock( cs, ip, max_instructions, length );
     Block * block = cache.start_block( cs, ip );
-    BlockWriter writer( cache, *block, std::move( insns ), at - ip );
-    if ( !writer.write() )
+    if ( insns.empty() )
+    {
+        if ( WriteInterpretBlock( cache, *block ) )
+            return block;
+        cache.abandon( block );
+        return nullptr;
+    }
+    BlockWriter writer( cache, *block, std::move( insns ), length, block->code_start, false );
+    if ( !writer.write( block->entry ) )
     {
         cache.abandon( block );
         return nullptr;
     }
     cache.commit( block, writer.code_end() );
     return block;
+}
+
+bool TranslateCareful( CodeCache & cache, Block & block, unsigned max_instructions )
+{
+    uint32_t length = 0;
+    std::vector<Instruction> insns = DecodeBlock( block.cs, block.ip, max_instructions, length );
+    uint64_t generation = cache.generation();
+    size_t code_start = cache.start_code();
+    if ( insns.empty() || generation != cache.generation() )
+        return false;
+    BlockWriter writer( cache, block, std::move( insns ), length, code_start, true );
+    size_t entry = 0;
+    if ( !writer.write( entry ) )
+        return false;
+    cache.claim_code( writer.code_end() );
+    block.careful_entry = entry;
+    return true;
 }
 } // namespace translator

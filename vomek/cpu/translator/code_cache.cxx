@@ -63,7 +63,6 @@ void CodeCache::write_shared_code()
         a.bind( a.jmp(), exit_ );
         return at;
     };
-    no_budget_ = reason_stub( ExitReason::NoBudget );
     run_state_ = reason_stub( ExitReason::RunState );
 
     // The block for cpu.cs:cpu.ip from the table, or back to the caller.
@@ -106,12 +105,18 @@ Block * CodeCache::find( uint16_t cs, uint16_t ip )
     return 0 != key && e.key == key ? &blocks_[ e.block ] : nullptr;
 }
 
-Block * CodeCache::start_block( uint16_t cs, uint16_t ip )
+size_t CodeCache::start_code()
 {
     used_ = ( used_ + 15 ) & ~size_t{ 15 };
     if ( used_ + LargestBlockCode > Size || blocks_.size() >= UINT32_MAX )
         flush();
-    return &blocks_.emplace_back( Block{ cs, ip, i8086::wrapped_linear( cs, ip ), used_, used_ } );
+    return used_;
+}
+
+Block * CodeCache::start_block( uint16_t cs, uint16_t ip )
+{
+    size_t at = start_code();
+    return &blocks_.emplace_back( Block{ cs, ip, i8086::wrapped_linear( cs, ip ), at, at, 0, false, 0 } );
 }
 
 void CodeCache::commit( Block * block, size_t code_end )

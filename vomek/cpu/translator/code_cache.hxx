@@ -24,9 +24,10 @@ enum class ExitReason : uint32_t
     Lookup,    // cpu.ip names the next instruction; no block was found for it
     Link,      // the same, from an exit that asks to be joined to the next block
     Changed,   // the entered block's bytes differ from those it was made from
-    NoBudget,  // the budget could run out inside the block
-    RunState,  // the run state is set
-    Interpret, // the next instruction is one for the reference loop
+    NoBudget,    // the budget could run out inside the block (its careful copy can run it)
+    BudgetSpent, // from a careful copy: the budget is spent before cpu.ip
+    RunState,    // the run state is set
+    Interpret,   // the next instruction is one for the reference loop
 };
 
 struct Block;
@@ -43,8 +44,11 @@ struct Block
     uint16_t cs;
     uint16_t ip;
     uint32_t linear;
-    size_t code_start; // position in the cache where its code begins
-    size_t entry;      // and where it is entered
+    size_t code_start;       // position in the cache where its code begins
+    size_t entry;            // and where it is entered
+    size_t careful_entry;    // of its careful copy, made when a budget first ends inside it; 0: none
+    bool interpret;          // no translation: its first instruction is for the reference loop
+    uint8_t first_byte;      // of an interpret block, when it was made
 };
 
 // What the translated code keeps in the host registers' homes while it runs (see Enter).
@@ -85,6 +89,10 @@ public:
     // A new block for cs:ip, with room for LargestBlockCode bytes of code from its code_start;
     // flushes everything first when the room is short. Then either commit or abandon it.
     Block * start_block( uint16_t cs, uint16_t ip );
+    // Room for LargestBlockCode bytes of code that belong to no new block (a careful copy); may
+    // flush too. Then claim what was written.
+    size_t start_code();
+    void claim_code( size_t code_end ) { used_ = code_end; }
     uint8_t * writable() const { return code_.writable(); }
     uintptr_t runnable() const { return code_.runnable(); }
     // Makes a written block the one for its CS:IP; an earlier one now jumps to it.
@@ -101,7 +109,6 @@ public:
     // Shared code every block jumps to.
     uintptr_t exit_stub() const { return runnable() + exit_; }     // eax = reason, rdx = record
     uintptr_t lookup_stub() const { return runnable() + lookup_; } // continue at cpu.cs:cpu.ip
-    uintptr_t no_budget_stub() const { return runnable() + no_budget_; }
     uintptr_t run_state_stub() const { return runnable() + run_state_; }
 
     const LookupEntry * table() const { return table_.get(); }
@@ -120,10 +127,15 @@ private:
     uint64_t generation_ = 0;
     size_t shared_end_ = 0;
     size_t used_ = 0;
-    size_t enter_ = 0, exit_ = 0, lookup_ = 0, no_budget_ = 0, run_state_ = 0;
+    size_t enter_ = 0, exit_ = 0, lookup_ = 0, run_state_ = 0;
 };
 
-// Translates the block at cpu.cs:cpu.ip; null when its first instruction is not translated.
+// Translates the block at cs:ip; null only when the cache has no room. A block whose first
+// instruction is not translated is an `interpret` one, whose code hands it to the reference loop.
 // With max_instructions 1 every block holds one instruction (the conformance vectors use that).
 Block * Translate( CodeCache & cache, uint16_t cs, uint16_t ip, unsigned max_instructions );
+// Makes the block's careful copy, which tests the budget before every instruction and leaves
+// with BudgetSpent where it is spent; it is entered right after the block's own checks passed.
+// False when it cannot be made (the cache was flushed: `block` is gone).
+bool TranslateCareful( CodeCache & cache, Block & block, unsigned max_instructions );
 } // namespace translator

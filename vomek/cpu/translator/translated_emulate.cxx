@@ -1,6 +1,6 @@
 // The execution path over translated blocks: find or make the block for CS:IP and run it; what
-// no block does (an instruction the translator leaves alone, the run state, the last cycles of
-// a budget) the reference loop does, one instruction at a time.
+// no block does (an instruction the translator leaves alone, the run state) the reference loop
+// does, one instruction at a time.
 
 #include "cpu/execution_path.hxx"
 
@@ -26,6 +26,93 @@ bool CacheReady()
     }
     return ready;
 }
+
+// One emulate call on translated code.
+class TranslatedRun
+{
+public:
+    TranslatedRun( i8086 & processor, uint64_t budget ) : cpu_( processor ), to_go_( 0 - budget )
+    {
+        context_.processor = &processor;
+        context_.memory = memory;
+        context_.run_state = &g_State;
+        context_.opcode_counts = opcode_usage;
+    }
+
+    // Runs until the budget is spent or the run state ends the call; returns cycles - budget.
+    uint64_t run()
+    {
+        while ( static_cast<int64_t>( to_go_ ) < 0 && next() )
+            ;
+        return to_go_;
+    }
+
+private:
+    // The next block or instruction; false when emulate is to return.
+    bool next()
+    {
+        if ( 0 != g_State.load( std::memory_order_relaxed ) )
+            return cpu_.reference_step( to_go_ );
+        translator::Block * block = s_cache.find( cpu_.cs, cpu_.ip );
+        if ( !block || ( block->interpret && memory[ block->linear ] != block->first_byte ) )
+            block = translate();
+        if ( !block || block->interpret )
+            return cpu_.reference_step( to_go_ );
+        return follow( block->entry );
+    }
+
+    translator::Block * translate() { return translator::Translate( s_cache, cpu_.cs, cpu_.ip, s_block_limit ); }
+
+    // Runs translated code from `entry` and does what its exit asks.
+    bool follow( size_t entry )
+    {
+        using translator::ExitReason;
+        context_.to_go = static_cast<int64_t>( to_go_ );
+        ExitReason why = s_cache.run( s_cache.runnable() + entry, context_ );
+        to_go_ = static_cast<uint64_t>( context_.to_go );
+        switch ( why )
+        {
+            case ExitReason::Link:
+            {
+                // Translating may flush the cache, and the exit with it.
+                auto exit = static_cast<const translator::ChainedExit *>( context_.record );
+                uint64_t generation = s_cache.generation();
+                translator::Block * to = s_cache.find( cpu_.cs, exit->target_ip );
+                if ( !to )
+                    to = translate();
+                if ( to && generation == s_cache.generation() )
+                    s_cache.link( *exit, *to );
+                return true;
+            }
+            case ExitReason::Changed:
+            {
+                auto stale = static_cast<const translator::Block *>( context_.record );
+                translator::Block * current = s_cache.find( cpu_.cs, cpu_.ip );
+                if ( current && current != stale )
+                    s_cache.redirect( *stale, *current );
+                else if ( !translate() )
+                    return cpu_.reference_step( to_go_ );
+                return true;
+            }
+            case ExitReason::NoBudget:
+            {
+                auto block = static_cast<translator::Block *>( const_cast<void *>( context_.record ) );
+                if ( 0 != block->careful_entry || translator::TranslateCareful( s_cache, *block, s_block_limit ) )
+                    return follow( block->careful_entry );
+                while ( static_cast<int64_t>( to_go_ ) < 0 && cpu_.reference_step( to_go_ ) )
+                    ;
+                return false;
+            }
+            case ExitReason::BudgetSpent: return false;
+            case ExitReason::Interpret: return cpu_.reference_step( to_go_ );
+            default: return true; // Lookup, RunState
+        }
+    }
+
+    i8086 & cpu_;
+    uint64_t to_go_;
+    translator::RunContext context_{};
+};
 } // namespace
 
 unsigned i8086::set_block_limit( unsigned instructions )
@@ -39,72 +126,13 @@ unsigned i8086::set_block_limit( unsigned instructions )
 
 uint64_t i8086::emulate( uint64_t maxcycles )
 {
-    using translator::ExitReason;
     assert( &cpu == this );
     if ( 0 == maxcycles || 0 == s_block_limit || !CacheReady() )
         return emulate_reference( maxcycles );
     const uint64_t budget = std::min<uint64_t>( maxcycles, INT64_MAX );
-    uint64_t to_go = 0 - budget;
-    translator::RunContext context{};
-    context.processor = this;
-    context.memory = memory;
-    context.run_state = &g_State;
-    context.opcode_counts = opcode_usage;
     prefix_segment_override = NoPrefix;
     prefix_repeat_opcode = NoPrefix;
-    auto translate = [ & ] { return translator::Translate( s_cache, cs, ip, s_block_limit ); };
-    for ( ;; )
-    {
-        if ( 0 != g_State.load( std::memory_order_relaxed ) )
-        {
-            if ( !reference_step( to_go ) )
-                break;
-        }
-        else if ( translator::Block * block = s_cache.find( cs, ip ) ? s_cache.find( cs, ip ) : translate() )
-        {
-            context.to_go = static_cast<int64_t>( to_go );
-            ExitReason why = s_cache.run( s_cache.runnable() + block->entry, context );
-            to_go = static_cast<uint64_t>( context.to_go );
-            if ( ExitReason::Link == why )
-            {
-                // Translating may flush the cache, and the exit with it.
-                auto exit = static_cast<const translator::ChainedExit *>( context.record );
-                uint64_t generation = s_cache.generation();
-                translator::Block * next = s_cache.find( cs, exit->target_ip );
-                if ( !next )
-                    next = translate();
-                if ( next && generation == s_cache.generation() )
-                    s_cache.link( *exit, *next );
-            }
-            else if ( ExitReason::Changed == why )
-            {
-                auto stale = static_cast<const translator::Block *>( context.record );
-                translator::Block * current = s_cache.find( cs, ip );
-                if ( current && current != stale )
-                    s_cache.redirect( *stale, *current );
-                else if ( !translate() )
-                {
-                    s_cache.forget( cs, ip );
-                    if ( !reference_step( to_go ) )
-                        break;
-                }
-            }
-            else if ( ExitReason::NoBudget == why )
-            {
-                // The budget ends inside the block: the rest instruction by instruction.
-                while ( static_cast<int64_t>( to_go ) < 0 && reference_step( to_go ) )
-                    ;
-                break;
-            }
-            else if ( ExitReason::Interpret == why && !reference_step( to_go ) )
-                break;
-        }
-        else if ( !reference_step( to_go ) )
-            break;
-        if ( static_cast<int64_t>( to_go ) >= 0 )
-            break;
-    }
-    cycles = to_go + budget;
+    cycles = TranslatedRun( *this, budget ).run() + budget;
     return cycles;
 }
 

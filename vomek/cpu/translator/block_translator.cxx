@@ -85,6 +85,15 @@ private:
     void load_carry();
     Cond condition( uint8_t cc );
 
+    // A byte or word into a scratch register, zero-extended: a partial write would wait for
+    // whatever last wrote the whole register.
+    void load( Width w, Reg r, Operand src )
+    {
+        if ( Width::B8 == w || Width::W16 == w )
+            a_.movzx( r, w, src );
+        else
+            a_.mov( w, r, src );
+    }
     void leave_if( Cond c ) { leave_jumps_[ current_ ].push_back( a_.jcc( c ) ); }
     void effective_address( const Instruction & d );
     Operand rm_operand( const Instruction & d, bool store, bool word_wraps = false );
@@ -118,7 +127,7 @@ private:
     size_t current_ = 0;
     uint8_t pending_flags_ = 0; // stored by the exits: the closing Jcc reads the host's
     bool fused_ = false;        // the closing Jcc tests the host's condition codes
-    size_t changed_jump_ = 0;
+    std::vector<size_t> changed_jumps_;
     size_t no_budget_jump_ = 0;
 };
 
@@ -157,7 +166,8 @@ bool BlockWriter::write( size_t & entry )
     leave_stubs();
     if ( !careful_ )
     {
-        a_.bind( changed_jump_, a_.position() );
+        for ( size_t j : changed_jumps_ )
+            a_.bind( j, a_.position() );
         a_.mov_imm( Width::D32, R( rax ), static_cast<uint32_t>( ExitReason::Changed ) );
         a_.mov_imm64( rdx, reinterpret_cast<uintptr_t>( &block_ ) );
         a_.bind_to_address( a_.jmp(), cache_.exit_stub() );
@@ -186,7 +196,9 @@ void BlockWriter::plan_flags()
     }
 }
 
-// The bytes are unchanged, the run state is clear, and the budget lasts to the last instruction.
+// The bytes are unchanged and the budget lasts to the last instruction. The run state needs no
+// test: only the reference loop, host calls and other threads set it, and the caller tests it
+// before it enters a block.
 void BlockWriter::entry_checks( size_t copy_at )
 {
     Width w = length_ >= 8 ? Width::Q64 : length_ >= 4 ? Width::D32 : length_ >= 2 ? Width::W16 : Width::B8;
@@ -196,24 +208,15 @@ void BlockWriter::entry_checks( size_t copy_at )
         offsets.push_back( at );
     if ( 0 != length_ % chunk )
         offsets.push_back( length_ - chunk );
-    std::vector<size_t> mismatches;
     for ( uint32_t at : offsets )
     {
-        a_.mov( w, rax, M( r12, static_cast<int32_t>( block_.linear + at ) ) );
+        load( w, rax, M( r12, static_cast<int32_t>( block_.linear + at ) ) );
         a_.alu( Alu::Cmp, w, rax, Rip( a_.run_address( copy_at + at ) ) );
-        mismatches.push_back( a_.jcc( NE ) );
+        changed_jumps_.push_back( a_.jcc( NE ) );
     }
-    a_.alu_imm( Alu::Cmp, Width::D32, M( r14 ), 0 );
-    a_.bind_to_address( a_.jcc( NE ), cache_.run_state_stub() );
+    block_.checked_entry = code_start_ + a_.position();
     a_.alu_imm( Alu::Cmp, Width::Q64, R( r13 ), -static_cast<int32_t>( cycles_before_[ insns_.size() - 1 ] ) );
     no_budget_jump_ = a_.jcc( GE );
-    // All mismatches share one jump to the stub at the end.
-    size_t skip = a_.jmp();
-    size_t to_changed = a_.position();
-    changed_jump_ = a_.jmp();
-    for ( size_t m : mismatches )
-        a_.bind( m, to_changed );
-    a_.bind( skip, a_.position() );
 }
 
 void BlockWriter::store_flags( uint8_t mask )
@@ -354,8 +357,7 @@ Operand BlockWriter::rm_operand( const Instruction & d, bool store, bool word_wr
 void BlockWriter::push( Reg value )
 {
     a_.movzx( rax, Width::W16, M( rbx, WordRegister( 4 ) ) );
-    a_.lea( Width::D32, rax, M( rax, -2 ) );
-    a_.movzx( rax, Width::W16, R( rax ) );
+    a_.alu_imm( Alu::Sub, Width::W16, R( rax ), 2 ); // bits 16-31 stay clear
     a_.test_imm( Width::B8, R( rax ), 1 );
     leave_if( NE );
     a_.mov( Width::D32, rcx, R( rax ) );
@@ -405,6 +407,7 @@ void BlockWriter::exit_to( uint16_t target_ip, uint32_t extra_cycles )
     a_.mov_imm( Width::W16, M( rbx, InstructionPointer ), target_ip );
     ChainedExit * exit = cache_.new_exit();
     exit->target_ip = target_ip;
+    exit->from = &block_;
     size_t jump = a_.jmp();
     exit->jump_displacement = block_.code_start + jump;
     a_.bind( jump, a_.position() );
@@ -473,7 +476,7 @@ void BlockWriter::alu( const Instruction & d )
         bool to_rm = !( d.opcode & 2 );
         Operand rm = rm_operand( d, to_rm && Alu::Cmp != op, true );
         Operand reg = Register( d.wide, d.reg() );
-        a_.mov( w, rcx, to_rm ? reg : rm );
+        load( w, rcx, to_rm ? reg : rm );
         if ( Alu::Adc == op || Alu::Sbb == op )
             load_carry();
         a_.alu( op, w, to_rm ? rm : reg, rcx );
@@ -502,7 +505,7 @@ void BlockWriter::math_group( const Instruction & d )
         {
             // CF = OF from the host's multiply; PF, ZF and SF from AX (byte MUL: SF from AL).
             Operand src = rm_operand( d, false );
-            a_.mov( w, rax, Register( d.wide, 0 ) );
+            load( w, rax, Register( d.wide, 0 ) );
             a_.unary( 4 == d.reg() ? Unary::Mul : Unary::Imul, w, src );
             a_.mov( Width::W16, M( rbx, WordRegister( 0 ) ), rax );
             if ( d.wide )
@@ -690,7 +693,7 @@ void BlockWriter::instruction( const Instruction & d )
             return;
         }
         case Kind::TestRm:
-            a_.mov( w, rcx, Register( d.wide, d.reg() ) );
+            load( w, rcx, Register( d.wide, d.reg() ) );
             a_.test( w, rm_operand( d, false ), rcx );
             flags_set( d );
             return;
@@ -698,40 +701,40 @@ void BlockWriter::instruction( const Instruction & d )
         case Kind::XchgRm:
         {
             Operand rm = rm_operand( d, d.memory );
-            a_.mov( w, rax, rm );
-            a_.mov( w, rcx, Register( d.wide, d.reg() ) );
+            load( w, rax, rm );
+            load( w, rcx, Register( d.wide, d.reg() ) );
             a_.mov( w, rm, rcx );
             a_.mov( w, Register( d.wide, d.reg() ), rax );
             return;
         }
         case Kind::XchgAx:
-            a_.mov( Width::W16, rax, Register( true, 0 ) );
-            a_.mov( Width::W16, rcx, Register( true, d.opcode & 7 ) );
+            load( Width::W16, rax, Register( true, 0 ) );
+            load( Width::W16, rcx, Register( true, d.opcode & 7 ) );
             a_.mov( Width::W16, Register( true, 0 ), rcx );
             a_.mov( Width::W16, Register( true, d.opcode & 7 ), rax );
             return;
         case Kind::MovRm:
             if ( d.opcode & 2 )
             {
-                a_.mov( w, rcx, rm_operand( d, false ) );
+                load( w, rcx, rm_operand( d, false ) );
                 a_.mov( w, Register( d.wide, d.reg() ), rcx );
             }
             else
             {
                 Operand rm = rm_operand( d, d.memory );
-                a_.mov( w, rcx, Register( d.wide, d.reg() ) );
+                load( w, rcx, Register( d.wide, d.reg() ) );
                 a_.mov( w, rm, rcx );
             }
             return;
         case Kind::MovSegRm:
         {
             Operand rm = rm_operand( d, d.memory );
-            a_.mov( Width::W16, rcx, M( rbx, SegmentRegister( d.reg() ) ) );
+            load( Width::W16, rcx, M( rbx, SegmentRegister( d.reg() ) ) );
             a_.mov( Width::W16, rm, rcx );
             return;
         }
         case Kind::MovRmSeg:
-            a_.mov( Width::W16, rcx, rm_operand( d, false ) );
+            load( Width::W16, rcx, rm_operand( d, false ) );
             a_.mov( Width::W16, M( rbx, SegmentRegister( d.reg() ) ), rcx );
             return;
         case Kind::Lea:
@@ -754,12 +757,12 @@ void BlockWriter::instruction( const Instruction & d )
             if ( d.opcode & 2 )
             {
                 guard_store( rsi );
-                a_.mov( w, rcx, Register( d.wide, 0 ) );
+                load( w, rcx, Register( d.wide, 0 ) );
                 a_.mov( w, M( r12, rsi ), rcx );
             }
             else
             {
-                a_.mov( w, rcx, M( r12, rsi ) );
+                load( w, rcx, M( r12, rsi ) );
                 a_.mov( w, Register( d.wide, 0 ), rcx );
             }
             return;
@@ -789,7 +792,7 @@ void BlockWriter::instruction( const Instruction & d )
             a_.alu( Alu::Add, Width::D32, rsi, R( rax ) );
             a_.movzx( rsi, Width::W16, R( rsi ) );
             linear_address( rsi, d.segment );
-            a_.mov( Width::B8, rcx, M( r12, rsi ) );
+            load( Width::B8, rcx, M( r12, rsi ) );
             a_.mov( Width::B8, Register( false, 0 ), rcx );
             return;
         case Kind::Loop: loop( d ); return;
@@ -844,15 +847,13 @@ std::vector<Instruction> DecodeBlock( uint16_t cs, uint16_t ip, unsigned max_ins
     return insns;
 }
 
-// An interpret block: while its first byte is unchanged, it hands the instruction over, after
-// the same run-state and budget checks as a block's.
+// An interpret block: while its first byte is unchanged, it hands the instruction over unless
+// the budget is spent.
 bool WriteInterpretBlock( CodeCache & cache, Block & block )
 {
     Assembler a( cache.writable() + block.code_start, CodeCache::LargestBlockCode, cache.runnable() + block.code_start );
     a.alu_imm( Alu::Cmp, Width::B8, M( r12, static_cast<int32_t>( block.linear ) ), memory[ block.linear ] );
     size_t changed = a.jcc( NE );
-    a.alu_imm( Alu::Cmp, Width::D32, M( r14 ), 0 );
-    a.bind_to_address( a.jcc( NE ), cache.run_state_stub() );
     a.alu_imm( Alu::Cmp, Width::Q64, R( r13 ), 0 );
     size_t spent = a.jcc( GE );
     a.mov_imm( Width::D32, R( rax ), static_cast<uint32_t>( ExitReason::Interpret ) );

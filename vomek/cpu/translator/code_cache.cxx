@@ -29,8 +29,8 @@ bool CodeCache::open()
 }
 
 // The way in and out of translated code, and the stubs every block shares. While translated
-// code runs, rbx holds &cpu, rbp the RunContext, r12 memory, r13 the cycle count, r14 the run
-// state and r15 the opcode counters.
+// code runs, rbx holds &cpu, rbp the RunContext, r12 memory, r13 the cycle count and r15 the
+// opcode counters.
 void CodeCache::write_shared_code()
 {
     Assembler a( code_.writable(), Size, code_.runnable() );
@@ -42,7 +42,6 @@ void CodeCache::write_shared_code()
     a.mov( Width::Q64, rbx, M( rbp, ContextField( offsetof( RunContext, processor ) ) ) );
     a.mov( Width::Q64, r12, M( rbp, ContextField( offsetof( RunContext, memory ) ) ) );
     a.mov( Width::Q64, r13, M( rbp, ContextField( offsetof( RunContext, to_go ) ) ) );
-    a.mov( Width::Q64, r14, M( rbp, ContextField( offsetof( RunContext, run_state ) ) ) );
     a.mov( Width::Q64, r15, M( rbp, ContextField( offsetof( RunContext, opcode_counts ) ) ) );
     a.jmp( rdi );
 
@@ -54,16 +53,6 @@ void CodeCache::write_shared_code()
     for ( Reg r : { r15, r14, r13, r12, rbp, rbx } )
         a.pop( r );
     a.ret();
-
-    auto reason_stub = [ & ]( ExitReason reason ) {
-        a.align( 16 );
-        size_t at = a.position();
-        a.mov_imm( Width::D32, R( rax ), static_cast<uint32_t>( reason ) );
-        a.mov_imm( Width::D32, R( rdx ), 0 );
-        a.bind( a.jmp(), exit_ );
-        return at;
-    };
-    run_state_ = reason_stub( ExitReason::RunState );
 
     // The block for cpu.cs:cpu.ip from the table, or back to the caller.
     a.align( 16 );
@@ -116,7 +105,7 @@ size_t CodeCache::start_code()
 Block * CodeCache::start_block( uint16_t cs, uint16_t ip )
 {
     size_t at = start_code();
-    return &blocks_.emplace_back( Block{ cs, ip, i8086::wrapped_linear( cs, ip ), at, at, 0, false, 0 } );
+    return &blocks_.emplace_back( Block{ cs, ip, i8086::wrapped_linear( cs, ip ), at, at, at, 0, false, 0 } );
 }
 
 void CodeCache::commit( Block * block, size_t code_end )
@@ -147,7 +136,8 @@ void CodeCache::forget( uint16_t cs, uint16_t ip )
 void CodeCache::link( const ChainedExit & exit, const Block & to )
 {
     int32_t rel = 0;
-    if ( Rel32( runnable() + exit.jump_displacement, runnable() + to.entry, rel ) )
+    size_t target = exit.from == &to ? to.checked_entry : to.entry;
+    if ( Rel32( runnable() + exit.jump_displacement, runnable() + target, rel ) )
         std::memcpy( code_.writable() + exit.jump_displacement, &rel, sizeof rel );
 }
 

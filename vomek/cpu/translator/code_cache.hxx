@@ -26,7 +26,6 @@ enum class ExitReason : uint32_t
     Changed,   // the entered block's bytes differ from those it was made from
     NoBudget,    // the budget could run out inside the block (its careful copy can run it)
     BudgetSpent, // from a careful copy: the budget is spent before cpu.ip
-    RunState,    // the run state is set
     Interpret,   // the next instruction is one for the reference loop
 };
 
@@ -37,6 +36,7 @@ struct ChainedExit
 {
     size_t jump_displacement; // position in the cache of the jump's rel32
     uint16_t target_ip;
+    const Block * from;
 };
 
 struct Block
@@ -46,6 +46,7 @@ struct Block
     uint32_t linear;
     size_t code_start;       // position in the cache where its code begins
     size_t entry;            // and where it is entered
+    size_t checked_entry;    // past the check of its bytes: where it jumps to itself
     size_t careful_entry;    // of its careful copy, made when a budget first ends inside it; 0: none
     bool interpret;          // no translation: its first instruction is for the reference loop
     uint8_t first_byte;      // of an interpret block, when it was made
@@ -59,7 +60,6 @@ struct RunContext
     const void * table;     // LookupEntry[1 MB], by linear address
     i8086 * processor;
     uint8_t * memory;
-    const void * run_state;
     uint64_t * opcode_counts;
 };
 
@@ -101,7 +101,8 @@ public:
     // Forgets the block for cs:ip (its code changed and no translation replaces it).
     void forget( uint16_t cs, uint16_t ip );
     ChainedExit * new_exit() { return &exits_.emplace_back(); }
-    // Joins an exit's jump to a block's entry.
+    // Joins an exit's jump to a block's entry; a block that jumps to itself skips the check of
+    // its bytes, which its own stores cannot change without leaving it.
     void link( const ChainedExit & exit, const Block & to );
     // Makes a replaced block's entry jump to its replacement.
     void redirect( const Block & from, const Block & to );
@@ -109,7 +110,6 @@ public:
     // Shared code every block jumps to.
     uintptr_t exit_stub() const { return runnable() + exit_; }     // eax = reason, rdx = record
     uintptr_t lookup_stub() const { return runnable() + lookup_; } // continue at cpu.cs:cpu.ip
-    uintptr_t run_state_stub() const { return runnable() + run_state_; }
 
     const LookupEntry * table() const { return table_.get(); }
     // Drops every block; the shared code stays.
@@ -127,7 +127,7 @@ private:
     uint64_t generation_ = 0;
     size_t shared_end_ = 0;
     size_t used_ = 0;
-    size_t enter_ = 0, exit_ = 0, lookup_ = 0, run_state_ = 0;
+    size_t enter_ = 0, exit_ = 0, lookup_ = 0;
 };
 
 // Translates the block at cs:ip; null only when the cache has no room. A block whose first

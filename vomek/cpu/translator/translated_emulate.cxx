@@ -35,7 +35,6 @@ public:
     {
         context_.processor = &processor;
         context_.memory = memory;
-        context_.run_state = &g_State;
         context_.opcode_counts = opcode_usage;
     }
 
@@ -105,7 +104,7 @@ private:
             }
             case ExitReason::BudgetSpent: return false;
             case ExitReason::Interpret: return cpu_.reference_step( to_go_ );
-            default: return true; // Lookup, RunState
+            default: return true; // Lookup
         }
     }
 

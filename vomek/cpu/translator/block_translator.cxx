@@ -54,6 +54,13 @@ const int32_t SignFlag = Field( offsetof( i8086, fSign ) );
 const int32_t OverflowFlag = Field( offsetof( i8086, fOverflow ) );
 const int32_t InstructionPointer = Field( offsetof( i8086, ip ) );
 
+// Where translated code keeps segment * 16 of ES, SS and DS (CS is the block's own).
+Reg SegmentBase( uint8_t segment )
+{
+    static constexpr Reg bases[ 4 ] = { r14, NoReg, r11, r10 };
+    return bases[ segment & 3 ];
+}
+
 Width W( bool wide ) { return wide ? Width::W16 : Width::B8; }
 
 Operand Register( bool wide, uint8_t n ) { return M( rbx, wide ? WordRegister( n ) : ByteRegister( n ) ); }
@@ -97,7 +104,8 @@ private:
     void leave_if( Cond c ) { leave_jumps_[ current_ ].push_back( a_.jcc( c ) ); }
     void effective_address( const Instruction & d );
     Operand rm_operand( const Instruction & d, bool store, bool word_wraps = false );
-    void linear_address( Reg r, uint8_t segment, Reg t = rax );
+    void linear_address( Reg r, uint8_t segment );
+    void segment_written( uint8_t segment );
     void guard_store( Reg linear );
     void push( Reg value );
     void pop( Reg value );
@@ -316,13 +324,22 @@ void BlockWriter::effective_address( const Instruction & d )
     a_.movzx( rsi, Width::W16, R( rsi ) );
 }
 
-// r = segment * 16 + r, wrapped at 1 MB; t is overwritten.
-void BlockWriter::linear_address( Reg r, uint8_t segment, Reg t )
+// r = segment * 16 + r, wrapped at 1 MB: CS is the block's, the others' bases are in registers.
+void BlockWriter::linear_address( Reg r, uint8_t segment )
 {
-    a_.movzx( t, Width::W16, M( rbx, SegmentRegister( segment ) ) );
-    a_.shift_imm( Shift::Shl, Width::D32, R( t ), 4 );
-    a_.alu( Alu::Add, Width::D32, r, R( t ) );
+    if ( SegmentCS == segment )
+        a_.alu_imm( Alu::Add, Width::D32, R( r ), static_cast<int32_t>( block_.cs ) << 4 );
+    else
+        a_.alu( Alu::Add, Width::D32, r, R( SegmentBase( segment ) ) );
     a_.alu_imm( Alu::And, Width::D32, R( r ), static_cast<int32_t>( LinearAddressMask ) );
+}
+
+// After a write to a segment register other than CS.
+void BlockWriter::segment_written( uint8_t segment )
+{
+    Reg base = SegmentBase( segment );
+    a_.movzx( base, Width::W16, M( rbx, SegmentRegister( segment ) ) );
+    a_.shift_imm( Shift::Shl, Width::D32, R( base ), 4 );
 }
 
 // A store at linear address `linear` that reaches the block's own bytes (a word from the byte
@@ -361,10 +378,7 @@ void BlockWriter::push( Reg value )
     a_.test_imm( Width::B8, R( rax ), 1 );
     leave_if( NE );
     a_.mov( Width::D32, rcx, R( rax ) );
-    a_.movzx( rdx, Width::W16, M( rbx, SegmentRegister( SegmentSS ) ) );
-    a_.shift_imm( Shift::Shl, Width::D32, R( rdx ), 4 );
-    a_.alu( Alu::Add, Width::D32, rcx, R( rdx ) );
-    a_.alu_imm( Alu::And, Width::D32, R( rcx ), static_cast<int32_t>( LinearAddressMask ) );
+    linear_address( rcx, SegmentSS );
     a_.lea( Width::D32, rdx, M( rcx, -static_cast<int32_t>( block_.linear - 1 ) ) );
     a_.alu_imm( Alu::Cmp, Width::D32, R( rdx ), static_cast<int32_t>( length_ + 1 ) );
     leave_if( B );
@@ -379,7 +393,7 @@ void BlockWriter::pop( Reg value )
     a_.test_imm( Width::B8, R( rax ), 1 );
     leave_if( NE );
     a_.mov( Width::D32, rcx, R( rax ) );
-    linear_address( rcx, SegmentSS, rdx );
+    linear_address( rcx, SegmentSS );
     a_.movzx( value, Width::W16, M( r12, rcx ) );
     a_.lea( Width::D32, rax, M( rax, 2 ) );
     a_.mov( Width::W16, M( rbx, WordRegister( 4 ) ), rax );
@@ -682,6 +696,7 @@ void BlockWriter::instruction( const Instruction & d )
         case Kind::PopSeg:
             pop( r8 );
             a_.mov( Width::W16, M( rbx, SegmentRegister( static_cast<uint8_t>( d.opcode >> 3 ) ) ), r8 );
+            segment_written( static_cast<uint8_t>( ( d.opcode >> 3 ) & 3 ) );
             return;
         case Kind::Jcc:
         {
@@ -736,6 +751,7 @@ void BlockWriter::instruction( const Instruction & d )
         case Kind::MovRmSeg:
             load( Width::W16, rcx, rm_operand( d, false ) );
             a_.mov( Width::W16, M( rbx, SegmentRegister( d.reg() ) ), rcx );
+            segment_written( d.reg() & 3 );
             return;
         case Kind::Lea:
             effective_address( d );

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstring>
+#include <utility>
 
 namespace translator
 {
@@ -29,8 +30,8 @@ bool CodeCache::open()
 }
 
 // The way in and out of translated code, and the stubs every block shares. While translated
-// code runs, rbx holds &cpu, rbp the RunContext, r12 memory, r13 the cycle count and r15 the
-// opcode counters.
+// code runs, rbx holds &cpu, rbp the RunContext, r12 memory, r13 the cycle count, r15 the
+// opcode counters and r14, r11, r10 the bases (segment * 16) of ES, SS and DS.
 void CodeCache::write_shared_code()
 {
     Assembler a( code_.writable(), Size, code_.runnable() );
@@ -43,6 +44,12 @@ void CodeCache::write_shared_code()
     a.mov( Width::Q64, r12, M( rbp, ContextField( offsetof( RunContext, memory ) ) ) );
     a.mov( Width::Q64, r13, M( rbp, ContextField( offsetof( RunContext, to_go ) ) ) );
     a.mov( Width::Q64, r15, M( rbp, ContextField( offsetof( RunContext, opcode_counts ) ) ) );
+    for ( auto [ base, segment ] : { std::pair{ r14, offsetof( i8086, es ) }, std::pair{ r11, offsetof( i8086, ss ) },
+                                     std::pair{ r10, offsetof( i8086, ds ) } } )
+    {
+        a.movzx( base, Width::W16, M( rbx, ContextField( segment ) ) );
+        a.shift_imm( Shift::Shl, Width::D32, R( base ), 4 );
+    }
     a.jmp( rdi );
 
     a.align( 16 );

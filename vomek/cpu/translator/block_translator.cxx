@@ -112,7 +112,7 @@ private:
 
     void count_and_cycles( size_t executed, uint32_t extra_cycles );
     void exit_to( uint16_t target_ip, uint32_t extra_cycles = 0 );
-    void exit_dynamic();
+    void exit_dynamic( Reg target );
     void leave_stubs();
 
     void alu( const Instruction & d );
@@ -430,12 +430,20 @@ void BlockWriter::exit_to( uint16_t target_ip, uint32_t extra_cycles )
     a_.bind_to_address( a_.jmp(), cache_.exit_stub() );
 }
 
-// Leaves for the IP the instruction stored in cpu.ip.
-void BlockWriter::exit_dynamic()
+// Leaves for the IP in `target` (zero-extended), which the instruction stored in cpu.ip too: to
+// the block the table has for it, else back to the caller.
+void BlockWriter::exit_dynamic( Reg target )
 {
     store_flags( pending_flags_ );
     count_and_cycles( current_ + 1, 0 );
-    a_.bind_to_address( a_.jmp(), cache_.lookup_stub() );
+    a_.lea( Width::D32, rcx, M( target, static_cast<int32_t>( block_.cs ) << 4 ) );
+    a_.alu_imm( Alu::And, Width::D32, R( rcx ), static_cast<int32_t>( LinearAddressMask ) );
+    a_.lea( Width::D32, rax, M( target, static_cast<int32_t>( static_cast<uint32_t>( block_.cs ) << 16 ) ) );
+    a_.shift_imm( Shift::Shl, Width::D32, R( rcx ), 4 ); // 16 bytes an entry
+    a_.mov_imm64( rdi, reinterpret_cast<uintptr_t>( cache_.table() ) );
+    a_.alu( Alu::Cmp, Width::D32, rax, M( rdi, rcx, Field( offsetof( LookupEntry, key ) ) ) );
+    a_.bind_to_address( a_.jcc( NE ), cache_.lookup_miss_stub() );
+    a_.jmp( M( rdi, rcx, Field( offsetof( LookupEntry, entry ) ) ) );
 }
 
 // Each instruction that may hand itself over returns here with what ran before it; in a careful
@@ -656,7 +664,7 @@ void BlockWriter::word_group( const Instruction & d )
                 push( r8 );
             }
             a_.mov( Width::W16, M( rbx, InstructionPointer ), r9 );
-            exit_dynamic();
+            exit_dynamic( r9 );
             return;
         default: // PUSH; PUSH SP pushes the value SP has after the decrement
             if ( !d.memory && 4 == d.rm() )
@@ -791,7 +799,7 @@ void BlockWriter::instruction( const Instruction & d )
             a_.mov( Width::W16, M( rbx, InstructionPointer ), r8 );
             if ( 0xC0 == d.opcode || 0xC2 == d.opcode )
                 a_.alu_imm( Alu::Add, Width::W16, M( rbx, WordRegister( 4 ) ), static_cast<int16_t>( d.imm ) );
-            exit_dynamic();
+            exit_dynamic( r8 );
             return;
         case Kind::ShiftOnce:
         {

@@ -61,24 +61,9 @@ void CodeCache::write_shared_code()
         a.pop( r );
     a.ret();
 
-    // The block for cpu.cs:cpu.ip from the table, or back to the caller.
+    // No block for cpu.cs:cpu.ip in the table: back to the caller.
     a.align( 16 );
-    lookup_ = a.position();
-    a.movzx( rax, Width::W16, M( rbx, ContextField( offsetof( i8086, cs ) ) ) );
-    a.movzx( rdx, Width::W16, M( rbx, ContextField( offsetof( i8086, ip ) ) ) );
-    a.mov( Width::D32, rcx, R( rax ) );
-    a.shift_imm( Shift::Shl, Width::D32, R( rcx ), 4 );
-    a.alu( Alu::Add, Width::D32, rcx, R( rdx ) );
-    a.alu_imm( Alu::And, Width::D32, R( rcx ), static_cast<int32_t>( LinearAddressMask ) );
-    a.shift_imm( Shift::Shl, Width::D32, R( rax ), 16 );
-    a.alu( Alu::Or, Width::D32, rax, R( rdx ) );
-    a.shift_imm( Shift::Shl, Width::Q64, R( rcx ), 4 );
-    a.alu( Alu::Add, Width::Q64, rcx, M( rbp, ContextField( offsetof( RunContext, table ) ) ) );
-    a.alu( Alu::Cmp, Width::D32, rax, M( rcx ) );
-    size_t miss = a.jcc( NE );
-    a.mov( Width::Q64, rcx, M( rcx, ContextField( offsetof( LookupEntry, entry ) ) ) );
-    a.jmp( rcx );
-    a.bind( miss, a.position() );
+    lookup_miss_ = a.position();
     a.mov_imm( Width::D32, R( rax ), static_cast<uint32_t>( ExitReason::Lookup ) );
     a.mov_imm( Width::D32, R( rdx ), 0 );
     a.bind( a.jmp(), exit_ );
@@ -89,7 +74,6 @@ void CodeCache::write_shared_code()
 
 ExitReason CodeCache::run( uintptr_t entry, RunContext & context ) const
 {
-    context.table = table_.get();
     auto enter = reinterpret_cast<uint32_t ( * )( uintptr_t, RunContext * )>( runnable() + enter_ );
     return static_cast<ExitReason>( enter( entry, &context ) );
 }

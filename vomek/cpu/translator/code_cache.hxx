@@ -57,7 +57,6 @@ struct RunContext
 {
     int64_t to_go;          // cycles spent - budget, as in the loops
     const void * record;    // the ChainedExit or Block the exit concerns
-    const void * table;     // LookupEntry[1 MB], by linear address
     i8086 * processor;
     uint8_t * memory;
     uint64_t * opcode_counts;
@@ -109,7 +108,7 @@ public:
 
     // Shared code every block jumps to.
     uintptr_t exit_stub() const { return runnable() + exit_; }     // eax = reason, rdx = record
-    uintptr_t lookup_stub() const { return runnable() + lookup_; } // continue at cpu.cs:cpu.ip
+    uintptr_t lookup_miss_stub() const { return runnable() + lookup_miss_; } // no block for cpu.cs:cpu.ip
 
     const LookupEntry * table() const { return table_.get(); }
     // Drops every block; the shared code stays.
@@ -127,7 +126,7 @@ private:
     uint64_t generation_ = 0;
     size_t shared_end_ = 0;
     size_t used_ = 0;
-    size_t enter_ = 0, exit_ = 0, lookup_ = 0;
+    size_t enter_ = 0, exit_ = 0, lookup_miss_ = 0;
 };
 
 // Translates the block at cs:ip; null only when the cache has no room. A block whose first

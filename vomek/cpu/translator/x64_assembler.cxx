@@ -245,6 +245,13 @@ void Assembler::jmp( Reg target )
     modrm( 4, R( target ) );
 }
 
+void Assembler::jmp( Operand target )
+{
+    prefixes( Width::D32, 4, target, false, false );
+    byte( 0xFF );
+    modrm( 4, target );
+}
+
 size_t Assembler::jcc( Cond c )
 {
     byte( 0x0F );

@@ -83,6 +83,7 @@ public:
     void pop( Reg r );
     void ret();
     void jmp( Reg target );
+    void jmp( Operand target ); // to the address held there
 
     // Jumps with a 32-bit displacement; the return value is where it sits, for bind/patch.
     size_t jcc( Cond c );

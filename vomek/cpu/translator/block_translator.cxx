@@ -65,6 +65,37 @@ Width W( bool wide ) { return wide ? Width::W16 : Width::B8; }
 
 Operand Register( bool wide, uint8_t n ) { return M( rbx, wide ? WordRegister( n ) : ByteRegister( n ) ); }
 
+// Whether the instruction writes SP other than as a push or pop does.
+bool WritesStackPointer( const Instruction & d )
+{
+    constexpr uint8_t SP = 4;
+    bool rm_is_sp = d.wide && !d.memory && SP == d.rm();
+    bool reg_is_sp = d.wide && SP == d.reg();
+    switch ( d.kind )
+    {
+        case Kind::AluRm:
+            return 7 != ( d.opcode >> 3 ) && ( ( d.opcode & 2 ) ? reg_is_sp : rm_is_sp );
+        case Kind::AluRmImm: return 7 != d.reg() && rm_is_sp;
+        case Kind::IncReg: case Kind::DecReg: case Kind::PopReg: case Kind::MovRegImm:
+            return SP == ( d.opcode & 7 ) && ( Kind::MovRegImm != d.kind || d.opcode >= 0xB8 );
+        case Kind::XchgAx: return 0x94 == d.opcode;
+        case Kind::XchgRm: return reg_is_sp || rm_is_sp;
+        case Kind::MovRm: return ( d.opcode & 2 ) ? reg_is_sp : rm_is_sp;
+        case Kind::Lea: return SP == d.reg();
+        case Kind::MovSegRm: return !d.memory && SP == d.rm();
+        case Kind::MathGroup: return ( 2 == d.reg() || 3 == d.reg() ) && rm_is_sp;
+        case Kind::ShiftOnce: return rm_is_sp;
+        case Kind::WordGroup: return d.reg() < 2 && !d.memory && SP == d.rm();
+        case Kind::Ret: return true;
+        case Kind::AluAccImm: case Kind::PushReg: case Kind::PushSeg: case Kind::PopSeg: case Kind::Jcc:
+        case Kind::TestRm: case Kind::TestAccImm: case Kind::MovRmSeg: case Kind::Nop: case Kind::Cbw:
+        case Kind::Cwd: case Kind::MovAccMoffs: case Kind::MovRmImm: case Kind::Xlat: case Kind::Loop:
+        case Kind::CallNear: case Kind::JmpNear: case Kind::FlagOp: case Kind::IncDecRm8:
+            return Kind::MovRmImm == d.kind && rm_is_sp;
+    }
+    return true;
+}
+
 class BlockWriter
 {
 public:
@@ -107,6 +138,7 @@ private:
     void linear_address( Reg r, uint8_t segment );
     void segment_written( uint8_t segment );
     void guard_store( Reg linear );
+    void stack_pointer();
     void push( Reg value );
     void pop( Reg value );
 
@@ -135,6 +167,7 @@ private:
     size_t current_ = 0;
     uint8_t pending_flags_ = 0; // stored by the exits: the closing Jcc reads the host's
     bool fused_ = false;        // the closing Jcc tests the host's condition codes
+    bool sp_in_rdi_ = false;    // rdi holds SP, known even
     std::vector<size_t> changed_jumps_;
     size_t no_budget_jump_ = 0;
 };
@@ -167,6 +200,8 @@ bool BlockWriter::write( size_t & entry )
             budget_jumps_[ current_ ] = a_.jcc( GE );
         }
         instruction( insns_[ current_ ] );
+        if ( WritesStackPointer( insns_[ current_ ] ) )
+            sp_in_rdi_ = false;
     }
     if ( !insns_.back().ends_block )
         exit_to( insns_.back().next_ip );
@@ -370,33 +405,41 @@ Operand BlockWriter::rm_operand( const Instruction & d, bool store, bool word_wr
     return M( r12, rsi );
 }
 
-// Pushes the word in `value` (not rax, rcx or rdx), as cpu.push does; an odd SP leaves.
+// rdi = SP, tested even once per stretch of stack operations; an odd SP leaves (where it is
+// FFFFh or the word crosses 1 MB, cpu.push and cpu.pop store and load byte by byte).
+void BlockWriter::stack_pointer()
+{
+    if ( sp_in_rdi_ )
+        return;
+    a_.movzx( rdi, Width::W16, M( rbx, WordRegister( 4 ) ) );
+    a_.test_imm( Width::B8, R( rdi ), 1 );
+    leave_if( NE );
+    sp_in_rdi_ = true;
+}
+
+// Pushes the word in `value` (not rax, rcx, rdx or rdi), as cpu.push does.
 void BlockWriter::push( Reg value )
 {
-    a_.movzx( rax, Width::W16, M( rbx, WordRegister( 4 ) ) );
-    a_.alu_imm( Alu::Sub, Width::W16, R( rax ), 2 ); // bits 16-31 stay clear
-    a_.test_imm( Width::B8, R( rax ), 1 );
-    leave_if( NE );
-    a_.mov( Width::D32, rcx, R( rax ) );
-    linear_address( rcx, SegmentSS );
+    stack_pointer();
+    a_.alu_imm( Alu::Sub, Width::W16, R( rdi ), 2 ); // bits 16-31 stay clear
+    a_.lea( Width::D32, rcx, M( rdi, SegmentBase( SegmentSS ) ) );
+    a_.alu_imm( Alu::And, Width::D32, R( rcx ), static_cast<int32_t>( LinearAddressMask ) );
     a_.lea( Width::D32, rdx, M( rcx, -static_cast<int32_t>( block_.linear - 1 ) ) );
     a_.alu_imm( Alu::Cmp, Width::D32, R( rdx ), static_cast<int32_t>( length_ + 1 ) );
     leave_if( B );
-    a_.mov( Width::W16, M( rbx, WordRegister( 4 ) ), rax );
+    a_.mov( Width::W16, M( rbx, WordRegister( 4 ) ), rdi );
     a_.mov( Width::W16, M( r12, rcx ), value );
 }
 
-// Pops a word into `value` (not rax, rcx or rdx); an odd SP leaves.
+// Pops a word into `value` (not rax, rcx, rdx or rdi).
 void BlockWriter::pop( Reg value )
 {
-    a_.movzx( rax, Width::W16, M( rbx, WordRegister( 4 ) ) );
-    a_.test_imm( Width::B8, R( rax ), 1 );
-    leave_if( NE );
-    a_.mov( Width::D32, rcx, R( rax ) );
-    linear_address( rcx, SegmentSS );
+    stack_pointer();
+    a_.lea( Width::D32, rcx, M( rdi, SegmentBase( SegmentSS ) ) );
+    a_.alu_imm( Alu::And, Width::D32, R( rcx ), static_cast<int32_t>( LinearAddressMask ) );
     a_.movzx( value, Width::W16, M( r12, rcx ) );
-    a_.lea( Width::D32, rax, M( rax, 2 ) );
-    a_.mov( Width::W16, M( rbx, WordRegister( 4 ) ), rax );
+    a_.alu_imm( Alu::Add, Width::W16, R( rdi ), 2 );
+    a_.mov( Width::W16, M( rbx, WordRegister( 4 ) ), rdi );
 }
 
 // The cycles and opcode counts of the first `executed` instructions, plus extra_cycles.

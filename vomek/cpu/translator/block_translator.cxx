@@ -90,7 +90,7 @@ bool WritesStackPointer( const Instruction & d )
         case Kind::AluAccImm: case Kind::PushReg: case Kind::PushSeg: case Kind::PopSeg: case Kind::Jcc:
         case Kind::TestRm: case Kind::TestAccImm: case Kind::MovRmSeg: case Kind::Nop: case Kind::Cbw:
         case Kind::Cwd: case Kind::MovAccMoffs: case Kind::MovRmImm: case Kind::Xlat: case Kind::Loop:
-        case Kind::CallNear: case Kind::JmpNear: case Kind::FlagOp: case Kind::IncDecRm8:
+        case Kind::CallNear: case Kind::JmpNear: case Kind::FlagOp: case Kind::IncDecRm8: case Kind::String:
             return Kind::MovRmImm == d.kind && rm_is_sp;
     }
     return true;
@@ -152,6 +152,8 @@ private:
     void divide( const Instruction & d, bool is_signed );
     void loop( const Instruction & d );
     void word_group( const Instruction & d );
+    void string( const Instruction & d );
+    void string_address( Reg r, uint8_t index_register, uint8_t segment, bool wide );
 
     CodeCache & cache_;
     Block & block_;
@@ -722,6 +724,79 @@ void BlockWriter::word_group( const Instruction & d )
     }
 }
 
+// The linear address of SI or DI in `segment` into r. A word that wraps at the end of the segment
+// or at 1 MB, which the string instructions move byte by byte, leaves.
+void BlockWriter::string_address( Reg r, uint8_t index_register, uint8_t segment, bool wide )
+{
+    a_.movzx( r, Width::W16, M( rbx, WordRegister( index_register ) ) );
+    if ( wide )
+    {
+        a_.alu_imm( Alu::Cmp, Width::D32, R( r ), 0xFFFF );
+        leave_if( E );
+    }
+    linear_address( r, segment );
+    if ( wide )
+    {
+        a_.alu_imm( Alu::Cmp, Width::D32, R( r ), static_cast<int32_t>( LinearAddressMask ) );
+        leave_if( E );
+    }
+}
+
+// One element of a string instruction, upward only: DF set leaves.
+void BlockWriter::string( const Instruction & d )
+{
+    constexpr uint8_t SI = 6, DI = 7;
+    Width w = W( d.wide );
+    int32_t size = d.wide ? 2 : 1;
+    a_.alu_imm( Alu::Cmp, Width::B8, M( rbx, Field( offsetof( i8086, fDirection ) ) ), 0 );
+    leave_if( NE );
+    switch ( d.opcode & 0xFE )
+    {
+        case 0xA4: // MOVS, byte by byte: a destination one byte above the source sees its own store
+            string_address( rsi, SI, d.segment, d.wide );
+            string_address( rcx, DI, SegmentES, d.wide );
+            guard_store( rcx );
+            for ( int32_t i = 0; i < size; i++ )
+            {
+                a_.movzx( rax, Width::B8, M( r12, rsi, i ) );
+                a_.mov( Width::B8, M( r12, rcx, i ), rax );
+            }
+            a_.alu_imm( Alu::Add, Width::W16, Register( true, SI ), size );
+            a_.alu_imm( Alu::Add, Width::W16, Register( true, DI ), size );
+            return;
+        case 0xAA: // STOS
+            string_address( rcx, DI, SegmentES, d.wide );
+            guard_store( rcx );
+            load( w, rsi, Register( d.wide, 0 ) );
+            a_.mov( w, M( r12, rcx ), rsi );
+            a_.alu_imm( Alu::Add, Width::W16, Register( true, DI ), size );
+            return;
+        case 0xAC: // LODS
+            string_address( rsi, SI, d.segment, false );
+            load( w, rcx, M( r12, rsi ) );
+            a_.mov( w, Register( d.wide, 0 ), rcx );
+            a_.alu_imm( Alu::Add, Width::W16, Register( true, SI ), size );
+            return;
+        case 0xA6: // CMPS: source - destination
+            string_address( rsi, SI, d.segment, false );
+            string_address( rdx, DI, SegmentES, false );
+            load( w, rcx, M( r12, rsi ) );
+            load( w, rdx, M( r12, rdx ) );
+            a_.alu_imm( Alu::Add, Width::W16, Register( true, SI ), size );
+            a_.alu_imm( Alu::Add, Width::W16, Register( true, DI ), size );
+            a_.alu( Alu::Cmp, w, R( rcx ), rdx );
+            flags_set( d );
+            return;
+        default: // SCAS: accumulator - destination
+            string_address( rdx, DI, SegmentES, false );
+            load( w, rcx, M( r12, rdx ) );
+            a_.alu_imm( Alu::Add, Width::W16, Register( true, DI ), size );
+            a_.alu( Alu::Cmp, w, Register( d.wide, 0 ), rcx );
+            flags_set( d );
+            return;
+    }
+}
+
 void BlockWriter::instruction( const Instruction & d )
 {
     Width w = W( d.wide );
@@ -889,6 +964,7 @@ void BlockWriter::instruction( const Instruction & d )
             return;
         }
         case Kind::WordGroup: word_group( d ); return;
+        case Kind::String: string( d ); return;
     }
 }
 

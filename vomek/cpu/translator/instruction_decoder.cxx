@@ -216,6 +216,20 @@ bool DecodeOperation( Decoder & dc, const uint8_t * p, int override_segment, Ins
             dc.imm( word );
             d.writes = LogicWrites;
             return true;
+        case 0xA4: case 0xA5: case 0xA6: case 0xA7: case 0xAA: case 0xAB: case 0xAC: case 0xAD: case 0xAE: case 0xAF:
+        {
+            // Per element, as the string instructions count them; a set DF leaves.
+            static constexpr uint8_t element_cycles[ 12 ] = { 17, 17, 30, 30, 0, 0, 10, 14, 10, 10, 15, 15 };
+            d.kind = Kind::String;
+            d.wide = word;
+            d.memory = true;
+            bool reads_source = op < 0xA8 || 0xAC == op || 0xAD == op;
+            d.segment = override_segment >= 0 ? static_cast<uint8_t>( override_segment ) : SegmentDS;
+            d.cycles += element_cycles[ op - 0xA4 ] + ( reads_source && override_segment >= 0 ? SegmentOverrideCycles : 0 );
+            d.writes = ( 0xA6 == op || 0xA7 == op || 0xAE == op || 0xAF == op ) ? AllFlags : 0;
+            d.may_leave = true;
+            return true;
+        }
         case 0xC0: case 0xC2:
             d.kind = Kind::Ret;
             dc.imm16();

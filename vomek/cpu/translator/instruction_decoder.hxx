@@ -43,6 +43,7 @@ enum class Kind : uint8_t
     FlagOp,      // F5h, F8h-FDh
     IncDecRm8,   // FEh
     WordGroup,   // FFh: INC, DEC, CALL, JMP, PUSH
+    String,      // MOVS, CMPS, STOS, LODS, SCAS without a repeat prefix
 };
 
 // The arithmetic flags as bits of the masks.

@@ -65,6 +65,8 @@ Width W( bool wide ) { return wide ? Width::W16 : Width::B8; }
 
 Operand Register( bool wide, uint8_t n ) { return M( rbx, wide ? WordRegister( n ) : ByteRegister( n ) ); }
 
+bool IsProduct( const Instruction & d ) { return Kind::MathGroup == d.kind && ( 4 == d.reg() || 5 == d.reg() ); }
+
 // Whether the instruction writes SP other than as a push or pop does.
 bool WritesStackPointer( const Instruction & d )
 {
@@ -115,6 +117,7 @@ public:
 
 private:
     void plan_flags();
+    void product_flags( const Instruction & d );
     void entry_checks( size_t copy_at );
     void instruction( const Instruction & d );
     // Where the instruction's flags go once its host instruction has set them.
@@ -165,6 +168,7 @@ private:
     std::vector<std::vector<size_t>> leave_jumps_;
     std::vector<size_t> budget_jumps_; // careful copy: to the stop before each instruction
     std::vector<uint8_t> store_masks_;
+    std::vector<bool> recompute_product_flags_; // its way out sets the flags of the MUL before it
     std::vector<uint32_t> cycles_before_;
     size_t current_ = 0;
     uint8_t pending_flags_ = 0; // stored by the exits: the closing Jcc reads the host's
@@ -227,18 +231,58 @@ bool BlockWriter::write( size_t & entry )
 // Which flags each instruction must store: those a later one reads, or that leave the block
 // (at its end, or where an instruction may hand itself to the reference loop, or anywhere in a
 // careful copy) before another instruction writes them.
+//
+// The flags of a MUL or IMUL right before an instruction that may hand itself over need not be
+// stored for that: its way out computes them again from AX and DX, which still hold the product
+// there (a divide after a multiply, the usual case).
 void BlockWriter::plan_flags()
 {
     store_masks_.assign( insns_.size(), 0 );
+    recompute_product_flags_.assign( insns_.size(), false );
     uint8_t live = AllFlags;
     for ( size_t i = insns_.size(); i-- > 0; )
     {
         const Instruction & d = insns_[ i ];
         store_masks_[ i ] = d.writes & live;
         live = static_cast<uint8_t>( ( live & ~d.writes ) | d.reads );
-        if ( d.may_leave || careful_ )
+        if ( careful_ )
             live = AllFlags;
+        else if ( d.may_leave )
+        {
+            bool after_product = i > 0 && IsProduct( insns_[ i - 1 ] );
+            recompute_product_flags_[ i ] = after_product;
+            live = after_product ? static_cast<uint8_t>( live | ( AllFlags & ~insns_[ i - 1 ].writes ) ) : AllFlags;
+        }
     }
+}
+
+// The flags MUL or IMUL `d` set, from the AX and DX it left.
+void BlockWriter::product_flags( const Instruction & d )
+{
+    bool is_signed = 5 == d.reg();
+    if ( !is_signed )
+        a_.alu_imm( Alu::Cmp, W( d.wide ), d.wide ? Register( true, 2 ) : Register( false, 4 ), 0 ); // DX or AH
+    else
+    {
+        // The product fits when DX:AX (or AX) is the sign extension of AX (or AL).
+        a_.movsx( rax, W( d.wide ), Register( d.wide, 0 ) );
+        if ( d.wide )
+        {
+            a_.shift_imm( Shift::Sar, Width::D32, R( rax ), 16 );
+            a_.alu( Alu::Cmp, Width::W16, rax, Register( true, 2 ) );
+        }
+        else
+            a_.alu( Alu::Cmp, Width::W16, rax, Register( true, 0 ) );
+    }
+    a_.setcc( NE, M( rbx, CarryFlag ) );
+    a_.setcc( NE, M( rbx, OverflowFlag ) );
+    a_.movzx( rax, Width::W16, Register( true, 0 ) );
+    a_.test( Width::W16, R( rax ), rax );
+    a_.setcc( P, M( rbx, ParityFlag ) );
+    a_.setcc( E, M( rbx, ZeroFlag ) );
+    if ( !d.wide && !is_signed )
+        a_.test( Width::B8, R( rax ), rax );
+    a_.setcc( S, M( rbx, SignFlag ) );
 }
 
 // The bytes are unchanged and the budget lasts to the last instruction. The run state needs no
@@ -508,6 +552,8 @@ void BlockWriter::leave_stubs()
         {
             for ( size_t j : leave_jumps_[ i ] )
                 a_.bind( j, a_.position() );
+            if ( recompute_product_flags_[ i ] )
+                product_flags( insns_[ i - 1 ] );
             stub( i, ExitReason::Interpret );
         }
         if ( careful_ )
@@ -573,6 +619,8 @@ void BlockWriter::math_group( const Instruction & d )
             // CF = OF from the host's multiply; PF, ZF and SF from AX (byte MUL: SF from AL).
             Operand src = rm_operand( d, false );
             load( w, rax, Register( d.wide, 0 ) );
+            if ( d.wide ) // the host writes DX only in part: it would wait for the last writer of RDX
+                a_.alu( Alu::Xor, Width::D32, rdx, R( rdx ) );
             a_.unary( 4 == d.reg() ? Unary::Mul : Unary::Imul, w, src );
             a_.mov( Width::W16, M( rbx, WordRegister( 0 ) ), rax );
             if ( d.wide )
@@ -602,13 +650,14 @@ void BlockWriter::divide( const Instruction & d, bool is_signed )
     Operand src = rm_operand( d, false );
     Width w = W( d.wide );
     if ( is_signed )
-        a_.movsx( rcx, w, src );
-    else
-        a_.movzx( rcx, w, src );
-    a_.test( Width::D32, R( rcx ), rcx );
-    leave_if( E );
-    if ( !is_signed )
     {
+        a_.movsx( rcx, w, src );
+        a_.test( Width::D32, R( rcx ), rcx );
+        leave_if( E );
+    }
+    else
+    {
+        a_.movzx( rcx, w, src );
         a_.movzx( rax, Width::W16, M( rbx, WordRegister( 0 ) ) );
         if ( d.wide )
             a_.movzx( rdx, Width::W16, M( rbx, WordRegister( 2 ) ) );
@@ -617,7 +666,8 @@ void BlockWriter::divide( const Instruction & d, bool is_signed )
             a_.mov( Width::D32, rdx, R( rax ) );
             a_.shift_imm( Shift::Shr, Width::D32, R( rdx ), 8 );
         }
-        a_.alu( Alu::Cmp, Width::D32, rdx, R( rcx ) ); // the quotient fits: the high half < divisor
+        // The quotient fits when the high half is below the divisor, which a divisor of 0 is not.
+        a_.alu( Alu::Cmp, Width::D32, rdx, R( rcx ) );
         leave_if( AE );
         a_.unary( Unary::Div, w, R( rcx ) );
         if ( d.wide )

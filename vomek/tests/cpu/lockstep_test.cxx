@@ -43,51 +43,93 @@ TEST( LockstepRun, RandomCodeAgreesWithTheReference )
     EXPECT_GT( instructions, 8000u );
 }
 
-// Code that writes itself: a store into the next instruction, REP STOS and REP MOVS over the
-// instructions after them, and a host service writing the code it returns to.
-struct SelfWritingCase
+// Small programs at 1000:0100, with DS = ES = CS; a divide error goes to a HLT at 1000:0200.
+struct CodeCase
 {
     const char * name;
-    std::vector<uint8_t> code; // at 1000:0100, with DS = ES = CS
-    uint16_t ax;               // AX when the code halts
+    std::vector<uint8_t> code;
+    uint16_t ax; // AX when the code halts
 };
 
-class SelfWritingCode : public testing::TestWithParam<SelfWritingCase>
+class CodeAgrees : public testing::TestWithParam<CodeCase>
 {
 };
 
-TEST_P( SelfWritingCode, AgreesWithTheReference )
+TEST_P( CodeAgrees, WithTheReference )
 {
     ResetMachine();
     cpu.ds = cpu.es = cpu.cs;
     LoadCode( GetParam().code );
+    i8086::setmword( 0, 0, 0x0200 );
+    i8086::setmword( 0, 2, cpu.cs );
+    *i8086::flat_address( cpu.cs, 0x0200 ) = 0xF4;
     std::mt19937 random( 6502 );
-    LockstepResult r = RunLockstep( 100, [ & ] { return 1 + random() % 30; } );
+    // Short budgets end inside blocks; the main loop's run whole ones.
+    LockstepResult r = RunLockstep( 100, [ & ] { return 0 == random() % 2 ? 1 + random() % 30 : 2000; } );
     EXPECT_EQ( "", r.difference );
     EXPECT_TRUE( r.ended );
     EXPECT_EQ( GetParam().ax, cpu.ax );
 }
 
+std::string CodeCaseName( const testing::TestParamInfo<CodeCase> & param ) { return param.param.name; }
+
+// Code that writes itself: a store into the next instruction, REP STOS and REP MOVS over the
+// instructions after them.
 INSTANTIATE_TEST_SUITE_P(
-    Lockstep, SelfWritingCode,
-    testing::Values( SelfWritingCase{ "StoreIntoTheNextInstruction",
+    SelfWriting, CodeAgrees,
+    testing::Values( CodeCase{ "StoreIntoTheNextInstruction",
                                       { 0xC6, 0x06, 0x06, 0x01, 0x05, // mov byte [0106h], 5
                                         0xB0, 0x00,                   // mov al, 0: its immediate becomes 5
                                         0xF4 },
                                       0x0005 },
-                     SelfWritingCase{ "RepStosOverTheFollowingCode",
+                     CodeCase{ "RepStosOverTheFollowingCode",
                                       { 0xBF, 0x0A, 0x01, 0xB0, 0x90, 0xB9, 0x04, 0x00, // di = 010Ah, al = NOP, cx = 4
                                         0xF3, 0xAA,                                     // rep stosb
                                         0xF4, 0xF4, 0xF4, 0xF4,                         // become NOPs
                                         0xB4, 0x07, 0xF4 },                             // mov ah, 7
                                       0x0790 },
-                     SelfWritingCase{ "RepMovsOverTheFollowingCode",
+                     CodeCase{ "RepMovsOverTheFollowingCode",
                                       { 0xBE, 0x11, 0x01, 0xBF, 0x0C, 0x01, 0xB9, 0x04, 0x00, // si, di, cx = 4
                                         0xF3, 0xA4, 0x90,                                     // rep movsb
                                         0xF4, 0xF4, 0xF4, 0xF4,                               // become the next four
                                         0xF4, 0xB8, 0x34, 0x12, 0xF4 },                       // mov ax, 1234h
                                       0x1234 } ),
-    []( const testing::TestParamInfo<SelfWritingCase> & param ) { return std::string( param.param.name ); } );
+    CodeCaseName );
+
+// Instructions that translated code hands to the reference loop, which then sees the flags of the
+// instructions before them: a divide error right after a multiply (the flags it pushes are the
+// product's, which nothing else in the block needs), a word of the ALU forms at offset FFFFh, an
+// odd SP, a string instruction with DF set.
+INSTANTIATE_TEST_SUITE_P(
+    HandedOver, CodeAgrees,
+    testing::Values( CodeCase{ "DivideErrorAfterMul",
+                               { 0xB8, 0x00, 0x80, 0xBB, 0x04, 0x00, 0x31, 0xC9, // ax = 8000h, bx = 4, cx = 0
+                                 0xF7, 0xE3, 0xF7, 0xF1, 0x39, 0xC0, 0xF4 },     // mul bx; div cx; cmp ax, ax
+                               0x0000 },
+                     CodeCase{ "IdivOverflowAfterImul",
+                               { 0x31, 0xC9, 0x41, 0xB8, 0x00, 0xC0, 0xBB, 0x02, 0x00, // cx = 1, ax = C000h, bx = 2
+                                 0xF7, 0xEB, 0xF7, 0xF9, 0x39, 0xC0, 0xF4 },           // imul bx; idiv cx; cmp
+                               0x8000 },
+                     CodeCase{ "ByteDivideErrorAfterMul",
+                               { 0x31, 0xC9, 0xB0, 0x80, 0xB3, 0x02, // cx = 0, al = 80h, bl = 2
+                                 0xF6, 0xE3, 0xF6, 0xF1, 0x39, 0xC0, 0xF4 }, // mul bl; div cl; cmp ax, ax
+                               0x0100 },
+                     CodeCase{ "ByteDivideErrorAfterImul",
+                               { 0x31, 0xC9, 0xB0, 0xF0, 0xB3, 0x08, // cx = 0, al = -16, bl = 8
+                                 0xF6, 0xEB, 0xF6, 0xF9, 0x39, 0xC0, 0xF4 }, // imul bl; idiv cl; cmp ax, ax
+                               0xFF80 },
+                     CodeCase{ "AluWordAtOffsetFFFF",
+                               { 0xB8, 0x11, 0x11, 0xC7, 0x06, 0x00, 0x00, 0x22, 0x22, // ax = 1111h, [0] = 2222h
+                                 0xBB, 0xFF, 0xFF, 0x03, 0x07, 0xF4 },                 // bx = FFFFh; add ax, [bx]; hlt
+                               0x3311 },
+                     CodeCase{ "PushWithOddSp",
+                               { 0xBC, 0x01, 0x10, 0xB8, 0x34, 0x12, 0x3D, 0x00, 0x00, // sp = 1001h, ax = 1234h, cmp
+                                 0x50, 0x58, 0xF4 },                                   // push ax; pop ax; hlt
+                               0x1234 },
+                     CodeCase{ "LodsWithDirectionSet",
+                               { 0xFD, 0xBE, 0x08, 0x01, 0x3C, 0x00, 0xAC, 0xAC, 0xF4 }, // std; si = 108h; cmp; lodsb x2
+                               0x00AC } ),
+    CodeCaseName );
 
 // A host service writing into the code it returns to, as DOS reads and the loader do.
 TEST( Lockstep, HostWritingTheCodeItReturnsTo )

@@ -29,6 +29,7 @@ bool IsPrefix( size_t opcode )
 
 uint64_t InstructionsExecuted()
 {
+    cpu.settle_opcode_counts();
     uint64_t n = 0;
     for ( size_t i = 0; i < 256; i++ )
         if ( !IsPrefix( i ) )
@@ -54,6 +55,7 @@ bool RunProgram( const std::filesystem::path & path )
     cpu.ip = 0x100;
     cpu.sp = 0xFFFE;
     cpu.set_flags( 0 );
+    cpu.settle_opcode_counts();
     std::fill( opcode_usage, opcode_usage + 256, 0 );
     s_halted = false;
 

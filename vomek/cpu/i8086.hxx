@@ -30,7 +30,8 @@ constexpr uint32_t stateTrapSet = 8;           // single-stepping is armed
 // Written by the keyboard peek thread too, so every update is an atomic read-modify-write.
 extern std::atomic<uint32_t> g_State;
 
-// How often each first opcode byte (prefixes included) was executed.
+// How often each first opcode byte (prefixes included) was executed; translated code counts
+// apart, until i8086::settle_opcode_counts adds its counts here.
 extern uint64_t opcode_usage[ 256 ];
 
 // The host trap: INT 69h executed below linear 0x1000 calls i8086_invoke_syscall.
@@ -241,6 +242,8 @@ public:
     // One log line with IP, instruction bytes, registers, flags and the disassembly.
     void trace_state();
     void reset_disassembler();
+    // Adds what translated code has counted since the last call to opcode_usage.
+    void settle_opcode_counts();
     // Writes the opcode statistics; returns the number of distinct first opcodes executed.
     size_t trace_opcode_usage();
 

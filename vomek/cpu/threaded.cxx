@@ -465,10 +465,12 @@ uint64_t i8086::emulate( uint64_t maxcycles )
 }
 
 unsigned i8086::set_block_limit( unsigned ) { return 0; }
+void i8086::settle_opcode_counts() {}
 
 #elif !defined( VOMEK_TRANSLATION )
 
 uint64_t i8086::emulate( uint64_t maxcycles ) { return emulate_reference( maxcycles ); }
 unsigned i8086::set_block_limit( unsigned ) { return 0; }
+void i8086::settle_opcode_counts() {}
 
 #endif

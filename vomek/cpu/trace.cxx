@@ -27,6 +27,7 @@ void i8086::trace_state()
 
 size_t i8086::trace_opcode_usage()
 {
+    settle_opcode_counts();
     size_t used = 0;
     for ( size_t i = 0; i < 256; i++ )
     {

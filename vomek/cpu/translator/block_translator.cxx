@@ -217,10 +217,12 @@ bool BlockWriter::write( size_t & entry )
     {
         for ( size_t j : changed_jumps_ )
             a_.bind( j, a_.position() );
+        a_.mov_imm( Width::W16, M( rbx, InstructionPointer ), block_.ip );
         a_.mov_imm( Width::D32, R( rax ), static_cast<uint32_t>( ExitReason::Changed ) );
         a_.mov_imm64( rdx, reinterpret_cast<uintptr_t>( &block_ ) );
         a_.bind_to_address( a_.jmp(), cache_.exit_stub() );
         a_.bind( no_budget_jump_, a_.position() );
+        a_.mov_imm( Width::W16, M( rbx, InstructionPointer ), block_.ip );
         a_.mov_imm( Width::D32, R( rax ), static_cast<uint32_t>( ExitReason::NoBudget ) );
         a_.mov_imm64( rdx, reinterpret_cast<uintptr_t>( &block_ ) );
         a_.bind_to_address( a_.jmp(), cache_.exit_stub() );
@@ -494,26 +496,29 @@ void BlockWriter::count_and_cycles( size_t executed, uint32_t extra_cycles )
     uint32_t cycles = cycles_before_[ executed ] + extra_cycles;
     if ( 0 != cycles )
         a_.alu_imm( Alu::Add, Width::Q64, R( r13 ), static_cast<int32_t>( cycles ) );
-    std::map<uint8_t, int32_t> counts;
+    std::map<uint8_t, uint32_t> counts;
     for ( size_t i = 0; i < executed; i++ )
         for ( uint8_t u = 0; u < insns_[ i ].units; u++ )
             counts[ insns_[ i ].counted[ u ] ]++;
-    for ( auto [ opcode, n ] : counts )
-        a_.alu_imm( Alu::Add, Width::Q64, M( r15, opcode * 8 ), n );
+    if ( counts.empty() )
+        return;
+    uint32_t run = cache_.new_run( std::vector<std::pair<uint8_t, uint32_t>>( counts.begin(), counts.end() ) );
+    a_.inc( Width::Q64, M( r15, static_cast<int32_t>( run * sizeof( uint64_t ) ) ) );
 }
 
-// Leaves for a constant IP of the block's CS after the current instruction.
+// Leaves for a constant IP of the block's CS after the current instruction. Blocks joined to each
+// other need no cpu.ip: whatever returns to the caller stores it.
 void BlockWriter::exit_to( uint16_t target_ip, uint32_t extra_cycles )
 {
     store_flags( pending_flags_ );
     count_and_cycles( current_ < insns_.size() ? current_ + 1 : insns_.size(), extra_cycles );
-    a_.mov_imm( Width::W16, M( rbx, InstructionPointer ), target_ip );
     ChainedExit * exit = cache_.new_exit();
     exit->target_ip = target_ip;
     exit->from = &block_;
     size_t jump = a_.jmp();
-    exit->jump_displacement = block_.code_start + jump;
+    exit->jump_displacement = code_start_ + jump;
     a_.bind( jump, a_.position() );
+    a_.mov_imm( Width::W16, M( rbx, InstructionPointer ), target_ip );
     a_.mov_imm( Width::D32, R( rax ), static_cast<uint32_t>( ExitReason::Link ) );
     a_.mov_imm64( rdx, reinterpret_cast<uintptr_t>( exit ) );
     a_.bind_to_address( a_.jmp(), cache_.exit_stub() );
@@ -1045,6 +1050,7 @@ std::vector<Instruction> DecodeBlock( uint16_t cs, uint16_t ip, unsigned max_ins
 bool WriteInterpretBlock( CodeCache & cache, Block & block )
 {
     Assembler a( cache.writable() + block.code_start, CodeCache::LargestBlockCode, cache.runnable() + block.code_start );
+    a.mov_imm( Width::W16, M( rbx, InstructionPointer ), block.ip );
     a.alu_imm( Alu::Cmp, Width::B8, M( r12, static_cast<int32_t>( block.linear ) ), memory[ block.linear ] );
     size_t changed = a.jcc( NE );
     a.alu_imm( Alu::Cmp, Width::Q64, R( r13 ), 0 );

@@ -25,13 +25,14 @@ bool CodeCache::open()
     if ( !code_.map( Size ) )
         return false;
     table_ = std::make_unique<LookupEntry[]>( TableEntries );
+    run_counts_ = std::make_unique<uint64_t[]>( Runs );
     write_shared_code();
     return true;
 }
 
 // The way in and out of translated code, and the stubs every block shares. While translated
-// code runs, rbx holds &cpu, rbp the RunContext, r12 memory, r13 the cycle count, r15 the
-// opcode counters and r14, r11, r10 the bases (segment * 16) of ES, SS and DS.
+// code runs, rbx holds &cpu, rbp the RunContext, r12 memory, r13 the cycle count, r15 the run
+// counters and r14, r11, r10 the bases (segment * 16) of ES, SS and DS.
 void CodeCache::write_shared_code()
 {
     Assembler a( code_.writable(), Size, code_.runnable() );
@@ -43,7 +44,7 @@ void CodeCache::write_shared_code()
     a.mov( Width::Q64, rbx, M( rbp, ContextField( offsetof( RunContext, processor ) ) ) );
     a.mov( Width::Q64, r12, M( rbp, ContextField( offsetof( RunContext, memory ) ) ) );
     a.mov( Width::Q64, r13, M( rbp, ContextField( offsetof( RunContext, to_go ) ) ) );
-    a.mov( Width::Q64, r15, M( rbp, ContextField( offsetof( RunContext, opcode_counts ) ) ) );
+    a.mov( Width::Q64, r15, M( rbp, ContextField( offsetof( RunContext, run_counts ) ) ) );
     for ( auto [ base, segment ] : { std::pair{ r14, offsetof( i8086, es ) }, std::pair{ r11, offsetof( i8086, ss ) },
                                      std::pair{ r10, offsetof( i8086, ds ) } } )
     {
@@ -88,7 +89,7 @@ Block * CodeCache::find( uint16_t cs, uint16_t ip )
 size_t CodeCache::start_code()
 {
     used_ = ( used_ + 15 ) & ~size_t{ 15 };
-    if ( used_ + LargestBlockCode > Size || blocks_.size() >= UINT32_MAX )
+    if ( used_ + LargestBlockCode > Size || blocks_.size() >= UINT32_MAX || run_starts_.size() + LargestBlockRuns > Runs )
         flush();
     return used_;
 }
@@ -139,8 +140,32 @@ void CodeCache::redirect( const Block & from, const Block & to )
     patch.bind_to_address( patch.jmp(), runnable() + to.entry );
 }
 
+uint32_t CodeCache::new_run( const std::vector<std::pair<uint8_t, uint32_t>> & opcodes )
+{
+    run_starts_.push_back( static_cast<uint32_t>( run_opcodes_.size() ) );
+    run_opcodes_.insert( run_opcodes_.end(), opcodes.begin(), opcodes.end() );
+    return static_cast<uint32_t>( run_starts_.size() - 1 );
+}
+
+void CodeCache::settle_counts( uint64_t * counts )
+{
+    for ( size_t run = 0; run < run_starts_.size(); run++ )
+    {
+        uint64_t times = run_counts_[ run ];
+        if ( 0 == times )
+            continue;
+        run_counts_[ run ] = 0;
+        size_t end = run + 1 < run_starts_.size() ? run_starts_[ run + 1 ] : run_opcodes_.size();
+        for ( size_t i = run_starts_[ run ]; i < end; i++ )
+            counts[ run_opcodes_[ i ].first ] += times * run_opcodes_[ i ].second;
+    }
+}
+
 void CodeCache::flush()
 {
+    settle_counts( opcode_usage );
+    run_starts_.clear();
+    run_opcodes_.clear();
     std::memset( static_cast<void *>( table_.get() ), 0, TableEntries * sizeof( LookupEntry ) );
     blocks_.clear();
     exits_.clear();

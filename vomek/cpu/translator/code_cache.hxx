@@ -59,7 +59,7 @@ struct RunContext
     const void * record;    // the ChainedExit or Block the exit concerns
     i8086 * processor;
     uint8_t * memory;
-    uint64_t * opcode_counts;
+    uint64_t * run_counts; // the cache's, one per run of instructions
 };
 
 struct LookupEntry
@@ -75,6 +75,9 @@ public:
     static constexpr size_t Size = 64u << 20;
     // Room one block's code always fits into.
     static constexpr size_t LargestBlockCode = 64u << 10;
+    static constexpr uint32_t Runs = 1u << 20;
+    // Runs one block can have at most (an exit, a hand-over and a budget stop per instruction).
+    static constexpr uint32_t LargestBlockRuns = 256;
 
     // Maps the memory and writes the shared code; false when the host gives no executable memory.
     bool open();
@@ -100,6 +103,13 @@ public:
     // Forgets the block for cs:ip (its code changed and no translation replaces it).
     void forget( uint16_t cs, uint16_t ip );
     ChainedExit * new_exit() { return &exits_.emplace_back(); }
+
+    // Opcode counts: each way out of a block adds 1 to the counter of the run of instructions it
+    // leaves after, and settle_counts adds counter x opcodes of each run to `counts` (opcode_usage).
+    // A run gets its counter here: the index the code adds 1 at, from run_counts().
+    uint32_t new_run( const std::vector<std::pair<uint8_t, uint32_t>> & opcodes );
+    uint64_t * run_counts() const { return run_counts_.get(); }
+    void settle_counts( uint64_t * counts );
     // Joins an exit's jump to a block's entry; a block that jumps to itself skips the check of
     // its bytes, which its own stores cannot change without leaving it.
     void link( const ChainedExit & exit, const Block & to );
@@ -111,7 +121,7 @@ public:
     uintptr_t lookup_miss_stub() const { return runnable() + lookup_miss_; } // no block for cpu.cs:cpu.ip
 
     const LookupEntry * table() const { return table_.get(); }
-    // Drops every block; the shared code stays.
+    // Drops every block (its counts settled into opcode_usage); the shared code stays.
     void flush();
     // Counts the flushes: a block or exit from before one is gone.
     uint64_t generation() const { return generation_; }
@@ -123,6 +133,9 @@ private:
     std::unique_ptr<LookupEntry[]> table_;
     std::deque<Block> blocks_;
     std::deque<ChainedExit> exits_;
+    std::unique_ptr<uint64_t[]> run_counts_;
+    std::vector<uint32_t> run_starts_;                      // of each run's opcodes in run_opcodes_
+    std::vector<std::pair<uint8_t, uint32_t>> run_opcodes_; // opcode, times in the run
     uint64_t generation_ = 0;
     size_t shared_end_ = 0;
     size_t used_ = 0;

@@ -35,7 +35,7 @@ public:
     {
         context_.processor = &processor;
         context_.memory = memory;
-        context_.opcode_counts = opcode_usage;
+        context_.run_counts = s_cache.run_counts();
     }
 
     // Runs until the budget is spent or the run state ends the call; returns cycles - budget.
@@ -121,6 +121,12 @@ unsigned i8086::set_block_limit( unsigned instructions )
     if ( s_cache.is_open() )
         s_cache.flush();
     return before;
+}
+
+void i8086::settle_opcode_counts()
+{
+    if ( s_cache.is_open() )
+        s_cache.settle_counts( opcode_usage );
 }
 
 uint64_t i8086::emulate( uint64_t maxcycles )

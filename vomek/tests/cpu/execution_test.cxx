@@ -463,9 +463,11 @@ TEST_F( Execution, ReachingAddressZeroStopsBeforeExecuting )
 
 TEST_F( Execution, OpcodeUsageCountsPrefixesAndReportsDistinctOpcodes )
 {
+    cpu.settle_opcode_counts();
     std::fill( opcode_usage, opcode_usage + 256, 0 );
     LoadCode( { 0x2E, 0x40, 0x40 } );
     Step( 2 );
+    cpu.settle_opcode_counts();
     EXPECT_EQ( 1u, opcode_usage[ 0x2E ] );
     EXPECT_EQ( 2u, opcode_usage[ 0x40 ] );
     EXPECT_EQ( 2u, cpu.trace_opcode_usage() );

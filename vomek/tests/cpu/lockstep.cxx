@@ -24,6 +24,7 @@ std::string Hex( unsigned v )
 
 uint64_t OpcodesCounted()
 {
+    cpu.settle_opcode_counts();
     return std::accumulate( opcode_usage, opcode_usage + 256, uint64_t{ 0 } );
 }
 
@@ -56,6 +57,7 @@ MachineState CaptureMachine()
     s.syscall_enabled = cpu.fSyscallEnabled;
     s.run_state = g_State.load();
     s.cycles = cpu.cycles;
+    cpu.settle_opcode_counts();
     std::copy( opcode_usage, opcode_usage + 256, s.opcode_usage.begin() );
     s.memory.assign( memory, memory + MemorySize );
     s.host = g_host;
@@ -72,6 +74,7 @@ void RestoreMachine( const MachineState & s )
     cpu.fSyscallEnabled = s.syscall_enabled;
     g_State = s.run_state;
     cpu.cycles = s.cycles;
+    cpu.settle_opcode_counts(); // counts still pending are overwritten too
     std::copy( s.opcode_usage.begin(), s.opcode_usage.end(), opcode_usage );
     std::copy( s.memory.begin(), s.memory.end(), memory );
     g_host = s.host;

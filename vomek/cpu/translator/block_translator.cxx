@@ -308,6 +308,7 @@ void BlockWriter::entry_checks( size_t copy_at )
     block_.checked_entry = code_start_ + a_.position();
     a_.alu_imm( Alu::Cmp, Width::Q64, R( r13 ), -static_cast<int32_t>( cycles_before_[ insns_.size() - 1 ] ) );
     no_budget_jump_ = a_.jcc( GE );
+    block_.no_budget_jump = code_start_ + no_budget_jump_;
 }
 
 void BlockWriter::store_flags( uint8_t mask )
@@ -1077,10 +1078,12 @@ bool WriteInterpretBlock( CodeCache & cache, Block & block )
 
 Block * Translate( CodeCache & cache, uint16_t cs, uint16_t ip, unsigned max_instructions )
 {
-    if ( 0 == max_instructions )
+    // Segment 0 has no blocks: its key would be that of an empty table entry. The reference
+    // loop runs it, and sees 0000:0000.
+    if ( 0 == max_instructions || 0 == cs )
         return nullptr;
     uint32_t length = 0;
-    std::vector<Instruction> insns = 0 == cs ? std::vector<Instruction>() : DecodeBlock( cs, ip, max_instructions, length );
+    std::vector<Instruction> insns = DecodeBlock( cs, ip, max_instructions, length );
     Block * block = cache.start_block( cs, ip );
     if ( insns.empty() )
     {
@@ -1113,6 +1116,7 @@ bool TranslateCareful( CodeCache & cache, Block & block, unsigned max_instructio
         return false;
     cache.claim_code( writer.code_end() );
     block.careful_entry = entry;
+    cache.patch_jump( block.no_budget_jump, entry ); // from now on the block goes there itself
     return true;
 }
 } // namespace translator

@@ -3,6 +3,7 @@
 #include "cpu/i8086.hxx"
 #include "cpu/translator/x64_assembler.hxx"
 
+#include <cassert>
 #include <cstddef>
 #include <cstring>
 #include <utility>
@@ -25,6 +26,7 @@ bool CodeCache::open()
     if ( !code_.map( Size ) )
         return false;
     table_ = std::make_unique<LookupEntry[]>( TableEntries );
+    table_blocks_ = std::make_unique<Block *[]>( TableEntries );
     run_counts_ = std::make_unique<uint64_t[]>( Runs );
     write_shared_code();
     return true;
@@ -81,9 +83,9 @@ ExitReason CodeCache::run( uintptr_t entry, RunContext & context ) const
 
 Block * CodeCache::find( uint16_t cs, uint16_t ip )
 {
-    const LookupEntry & e = table_[ i8086::wrapped_linear( cs, ip ) ];
+    uint32_t linear = i8086::wrapped_linear( cs, ip );
     uint32_t key = static_cast<uint32_t>( cs ) << 16 | ip;
-    return 0 != key && e.key == key ? &blocks_[ e.block ] : nullptr;
+    return 0 != key && table_[ linear ].key == key ? table_blocks_[ linear ] : nullptr;
 }
 
 size_t CodeCache::start_code()
@@ -97,18 +99,19 @@ size_t CodeCache::start_code()
 Block * CodeCache::start_block( uint16_t cs, uint16_t ip )
 {
     size_t at = start_code();
-    return &blocks_.emplace_back( Block{ cs, ip, i8086::wrapped_linear( cs, ip ), at, at, at, 0, false, 0 } );
+    return &blocks_.emplace_back( Block{ cs, ip, i8086::wrapped_linear( cs, ip ), at, at, at, 0, 0, false, 0 } );
 }
 
 void CodeCache::commit( Block * block, size_t code_end )
 {
     LookupEntry & e = table_[ block->linear ];
     uint32_t key = static_cast<uint32_t>( block->cs ) << 16 | block->ip;
+    assert( 0 != key );
     if ( e.key == key )
-        redirect( blocks_[ e.block ], *block );
+        redirect( *table_blocks_[ block->linear ], *block );
     e.key = key;
-    e.block = static_cast<uint32_t>( blocks_.size() - 1 );
     e.entry = runnable() + block->entry;
+    table_blocks_[ block->linear ] = block;
     used_ = code_end;
 }
 
@@ -127,10 +130,14 @@ void CodeCache::forget( uint16_t cs, uint16_t ip )
 
 void CodeCache::link( const ChainedExit & exit, const Block & to )
 {
+    patch_jump( exit.jump_displacement, exit.from == &to ? to.checked_entry : to.entry );
+}
+
+void CodeCache::patch_jump( size_t displacement, size_t target )
+{
     int32_t rel = 0;
-    size_t target = exit.from == &to ? to.checked_entry : to.entry;
-    if ( Rel32( runnable() + exit.jump_displacement, runnable() + target, rel ) )
-        std::memcpy( code_.writable() + exit.jump_displacement, &rel, sizeof rel );
+    if ( Rel32( runnable() + displacement, runnable() + target, rel ) )
+        std::memcpy( code_.writable() + displacement, &rel, sizeof rel );
 }
 
 // Chains into the old block then reach the new one.

@@ -48,6 +48,7 @@ struct Block
     size_t entry;            // and where it is entered
     size_t checked_entry;    // past the check of its bytes: where it jumps to itself
     size_t careful_entry;    // of its careful copy, made when a budget first ends inside it; 0: none
+    size_t no_budget_jump;   // position of the rel32 of its budget test's jump, which then goes there
     bool interpret;          // no translation: its first instruction is for the reference loop
     uint8_t first_byte;      // of an interpret block, when it was made
 };
@@ -65,7 +66,7 @@ struct RunContext
 struct LookupEntry
 {
     uint32_t key;   // CS << 16 | IP; 0 for none (no block is made in segment 0)
-    uint32_t block; // index into the blocks
+    uint32_t unused;
     uintptr_t entry; // the block's entry, as run
 };
 
@@ -115,6 +116,8 @@ public:
     void link( const ChainedExit & exit, const Block & to );
     // Makes a replaced block's entry jump to its replacement.
     void redirect( const Block & from, const Block & to );
+    // Points the jump whose rel32 is at `displacement` (a position) to position `target`.
+    void patch_jump( size_t displacement, size_t target );
 
     // Shared code every block jumps to.
     uintptr_t exit_stub() const { return runnable() + exit_; }     // eax = reason, rdx = record
@@ -131,6 +134,7 @@ private:
 
     ExecutableMemory code_;
     std::unique_ptr<LookupEntry[]> table_;
+    std::unique_ptr<Block *[]> table_blocks_; // the block of each table entry
     std::deque<Block> blocks_;
     std::deque<ChainedExit> exits_;
     std::unique_ptr<uint64_t[]> run_counts_;
@@ -142,7 +146,7 @@ private:
     size_t enter_ = 0, exit_ = 0, lookup_miss_ = 0;
 };
 
-// Translates the block at cs:ip; null only when the cache has no room. A block whose first
+// Translates the block at cs:ip; null in segment 0 or when the cache has no room. A block whose first
 // instruction is not translated is an `interpret` one, whose code hands it to the reference loop.
 // With max_instructions 1 every block holds one instruction (the conformance vectors use that).
 Block * Translate( CodeCache & cache, uint16_t cs, uint16_t ip, unsigned max_instructions );

@@ -14,6 +14,7 @@
 namespace
 {
 translator::CodeCache s_cache;
+translator::RunContext s_context;
 unsigned s_block_limit = 32;
 
 bool CacheReady()
@@ -23,6 +24,9 @@ bool CacheReady()
     {
         tried = true;
         ready = s_cache.open();
+        s_context.processor = &cpu;
+        s_context.memory = memory;
+        s_context.run_counts = s_cache.run_counts();
     }
     return ready;
 }
@@ -31,12 +35,7 @@ bool CacheReady()
 class TranslatedRun
 {
 public:
-    TranslatedRun( i8086 & processor, uint64_t budget ) : cpu_( processor ), to_go_( 0 - budget )
-    {
-        context_.processor = &processor;
-        context_.memory = memory;
-        context_.run_counts = s_cache.run_counts();
-    }
+    TranslatedRun( i8086 & processor, uint64_t budget ) : cpu_( processor ), to_go_( 0 - budget ) {}
 
     // Runs until the budget is spent or the run state ends the call; returns cycles - budget.
     uint64_t run()
@@ -110,7 +109,7 @@ private:
 
     i8086 & cpu_;
     uint64_t to_go_;
-    translator::RunContext context_{};
+    translator::RunContext & context_ = s_context;
 };
 } // namespace
 

@@ -81,13 +81,6 @@ ExitReason CodeCache::run( uintptr_t entry, RunContext & context ) const
     return static_cast<ExitReason>( enter( entry, &context ) );
 }
 
-Block * CodeCache::find( uint16_t cs, uint16_t ip )
-{
-    uint32_t linear = i8086::wrapped_linear( cs, ip );
-    uint32_t key = static_cast<uint32_t>( cs ) << 16 | ip;
-    return 0 != key && table_[ linear ].key == key ? table_blocks_[ linear ] : nullptr;
-}
-
 size_t CodeCache::start_code()
 {
     used_ = ( used_ + 15 ) & ~size_t{ 15 };

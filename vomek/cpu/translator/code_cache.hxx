@@ -88,7 +88,12 @@ public:
     ExitReason run( uintptr_t entry, RunContext & context ) const;
 
     // The block made for cs:ip, if any.
-    Block * find( uint16_t cs, uint16_t ip );
+    Block * find( uint16_t cs, uint16_t ip ) const
+    {
+        uint32_t linear = ( ( static_cast<uint32_t>( cs ) << 4 ) + ip ) & 0xFFFFF;
+        uint32_t key = static_cast<uint32_t>( cs ) << 16 | ip;
+        return 0 != key && table_[ linear ].key == key ? table_blocks_[ linear ] : nullptr;
+    }
     // A new block for cs:ip, with room for LargestBlockCode bytes of code from its code_start;
     // flushes everything first when the room is short. Then either commit or abandon it.
     Block * start_block( uint16_t cs, uint16_t ip );

@@ -1,6 +1,7 @@
 // The execution path over translated blocks: find or make the block for CS:IP and run it; what
 // no block does (an instruction the translator leaves alone, the run state) the reference loop
-// does, one instruction at a time.
+// does, one instruction at a time. The main loop calls this every 2000 cycles, so the way from
+// one call to the next block is kept short.
 
 #include "cpu/execution_path.hxx"
 
@@ -17,100 +18,83 @@ translator::CodeCache s_cache;
 translator::RunContext s_context;
 unsigned s_block_limit = 32;
 
-bool CacheReady()
+bool OpenCache()
 {
-    static bool tried = false, ready = false;
-    if ( !tried )
-    {
-        tried = true;
-        ready = s_cache.open();
-        s_context.processor = &cpu;
-        s_context.memory = memory;
-        s_context.run_counts = s_cache.run_counts();
-    }
-    return ready;
+    if ( !s_cache.open() )
+        return false;
+    s_context.processor = &cpu;
+    s_context.memory = memory;
+    s_context.run_counts = s_cache.run_counts();
+    return true;
 }
 
-// One emulate call on translated code.
-class TranslatedRun
+translator::Block * Translate( const i8086 & processor )
 {
-public:
-    TranslatedRun( i8086 & processor, uint64_t budget ) : cpu_( processor ), to_go_( 0 - budget ) {}
+    return translator::Translate( s_cache, processor.cs, processor.ip, s_block_limit );
+}
 
-    // Runs until the budget is spent or the run state ends the call; returns cycles - budget.
-    uint64_t run()
+// Runs translated code from `entry`; the cycle count goes in and comes out through to_go.
+translator::ExitReason Run( size_t entry, uint64_t & to_go )
+{
+    s_context.to_go = static_cast<int64_t>( to_go );
+    translator::ExitReason why = s_cache.run( s_cache.runnable() + entry, s_context );
+    to_go = static_cast<uint64_t>( s_context.to_go );
+    return why;
+}
+
+// Does what an exit of translated code asks; false when emulate is to return.
+bool FollowExit( i8086 & processor, translator::ExitReason why, uint64_t & to_go )
+{
+    using translator::ExitReason;
+    switch ( why )
     {
-        while ( static_cast<int64_t>( to_go_ ) < 0 && next() )
-            ;
-        return to_go_;
-    }
-
-private:
-    // The next block or instruction; false when emulate is to return.
-    bool next()
-    {
-        if ( 0 != g_State.load( std::memory_order_relaxed ) )
-            return cpu_.reference_step( to_go_ );
-        translator::Block * block = s_cache.find( cpu_.cs, cpu_.ip );
-        if ( !block || ( block->interpret && memory[ block->linear ] != block->first_byte ) )
-            block = translate();
-        if ( !block || block->interpret )
-            return cpu_.reference_step( to_go_ );
-        return follow( block->entry );
-    }
-
-    translator::Block * translate() { return translator::Translate( s_cache, cpu_.cs, cpu_.ip, s_block_limit ); }
-
-    // Runs translated code from `entry` and does what its exit asks.
-    bool follow( size_t entry )
-    {
-        using translator::ExitReason;
-        context_.to_go = static_cast<int64_t>( to_go_ );
-        ExitReason why = s_cache.run( s_cache.runnable() + entry, context_ );
-        to_go_ = static_cast<uint64_t>( context_.to_go );
-        switch ( why )
+        case ExitReason::Link:
         {
-            case ExitReason::Link:
-            {
-                // Translating may flush the cache, and the exit with it.
-                auto exit = static_cast<const translator::ChainedExit *>( context_.record );
-                uint64_t generation = s_cache.generation();
-                translator::Block * to = s_cache.find( cpu_.cs, exit->target_ip );
-                if ( !to )
-                    to = translate();
-                if ( to && generation == s_cache.generation() )
-                    s_cache.link( *exit, *to );
-                return true;
-            }
-            case ExitReason::Changed:
-            {
-                auto stale = static_cast<const translator::Block *>( context_.record );
-                translator::Block * current = s_cache.find( cpu_.cs, cpu_.ip );
-                if ( current && current != stale )
-                    s_cache.redirect( *stale, *current );
-                else if ( !translate() )
-                    return cpu_.reference_step( to_go_ );
-                return true;
-            }
-            case ExitReason::NoBudget:
-            {
-                auto block = static_cast<translator::Block *>( const_cast<void *>( context_.record ) );
-                if ( 0 != block->careful_entry || translator::TranslateCareful( s_cache, *block, s_block_limit ) )
-                    return follow( block->careful_entry );
-                while ( static_cast<int64_t>( to_go_ ) < 0 && cpu_.reference_step( to_go_ ) )
-                    ;
-                return false;
-            }
-            case ExitReason::BudgetSpent: return false;
-            case ExitReason::Interpret: return cpu_.reference_step( to_go_ );
-            default: return true; // Lookup
+            // Translating may flush the cache, and the exit with it.
+            auto exit = static_cast<const translator::ChainedExit *>( s_context.record );
+            uint64_t generation = s_cache.generation();
+            translator::Block * to = s_cache.find( processor.cs, exit->target_ip );
+            if ( !to )
+                to = Translate( processor );
+            if ( to && generation == s_cache.generation() )
+                s_cache.link( *exit, *to );
+            return true;
         }
+        case ExitReason::Changed:
+        {
+            auto stale = static_cast<const translator::Block *>( s_context.record );
+            translator::Block * current = s_cache.find( processor.cs, processor.ip );
+            if ( current && current != stale )
+                s_cache.redirect( *stale, *current );
+            else if ( !Translate( processor ) )
+                return processor.reference_step( to_go );
+            return true;
+        }
+        case ExitReason::NoBudget:
+        {
+            // The first time the budget ends inside this block: from now on its careful copy.
+            auto block = static_cast<translator::Block *>( const_cast<void *>( s_context.record ) );
+            if ( 0 != block->careful_entry || translator::TranslateCareful( s_cache, *block, s_block_limit ) )
+                return FollowExit( processor, Run( block->careful_entry, to_go ), to_go );
+            while ( static_cast<int64_t>( to_go ) < 0 && processor.reference_step( to_go ) )
+                ;
+            return false;
+        }
+        case ExitReason::BudgetSpent: return false;
+        case ExitReason::Interpret: return processor.reference_step( to_go );
+        default: return true; // Lookup
     }
+}
 
-    i8086 & cpu_;
-    uint64_t to_go_;
-    translator::RunContext & context_ = s_context;
-};
+// No block, or one that hands its instruction over.
+[[gnu::noinline]] bool WithoutBlock( i8086 & processor, translator::Block * block, uint64_t & to_go )
+{
+    if ( !block || ( block->interpret && memory[ block->linear ] != block->first_byte ) )
+        block = Translate( processor );
+    if ( !block || block->interpret )
+        return processor.reference_step( to_go );
+    return FollowExit( processor, Run( block->entry, to_go ), to_go );
+}
 } // namespace
 
 unsigned i8086::set_block_limit( unsigned instructions )
@@ -131,12 +115,28 @@ void i8086::settle_opcode_counts()
 uint64_t i8086::emulate( uint64_t maxcycles )
 {
     assert( &cpu == this );
-    if ( 0 == maxcycles || 0 == s_block_limit || !CacheReady() )
+    static const bool translating = OpenCache();
+    if ( 0 == maxcycles || 0 == s_block_limit || !translating ) [[unlikely]]
         return emulate_reference( maxcycles );
     const uint64_t budget = std::min<uint64_t>( maxcycles, INT64_MAX );
+    uint64_t to_go = 0 - budget;
     prefix_segment_override = NoPrefix;
     prefix_repeat_opcode = NoPrefix;
-    cycles = TranslatedRun( *this, budget ).run() + budget;
+    bool go_on;
+    do
+    {
+        translator::Block * block;
+        if ( 0 != g_State.load( std::memory_order_relaxed ) ) [[unlikely]]
+            go_on = reference_step( to_go );
+        else if ( ( block = s_cache.find( cs, ip ) ) && !block->interpret ) [[likely]]
+        {
+            translator::ExitReason why = Run( block->entry, to_go );
+            go_on = translator::ExitReason::BudgetSpent != why && FollowExit( *this, why, to_go );
+        }
+        else
+            go_on = WithoutBlock( *this, block, to_go );
+    } while ( go_on && static_cast<int64_t>( to_go ) < 0 );
+    cycles = to_go + budget;
     return cycles;
 }
 

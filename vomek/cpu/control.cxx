@@ -73,7 +73,6 @@ void i8086::unhandled_instruction( const uint8_t * pcode, uint16_t instruction_i
     ip = instruction_ip; // the trace shows the instruction's own address
     LoopState state{};
     state._pcode = pcode;
-    state.modrm_class = LoopState::NoModRMClass;
     reset_disassembler();
     trace_state();
     char message[ 160 ];

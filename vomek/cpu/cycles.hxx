@@ -5,8 +5,6 @@
 
 #include <cstdint>
 
-// A constant, so that a handler of the threaded loop, whose opcode is known, adds its cycles as
-// part of an instruction.
 inline constexpr uint8_t i8086_cycles[ 256 ] = {
     /* 0x */  3,  3,  3,  3,  4,  4, 14, 12,  3,  3,  3,  3,  4,  4, 14, 14,
     /* 1x */  3,  3,  3,  3,  4,  4, 14, 12,  3,  3,  3,  3,  4,  4, 14, 12,

@@ -1,6 +1,7 @@
 // The reference loop: one instruction at a time through the switch of execute.hxx.
 
 #include "cpu/execute.hxx"
+#include "cpu/execution_path.hxx"
 
 #include <algorithm>
 
@@ -66,7 +67,6 @@ i8086::CodeSegment i8086::code_segment( uint16_t segment )
         }
         LoopState state;
         state.cycles = to_go;
-        state.modrm_class = LoopState::NoModRMClass;
         step = execute_instruction( decode_instruction( code, state, next_ip ), state );
         to_go = state.cycles;
         if ( Step::Halt == step )
@@ -115,3 +115,10 @@ uint64_t i8086::emulate_reference( uint64_t maxcycles )
     cycles = 0 == maxcycles ? 0 : run_batch( maxcycles );
     return cycles;
 }
+
+#ifndef VOMEK_TRANSLATION
+// Without translation the reference loop is the execution path.
+uint64_t i8086::emulate( uint64_t maxcycles ) { return emulate_reference( maxcycles ); }
+unsigned i8086::set_block_limit( unsigned ) { return 0; }
+void i8086::settle_opcode_counts() {}
+#endif

@@ -1,7 +1,7 @@
 #pragma once
-// Decoding and the map from each first opcode byte to its instruction, shared by the reference
-// loop (emulate.cxx) and the threaded loop (threaded.cxx). Instructions that do not transfer
-// control leave IP to the loop, which adds the length (_bc) the decoding grew to.
+// Decoding and the map from each first opcode byte to its instruction: the reference loop
+// (emulate.cxx). Instructions that do not transfer control leave IP to the loop, which adds the
+// length (_bc) the decoding grew to.
 
 #include "cpu/instructions.hxx"
 

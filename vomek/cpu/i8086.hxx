@@ -283,25 +283,11 @@ private:
         [[gnu::always_inline]] uint8_t _b1() const { return _pcode[ 1 ]; }
         [[gnu::always_inline]] bool isword() const { return _b0() & 1; }
         [[gnu::always_inline]] bool toreg() const { return _b0() & 2; }
-        // What the loop has dispatched on, so that it is a constant: the mod and reg fields of
-        // the ModR/M byte (the byte shifted right by three) for a register operand, or
-        // MemoryClass + reg for any memory operand; else NoModRMClass.
-        static constexpr uint8_t NoModRMClass = 0xFF;
-        static constexpr uint8_t MemoryClass = 0x20;
-        // Set where each LoopState is made: a default initializer kept the loop's state out of
-        // the host registers.
-        uint8_t modrm_class;
         // _b1 split as a ModR/M byte. Only derived, never stored, for the same reason.
-        [[gnu::always_inline]] uint8_t mod() const { return modrm_class < MemoryClass ? modrm_class >> 3 : _b1() >> 6; }
-        [[gnu::always_inline]] uint8_t reg() const
-        {
-            return NoModRMClass != modrm_class ? modrm_class & 7 : ( _b1() >> 3 ) & 7;
-        }
+        [[gnu::always_inline]] uint8_t mod() const { return _b1() >> 6; }
+        [[gnu::always_inline]] uint8_t reg() const { return ( _b1() >> 3 ) & 7; }
         [[gnu::always_inline]] uint8_t rm() const { return _b1() & 7; }
-        [[gnu::always_inline]] bool rm_is_memory() const
-        {
-            return NoModRMClass != modrm_class ? modrm_class >= MemoryClass : _b1() < 0xC0;
-        }
+        [[gnu::always_inline]] bool rm_is_memory() const { return _b1() < 0xC0; }
         // _mod 0 with _rm 6: disp16 alone.
         [[gnu::always_inline]] bool is_direct_address() const { return 0x06 == ( _b1() & 0xC7 ); }
         [[gnu::always_inline]] uint8_t fetch_imm8() { return _pcode[ _bc++ ]; }
@@ -327,7 +313,7 @@ private:
     // Where it is a template argument, each opcode has its own case with it as a constant.
     enum class Direction : uint8_t { ToRm, ToReg };
 
-    // Run loops (emulate.cxx, threaded.cxx, execute.hxx).
+    // The reference loop (emulate.cxx, execute.hxx).
     bool handle_state();
     struct CodeSegment
     {
@@ -347,12 +333,6 @@ private:
     Step execute_instruction( size_t opcode, LoopState & state );
     bool run_unit( CodeSegment & code, uint16_t & next_ip, uint64_t & to_go );
     uint64_t run_batch( uint64_t maxcycles ); // returns the cycles spent
-    struct ThreadedBatch;
-    struct ThreadedExits;
-    const void * next_handler( ThreadedBatch & batch, const ThreadedExits & exits );
-    template <size_t opcode, uint8_t modrm_class = LoopState::NoModRMClass>
-    const void * threaded_instruction( ThreadedBatch & batch, const ThreadedExits & exits );
-    static uint64_t run_threaded( uint64_t maxcycles ); // on cpu; returns the cycles spent
     // Takes the instruction's bytes and IP alone: the loop's LoopState must never be copied or
     // have its address taken, or it leaves the host registers.
     [[noreturn]] void unhandled_instruction( const uint8_t * pcode, uint16_t instruction_ip );

@@ -76,11 +76,11 @@ vomek_ns() {
   echo $((end - start))
 }
 
-# The least of three runs: on a shared machine the least is the one that other work disturbed
+# The least of five runs: on a shared machine the least is the one that other work disturbed
 # least. Start-up is what is left once the program has nothing to do.
 least_ns() {
   local best="" t
-  for _ in 1 2 3; do
+  for _ in 1 2 3 4 5; do
     t=$("$@")
     if [ -z "$best" ] || [ "$t" -lt "$best" ]; then best=$t; fi
   done

@@ -229,6 +229,9 @@ public:
     // One instruction with its prefixes from cs:ip on the reference loop, with to_go as the
     // cycles spent - budget; false when emulate is to return. Translated code hands over so.
     bool reference_step( uint64_t & to_go );
+    // A repeated string instruction (opcode A4h-AFh) with these prefixes (NoPrefix: none), run as
+    // the reference loop runs it; returns the cycles of its elements. Translated code calls it.
+    static uint64_t repeated_string( uint8_t opcode, uint8_t repeat_prefix, uint8_t segment_override );
     // The most instructions a translated block holds; 0 runs everything on the reference loop.
     // The conformance vectors run one instruction at a time, which blocks of one let them test.
     // Returns the limit before.

@@ -206,6 +206,29 @@ template <typename T, i8086::StringOp op> uint64_t i8086::string_instruction()
     return string_element_cycles<T, op>() * static_cast<uint16_t>( count - cx );
 }
 
+uint64_t i8086::repeated_string( uint8_t opcode, uint8_t repeat_prefix, uint8_t segment_override )
+{
+    cpu.prefix_repeat_opcode = repeat_prefix;
+    cpu.prefix_segment_override = segment_override;
+    uint64_t element_cycles;
+    switch ( opcode )
+    {
+        case 0xA4: element_cycles = cpu.string_instruction<uint8_t, StringOp::Movs>(); break;
+        case 0xA5: element_cycles = cpu.string_instruction<uint16_t, StringOp::Movs>(); break;
+        case 0xA6: element_cycles = cpu.string_instruction<uint8_t, StringOp::Cmps>(); break;
+        case 0xA7: element_cycles = cpu.string_instruction<uint16_t, StringOp::Cmps>(); break;
+        case 0xAA: element_cycles = cpu.string_instruction<uint8_t, StringOp::Stos>(); break;
+        case 0xAB: element_cycles = cpu.string_instruction<uint16_t, StringOp::Stos>(); break;
+        case 0xAC: element_cycles = cpu.string_instruction<uint8_t, StringOp::Lods>(); break;
+        case 0xAD: element_cycles = cpu.string_instruction<uint16_t, StringOp::Lods>(); break;
+        case 0xAE: element_cycles = cpu.string_instruction<uint8_t, StringOp::Scas>(); break;
+        default: element_cycles = cpu.string_instruction<uint16_t, StringOp::Scas>(); break;
+    }
+    cpu.prefix_repeat_opcode = NoPrefix;
+    cpu.prefix_segment_override = NoPrefix;
+    return element_cycles;
+}
+
 template uint64_t i8086::string_instruction<uint8_t, i8086::StringOp::Movs>();
 template uint64_t i8086::string_instruction<uint16_t, i8086::StringOp::Movs>();
 template uint64_t i8086::string_instruction<uint8_t, i8086::StringOp::Cmps>();

@@ -93,6 +93,7 @@ bool WritesStackPointer( const Instruction & d )
         case Kind::TestRm: case Kind::TestAccImm: case Kind::MovRmSeg: case Kind::Nop: case Kind::Cbw:
         case Kind::Cwd: case Kind::MovAccMoffs: case Kind::MovRmImm: case Kind::Xlat: case Kind::Loop:
         case Kind::CallNear: case Kind::JmpNear: case Kind::FlagOp: case Kind::IncDecRm8: case Kind::String:
+        case Kind::RepString:
             return Kind::MovRmImm == d.kind && rm_is_sp;
     }
     return true;
@@ -1021,6 +1022,21 @@ void BlockWriter::instruction( const Instruction & d )
         }
         case Kind::WordGroup: word_group( d ); return;
         case Kind::String: string( d ); return;
+        case Kind::RepString:
+        {
+            // A call: the caller-saved segment bases are loaded again after it.
+            a_.mov_imm( Width::D32, R( rdi ), d.opcode );
+            a_.mov_imm( Width::D32, R( rsi ), d.repeat );
+            a_.mov_imm( Width::D32, R( rdx ), d.override );
+            a_.mov_imm64( rax, reinterpret_cast<uintptr_t>( &i8086::repeated_string ) );
+            a_.call( rax );
+            a_.alu( Alu::Add, Width::Q64, r13, R( rax ) );
+            segment_written( SegmentDS );
+            segment_written( SegmentSS );
+            sp_in_rdi_ = false;
+            exit_to( d.next_ip );
+            return;
+        }
     }
 }
 

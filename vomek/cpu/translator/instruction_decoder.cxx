@@ -338,6 +338,8 @@ bool Decode( const uint8_t * segment_base, uint16_t ip, uint32_t last_ip, Instru
 {
     d = Instruction{};
     d.ip = ip;
+    d.override = NoPrefix;
+    d.repeat = NoPrefix;
     int override_segment = -1;
     uint32_t at = ip;
     for ( ;; )
@@ -347,14 +349,31 @@ bool Decode( const uint8_t * segment_base, uint16_t ip, uint32_t last_ip, Instru
         uint8_t b = segment_base[ at ];
         d.counted[ d.units++ ] = b;
         d.cycles += i8086_cycles[ b ];
-        if ( !IsSegmentPrefix( b ) )
+        if ( IsSegmentPrefix( b ) )
+            override_segment = ( b >> 3 ) & 3;
+        else if ( 0xF2 == b || 0xF3 == b )
+            d.repeat = b;
+        else
             break;
-        override_segment = ( b >> 3 ) & 3;
         at++;
     }
     const uint8_t * p = segment_base + at;
     d.opcode = p[ 0 ];
+    if ( override_segment >= 0 )
+        d.override = static_cast<uint8_t>( override_segment );
     Decoder dc( p, override_segment, d );
+    if ( NoPrefix != d.repeat )
+    {
+        // Only a string instruction: the reference loop runs the prefix's other quirks.
+        bool string = ( p[ 0 ] >= 0xA4 && p[ 0 ] <= 0xA7 ) || ( p[ 0 ] >= 0xAA && p[ 0 ] <= 0xAF );
+        if ( !string )
+            return false;
+        d.kind = Kind::RepString;
+        d.reads = AllFlags; // a compare may leave them as they were
+        d.ends_block = true;
+        d.next_ip = static_cast<uint16_t>( at + 1 );
+        return true;
+    }
     if ( !DecodeOperation( dc, p, override_segment, d ) )
         return false;
     d.next_ip = static_cast<uint16_t>( at + dc.length() );

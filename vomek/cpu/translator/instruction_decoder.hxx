@@ -44,6 +44,7 @@ enum class Kind : uint8_t
     IncDecRm8,   // FEh
     WordGroup,   // FFh: INC, DEC, CALL, JMP, PUSH
     String,      // MOVS, CMPS, STOS, LODS, SCAS without a repeat prefix
+    RepString,   // the same with one: the reference loop's own routine runs it
 };
 
 // The arithmetic flags as bits of the masks.
@@ -63,6 +64,8 @@ struct Instruction
     bool memory;         // the ModR/M operand is in memory
     bool direct;         // its offset is the displacement alone
     uint8_t segment;     // of the memory operand: the override or the default
+    uint8_t override;    // the segment override prefix's segment, or 0xFF
+    uint8_t repeat;      // the repeat prefix (F2h or F3h), or 0xFF
     uint16_t disp;       // the displacement (sign-extended to 16 bits)
     uint16_t imm;
     uint32_t cycles;       // prefixes included, branch not taken

@@ -245,6 +245,14 @@ void Assembler::jmp( Reg target )
     modrm( 4, R( target ) );
 }
 
+void Assembler::call( Reg target )
+{
+    if ( target >= 8 )
+        byte( 0x41 );
+    byte( 0xFF );
+    modrm( 2, R( target ) );
+}
+
 void Assembler::jmp( Operand target )
 {
     prefixes( Width::D32, 4, target, false, false );

@@ -84,6 +84,7 @@ public:
     void ret();
     void jmp( Reg target );
     void jmp( Operand target ); // to the address held there
+    void call( Reg target );
 
     // Jumps with a 32-bit displacement; the return value is where it sits, for bind/patch.
     size_t jcc( Cond c );

@@ -83,7 +83,7 @@ bool WritesStackPointer( const Instruction & d )
         case Kind::XchgAx: return 0x94 == d.opcode;
         case Kind::XchgRm: return reg_is_sp || rm_is_sp;
         case Kind::MovRm: return ( d.opcode & 2 ) ? reg_is_sp : rm_is_sp;
-        case Kind::Lea: return SP == d.reg();
+        case Kind::Lea: case Kind::FarPointer: return SP == d.reg();
         case Kind::MovSegRm: return !d.memory && SP == d.rm();
         case Kind::MathGroup: return ( 2 == d.reg() || 3 == d.reg() ) && rm_is_sp;
         case Kind::ShiftOnce: return rm_is_sp;
@@ -1022,6 +1022,27 @@ void BlockWriter::instruction( const Instruction & d )
         }
         case Kind::WordGroup: word_group( d ); return;
         case Kind::String: string( d ); return;
+        case Kind::FarPointer:
+        {
+            // The offset, then the segment from the word after it. Where either word would wrap
+            // at the end of the segment or at 1 MB, the reference loop does it.
+            uint8_t segment = 0xC4 == d.opcode ? SegmentES : SegmentDS;
+            effective_address( d );
+            if ( !d.direct )
+            {
+                a_.alu_imm( Alu::Cmp, Width::D32, R( rsi ), 0xFFFC );
+                leave_if( A );
+            }
+            linear_address( rsi, d.segment );
+            a_.alu_imm( Alu::Cmp, Width::D32, R( rsi ), static_cast<int32_t>( LinearAddressMask - 4 ) );
+            leave_if( A );
+            a_.movzx( rcx, Width::W16, M( r12, rsi ) );
+            a_.movzx( rdx, Width::W16, M( r12, rsi, 2 ) );
+            a_.mov( Width::W16, Register( true, d.reg() ), rcx );
+            a_.mov( Width::W16, M( rbx, SegmentRegister( segment ) ), rdx );
+            segment_written( segment );
+            return;
+        }
         case Kind::RepString:
         {
             // A call: the caller-saved segment bases are loaded again after it.

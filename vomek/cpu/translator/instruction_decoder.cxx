@@ -241,6 +241,11 @@ bool DecodeOperation( Decoder & dc, const uint8_t * p, int override_segment, Ins
             d.may_leave = true;
             d.ends_block = true;
             return true;
+        case 0xC4: case 0xC5:
+            d.kind = Kind::FarPointer;
+            dc.modrm( true );
+            d.may_leave = true; // near the end of the segment or of 1 MB
+            return d.memory;
         case 0xC6: case 0xC7:
             d.kind = Kind::MovRmImm;
             dc.modrm( word );

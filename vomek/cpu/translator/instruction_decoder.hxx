@@ -45,6 +45,7 @@ enum class Kind : uint8_t
     WordGroup,   // FFh: INC, DEC, CALL, JMP, PUSH
     String,      // MOVS, CMPS, STOS, LODS, SCAS without a repeat prefix
     RepString,   // the same with one: the reference loop's own routine runs it
+    FarPointer,  // LES, LDS
 };
 
 // The arithmetic flags as bits of the masks.

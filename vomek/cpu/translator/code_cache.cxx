@@ -23,11 +23,13 @@ bool CodeCache::open()
 {
     if ( is_open() )
         return true;
-    if ( !code_.map( Size ) )
+    if ( !code_.mapped() && !code_.map( Size ) )
         return false;
-    table_ = std::make_unique<LookupEntry[]>( TableEntries );
-    table_blocks_ = std::make_unique<Block *[]>( TableEntries );
-    run_counts_ = std::make_unique<uint64_t[]>( Runs );
+    table_ = zeroed<LookupEntry>( TableEntries );
+    table_blocks_ = zeroed<Block *>( TableEntries );
+    run_counts_ = zeroed<uint64_t>( Runs );
+    if ( !table_ || !table_blocks_ || !run_counts_ )
+        return false;
     write_shared_code();
     return true;
 }

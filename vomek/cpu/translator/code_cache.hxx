@@ -10,6 +10,7 @@
 #include "host/executable_memory.hxx"
 
 #include <cstdint>
+#include <cstdlib>
 #include <deque>
 #include <memory>
 #include <vector>
@@ -82,7 +83,7 @@ public:
 
     // Maps the memory and writes the shared code; false when the host gives no executable memory.
     bool open();
-    bool is_open() const { return code_.mapped(); }
+    bool is_open() const { return code_.mapped() && table_ && table_blocks_ && run_counts_; }
 
     // Runs translated code from `entry` until it exits; returns why.
     ExitReason run( uintptr_t entry, RunContext & context ) const;
@@ -138,11 +139,20 @@ private:
     void write_shared_code();
 
     ExecutableMemory code_;
-    std::unique_ptr<LookupEntry[]> table_;
-    std::unique_ptr<Block *[]> table_blocks_; // the block of each table entry
+    // Zeroed by the host as calloc gets them (large and fresh, their pages are touched only when
+    // used), which value-initialized arrays would write through at every start.
+    struct Free
+    {
+        void operator()( void * p ) const { std::free( p ); }
+    };
+    template <typename T> using Zeroed = std::unique_ptr<T[], Free>;
+    template <typename T> static Zeroed<T> zeroed( size_t n ) { return Zeroed<T>( static_cast<T *>( std::calloc( n, sizeof( T ) ) ) ); }
+
+    Zeroed<LookupEntry> table_;
+    Zeroed<Block *> table_blocks_; // the block of each table entry
     std::deque<Block> blocks_;
     std::deque<ChainedExit> exits_;
-    std::unique_ptr<uint64_t[]> run_counts_;
+    Zeroed<uint64_t> run_counts_;
     std::vector<uint32_t> run_starts_;                      // of each run's opcodes in run_opcodes_
     std::vector<std::pair<uint8_t, uint32_t>> run_opcodes_; // opcode, times in the run
     uint64_t generation_ = 0;

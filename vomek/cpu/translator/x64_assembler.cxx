@@ -115,15 +115,21 @@ void Assembler::two_byte_modrm( Width w, uint8_t second, unsigned reg, const Ope
 void Assembler::mov( Width w, Reg dst, Operand src ) { op_modrm( w, 0x8A, 0x8B, dst, src, true ); }
 void Assembler::mov( Width w, Operand dst, Reg src ) { op_modrm( w, 0x88, 0x89, src, dst, true ); }
 
-void Assembler::mov_imm( Width w, Operand dst, uint32_t imm )
+// An immediate of the operation's size (32 bits for a 64-bit one).
+void Assembler::immediate( Width w, uint32_t imm )
 {
-    op_modrm( w, 0xC6, 0xC7, 0, dst, false );
     if ( Width::B8 == w )
         byte( static_cast<uint8_t>( imm ) );
     else if ( Width::W16 == w )
         word( static_cast<uint16_t>( imm ) );
     else
         dword( imm );
+}
+
+void Assembler::mov_imm( Width w, Operand dst, uint32_t imm )
+{
+    op_modrm( w, 0xC6, 0xC7, 0, dst, false );
+    immediate( w, imm );
 }
 
 void Assembler::mov_imm64( Reg dst, uint64_t imm )
@@ -178,10 +184,7 @@ void Assembler::alu_imm( Alu op, Width w, Operand dst, int32_t imm )
     else
     {
         op_modrm( w, 0x81, 0x81, digit, dst, false );
-        if ( Width::W16 == w )
-            word( static_cast<uint16_t>( imm ) );
-        else
-            dword( static_cast<uint32_t>( imm ) );
+        immediate( w, static_cast<uint32_t>( imm ) );
     }
 }
 
@@ -190,12 +193,7 @@ void Assembler::test( Width w, Operand a, Reg b ) { op_modrm( w, 0x84, 0x85, b, 
 void Assembler::test_imm( Width w, Operand a, uint32_t imm )
 {
     op_modrm( w, 0xF6, 0xF7, 0, a, false );
-    if ( Width::B8 == w )
-        byte( static_cast<uint8_t>( imm ) );
-    else if ( Width::W16 == w )
-        word( static_cast<uint16_t>( imm ) );
-    else
-        dword( imm );
+    immediate( w, imm );
 }
 
 void Assembler::unary( Unary op, Width w, Operand a ) { op_modrm( w, 0xF6, 0xF7, static_cast<unsigned>( op ), a, false ); }

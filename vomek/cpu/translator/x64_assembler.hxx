@@ -97,6 +97,7 @@ public:
 private:
     void prefixes( Width w, unsigned reg, const Operand & rm, bool reg_byte, bool rm_byte );
     void modrm( unsigned reg, const Operand & rm );
+    void immediate( Width w, uint32_t imm );
     void op_modrm( Width w, uint8_t byte_opcode, uint8_t opcode, unsigned reg, const Operand & rm, bool reg_is_register );
     void two_byte_modrm( Width w, uint8_t second, unsigned reg, const Operand & rm, bool byte_source );
 

@@ -33,12 +33,18 @@ translator::Block * Translate( const i8086 & processor )
     return translator::Translate( s_cache, processor.cs, processor.ip, s_block_limit );
 }
 
+// Translated code tests no run state, so it gets at most this many cycles at a time: between
+// slices the caller tests it, and a request from another thread ends even an endless loop. A
+// slice ends like a budget, but the run goes on with the next one from where it stopped.
+constexpr int64_t SliceCycles = 1 << 20;
+
 // Runs translated code from `entry`; the cycle count goes in and comes out through to_go.
 translator::ExitReason Run( size_t entry, uint64_t & to_go )
 {
-    s_context.to_go = static_cast<int64_t>( to_go );
+    int64_t beyond_slice = std::min<int64_t>( static_cast<int64_t>( to_go ) + SliceCycles, 0 );
+    s_context.to_go = static_cast<int64_t>( to_go ) - beyond_slice;
     translator::ExitReason why = s_cache.run( s_cache.runnable() + entry, s_context );
-    to_go = static_cast<uint64_t>( s_context.to_go );
+    to_go = static_cast<uint64_t>( s_context.to_go + beyond_slice );
     return why;
 }
 
@@ -73,14 +79,13 @@ bool FollowExit( i8086 & processor, translator::ExitReason why, uint64_t & to_go
         case ExitReason::NoBudget:
         {
             // The first time the budget ends inside this block: from now on its careful copy.
+            // Without one (the cache was flushed), an instruction on the reference loop.
             auto block = static_cast<translator::Block *>( const_cast<void *>( s_context.record ) );
             if ( 0 != block->careful_entry || translator::TranslateCareful( s_cache, *block, s_block_limit ) )
                 return FollowExit( processor, Run( block->careful_entry, to_go ), to_go );
-            while ( static_cast<int64_t>( to_go ) < 0 && processor.reference_step( to_go ) )
-                ;
-            return false;
+            return processor.reference_step( to_go );
         }
-        case ExitReason::BudgetSpent: return false;
+        case ExitReason::BudgetSpent: return static_cast<int64_t>( to_go ) < 0; // the slice, not the budget
         case ExitReason::Interpret: return processor.reference_step( to_go );
         default: return true; // Lookup
     }
@@ -130,8 +135,7 @@ uint64_t i8086::emulate( uint64_t maxcycles )
             go_on = reference_step( to_go );
         else if ( ( block = s_cache.find( cs, ip ) ) && !block->interpret ) [[likely]]
         {
-            translator::ExitReason why = Run( block->entry, to_go );
-            go_on = translator::ExitReason::BudgetSpent != why && FollowExit( *this, why, to_go );
+            go_on = FollowExit( *this, Run( block->entry, to_go ), to_go );
         }
         else
             go_on = WithoutBlock( *this, block, to_go );

@@ -135,7 +135,9 @@ uint64_t i8086::emulate( uint64_t maxcycles )
             go_on = reference_step( to_go );
         else if ( ( block = s_cache.find( cs, ip ) ) && !block->interpret ) [[likely]]
         {
-            go_on = FollowExit( *this, Run( block->entry, to_go ), to_go );
+            translator::ExitReason why = Run( block->entry, to_go );
+            // A spent budget, the usual way out, needs no more than the loop's own test.
+            go_on = translator::ExitReason::BudgetSpent == why || FollowExit( *this, why, to_go );
         }
         else
             go_on = WithoutBlock( *this, block, to_go );

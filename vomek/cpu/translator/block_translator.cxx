@@ -63,6 +63,17 @@ Reg SegmentBase( uint8_t segment )
 
 Width W( bool wide ) { return wide ? Width::W16 : Width::B8; }
 
+// Back to the caller of translated code with a reason and the record it concerns.
+void ReturnToCaller( Assembler & a, const CodeCache & cache, ExitReason why, const void * record = nullptr )
+{
+    a.mov_imm( Width::D32, R( rax ), static_cast<uint32_t>( why ) );
+    if ( record )
+        a.mov_imm64( rdx, reinterpret_cast<uintptr_t>( record ) );
+    else
+        a.mov_imm( Width::D32, R( rdx ), 0 );
+    a.bind_to_address( a.jmp(), cache.exit_stub() );
+}
+
 Operand Register( bool wide, uint8_t n ) { return M( rbx, wide ? WordRegister( n ) : ByteRegister( n ) ); }
 
 bool IsProduct( const Instruction & d ) { return Kind::MathGroup == d.kind && ( 4 == d.reg() || 5 == d.reg() ); }
@@ -86,15 +97,14 @@ bool WritesStackPointer( const Instruction & d )
         case Kind::Lea: case Kind::FarPointer: return SP == d.reg();
         case Kind::MovSegRm: return !d.memory && SP == d.rm();
         case Kind::MathGroup: return ( 2 == d.reg() || 3 == d.reg() ) && rm_is_sp;
-        case Kind::ShiftOnce: return rm_is_sp;
+        case Kind::ShiftOnce: case Kind::MovRmImm: return rm_is_sp;
         case Kind::WordGroup: return d.reg() < 2 && !d.memory && SP == d.rm();
         case Kind::Ret: return true;
         case Kind::AluAccImm: case Kind::PushReg: case Kind::PushSeg: case Kind::PopSeg: case Kind::Jcc:
         case Kind::TestRm: case Kind::TestAccImm: case Kind::MovRmSeg: case Kind::Nop: case Kind::Cbw:
-        case Kind::Cwd: case Kind::MovAccMoffs: case Kind::MovRmImm: case Kind::Xlat: case Kind::Loop:
-        case Kind::CallNear: case Kind::JmpNear: case Kind::FlagOp: case Kind::IncDecRm8: case Kind::String:
-        case Kind::RepString:
-            return Kind::MovRmImm == d.kind && rm_is_sp;
+        case Kind::Cwd: case Kind::MovAccMoffs: case Kind::Xlat: case Kind::Loop: case Kind::CallNear:
+        case Kind::JmpNear: case Kind::FlagOp: case Kind::IncDecRm8: case Kind::String: case Kind::RepString:
+            return false;
     }
     return true;
 }
@@ -219,14 +229,10 @@ bool BlockWriter::write( size_t & entry )
         for ( size_t j : changed_jumps_ )
             a_.bind( j, a_.position() );
         a_.mov_imm( Width::W16, M( rbx, InstructionPointer ), block_.ip );
-        a_.mov_imm( Width::D32, R( rax ), static_cast<uint32_t>( ExitReason::Changed ) );
-        a_.mov_imm64( rdx, reinterpret_cast<uintptr_t>( &block_ ) );
-        a_.bind_to_address( a_.jmp(), cache_.exit_stub() );
+        ReturnToCaller( a_, cache_, ExitReason::Changed, &block_ );
         a_.bind( no_budget_jump_, a_.position() );
         a_.mov_imm( Width::W16, M( rbx, InstructionPointer ), block_.ip );
-        a_.mov_imm( Width::D32, R( rax ), static_cast<uint32_t>( ExitReason::NoBudget ) );
-        a_.mov_imm64( rdx, reinterpret_cast<uintptr_t>( &block_ ) );
-        a_.bind_to_address( a_.jmp(), cache_.exit_stub() );
+        ReturnToCaller( a_, cache_, ExitReason::NoBudget, &block_ );
     }
     return a_.fits();
 }
@@ -467,16 +473,14 @@ void BlockWriter::stack_pointer()
     sp_in_rdi_ = true;
 }
 
-// Pushes the word in `value` (not rax, rcx, rdx or rdi), as cpu.push does.
+// Pushes the word in `value` (not rax, rcx or rdi), as cpu.push does.
 void BlockWriter::push( Reg value )
 {
     stack_pointer();
     a_.alu_imm( Alu::Sub, Width::W16, R( rdi ), 2 ); // bits 16-31 stay clear
     a_.lea( Width::D32, rcx, M( rdi, SegmentBase( SegmentSS ) ) );
     a_.alu_imm( Alu::And, Width::D32, R( rcx ), static_cast<int32_t>( LinearAddressMask ) );
-    a_.lea( Width::D32, rdx, M( rcx, -static_cast<int32_t>( block_.linear - 1 ) ) );
-    a_.alu_imm( Alu::Cmp, Width::D32, R( rdx ), static_cast<int32_t>( length_ + 1 ) );
-    leave_if( B );
+    guard_store( rcx );
     a_.mov( Width::W16, M( rbx, WordRegister( 4 ) ), rdi );
     a_.mov( Width::W16, M( r12, rcx ), value );
 }
@@ -513,7 +517,7 @@ void BlockWriter::count_and_cycles( size_t executed, uint32_t extra_cycles )
 void BlockWriter::exit_to( uint16_t target_ip, uint32_t extra_cycles )
 {
     store_flags( pending_flags_ );
-    count_and_cycles( current_ < insns_.size() ? current_ + 1 : insns_.size(), extra_cycles );
+    count_and_cycles( std::min( current_ + 1, insns_.size() ), extra_cycles );
     ChainedExit * exit = cache_.new_exit();
     exit->target_ip = target_ip;
     exit->from = &block_;
@@ -521,9 +525,7 @@ void BlockWriter::exit_to( uint16_t target_ip, uint32_t extra_cycles )
     exit->jump_displacement = code_start_ + jump;
     a_.bind( jump, a_.position() );
     a_.mov_imm( Width::W16, M( rbx, InstructionPointer ), target_ip );
-    a_.mov_imm( Width::D32, R( rax ), static_cast<uint32_t>( ExitReason::Link ) );
-    a_.mov_imm64( rdx, reinterpret_cast<uintptr_t>( exit ) );
-    a_.bind_to_address( a_.jmp(), cache_.exit_stub() );
+    ReturnToCaller( a_, cache_, ExitReason::Link, exit );
 }
 
 // Leaves for the IP in `target` (zero-extended), which the instruction stored in cpu.ip too: to
@@ -549,9 +551,7 @@ void BlockWriter::leave_stubs()
     auto stub = [ & ]( size_t i, ExitReason why ) {
         count_and_cycles( i, 0 );
         a_.mov_imm( Width::W16, M( rbx, InstructionPointer ), insns_[ i ].ip );
-        a_.mov_imm( Width::D32, R( rax ), static_cast<uint32_t>( why ) );
-        a_.mov_imm( Width::D32, R( rdx ), 0 );
-        a_.bind_to_address( a_.jmp(), cache_.exit_stub() );
+        ReturnToCaller( a_, cache_, why );
     };
     for ( size_t i = 0; i < insns_.size(); i++ )
     {
@@ -1093,17 +1093,11 @@ bool WriteInterpretBlock( CodeCache & cache, Block & block )
     size_t changed = a.jcc( NE );
     a.alu_imm( Alu::Cmp, Width::Q64, R( r13 ), 0 );
     size_t spent = a.jcc( GE );
-    a.mov_imm( Width::D32, R( rax ), static_cast<uint32_t>( ExitReason::Interpret ) );
-    a.mov_imm( Width::D32, R( rdx ), 0 );
-    a.bind_to_address( a.jmp(), cache.exit_stub() );
+    ReturnToCaller( a, cache, ExitReason::Interpret );
     a.bind( spent, a.position() );
-    a.mov_imm( Width::D32, R( rax ), static_cast<uint32_t>( ExitReason::BudgetSpent ) );
-    a.mov_imm( Width::D32, R( rdx ), 0 );
-    a.bind_to_address( a.jmp(), cache.exit_stub() );
+    ReturnToCaller( a, cache, ExitReason::BudgetSpent );
     a.bind( changed, a.position() );
-    a.mov_imm( Width::D32, R( rax ), static_cast<uint32_t>( ExitReason::Changed ) );
-    a.mov_imm64( rdx, reinterpret_cast<uintptr_t>( &block ) );
-    a.bind_to_address( a.jmp(), cache.exit_stub() );
+    ReturnToCaller( a, cache, ExitReason::Changed, &block );
     block.interpret = true;
     block.first_byte = memory[ block.linear ];
     if ( !a.fits() )

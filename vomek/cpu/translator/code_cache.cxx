@@ -100,7 +100,7 @@ Block * CodeCache::start_block( uint16_t cs, uint16_t ip )
 void CodeCache::commit( Block * block, size_t code_end )
 {
     LookupEntry & e = table_[ block->linear ];
-    uint32_t key = static_cast<uint32_t>( block->cs ) << 16 | block->ip;
+    uint32_t key = Key( block->cs, block->ip );
     assert( 0 != key );
     if ( e.key == key )
         redirect( *table_blocks_[ block->linear ], *block );
@@ -114,13 +114,6 @@ void CodeCache::abandon( Block * block )
 {
     if ( !blocks_.empty() && &blocks_.back() == block )
         blocks_.pop_back();
-}
-
-void CodeCache::forget( uint16_t cs, uint16_t ip )
-{
-    LookupEntry & e = table_[ i8086::wrapped_linear( cs, ip ) ];
-    if ( e.key == ( static_cast<uint32_t>( cs ) << 16 | ip ) )
-        e.key = 0;
 }
 
 void CodeCache::link( const ChainedExit & exit, const Block & to )

@@ -2,11 +2,11 @@
 // Translated blocks and the code they run as: a block is straight-line 8086 code from one CS:IP
 // to its first transfer of control (or to an instruction left to the reference loop), turned into
 // x86-64 code that works on `cpu` and `memory` directly. A block checks on entry that its 8086
-// bytes are still those it was made from, that the run state is clear and that the cycle budget
-// cannot run out before its last instruction; otherwise it returns, and the caller runs the
-// reference loop or translates again. Exits to a known IP of the same CS jump straight into the
-// next block once it exists.
+// bytes are still those it was made from and that the cycle budget cannot run out before its
+// last instruction; otherwise it returns, and the caller translates again or runs its careful
+// copy. Exits to a known IP of the same CS jump straight into the next block once it exists.
 
+#include "cpu/i8086.hxx"
 #include "host/executable_memory.hxx"
 
 #include <cstdint>
@@ -14,8 +14,6 @@
 #include <deque>
 #include <memory>
 #include <vector>
-
-class i8086;
 
 namespace translator
 {
@@ -54,7 +52,7 @@ struct Block
     uint8_t first_byte;      // of an interpret block, when it was made
 };
 
-// What the translated code keeps in the host registers' homes while it runs (see Enter).
+// What translated code is entered with and leaves through (CodeCache::run).
 struct RunContext
 {
     int64_t to_go;          // cycles spent - budget, as in the loops
@@ -64,9 +62,12 @@ struct RunContext
     uint64_t * run_counts; // the cache's, one per run of instructions
 };
 
+// The table's key of cs:ip; 0 for none (no block is made in segment 0).
+inline uint32_t Key( uint16_t cs, uint16_t ip ) { return static_cast<uint32_t>( cs ) << 16 | ip; }
+
 struct LookupEntry
 {
-    uint32_t key;   // CS << 16 | IP; 0 for none (no block is made in segment 0)
+    uint32_t key;   // Key( CS, IP )
     uint32_t unused;
     uintptr_t entry; // the block's entry, as run
 };
@@ -91,8 +92,8 @@ public:
     // The block made for cs:ip, if any.
     Block * find( uint16_t cs, uint16_t ip ) const
     {
-        uint32_t linear = ( ( static_cast<uint32_t>( cs ) << 4 ) + ip ) & 0xFFFFF;
-        uint32_t key = static_cast<uint32_t>( cs ) << 16 | ip;
+        uint32_t linear = i8086::wrapped_linear( cs, ip );
+        uint32_t key = Key( cs, ip );
         return 0 != key && table_[ linear ].key == key ? table_blocks_[ linear ] : nullptr;
     }
     // A new block for cs:ip, with room for LargestBlockCode bytes of code from its code_start;
@@ -107,8 +108,6 @@ public:
     // Makes a written block the one for its CS:IP; an earlier one now jumps to it.
     void commit( Block * block, size_t code_end );
     void abandon( Block * block );
-    // Forgets the block for cs:ip (its code changed and no translation replaces it).
-    void forget( uint16_t cs, uint16_t ip );
     ChainedExit * new_exit() { return &exits_.emplace_back(); }
 
     // Opcode counts: each way out of a block adds 1 to the counter of the run of instructions it

@@ -127,6 +127,7 @@ public:
     // Shared code every block jumps to.
     uintptr_t exit_stub() const { return runnable() + exit_; }     // eax = reason, rdx = record
     uintptr_t lookup_miss_stub() const { return runnable() + lookup_miss_; } // no block for cpu.cs:cpu.ip
+    size_t dispatch() const { return dispatch_; } // to run from cpu.cs:cpu.ip (a position)
 
     const LookupEntry * table() const { return table_.get(); }
     // Drops every block (its counts settled into opcode_usage); the shared code stays.
@@ -157,7 +158,7 @@ private:
     uint64_t generation_ = 0;
     size_t shared_end_ = 0;
     size_t used_ = 0;
-    size_t enter_ = 0, exit_ = 0, lookup_miss_ = 0;
+    size_t enter_ = 0, exit_ = 0, dispatch_ = 0, lookup_miss_ = 0;
 };
 
 // Translates the block at cs:ip; null in segment 0 or when the cache has no room. A block whose first

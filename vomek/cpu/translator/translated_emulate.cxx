@@ -100,6 +100,26 @@ bool FollowExit( i8086 & processor, translator::ExitReason why, uint64_t & to_go
         return processor.reference_step( to_go );
     return FollowExit( processor, Run( block->entry, to_go ), to_go );
 }
+
+// The general way, also on from where the usual one stopped: any budget, any exit.
+[[gnu::noinline]] uint64_t EmulateOn( i8086 & processor, uint64_t budget, uint64_t to_go, bool go_on )
+{
+    while ( go_on && static_cast<int64_t>( to_go ) < 0 )
+    {
+        translator::Block * block;
+        if ( 0 != g_State.load( std::memory_order_relaxed ) ) [[unlikely]]
+            go_on = processor.reference_step( to_go );
+        else if ( ( block = s_cache.find( processor.cs, processor.ip ) ) && !block->interpret ) [[likely]]
+        {
+            translator::ExitReason why = Run( block->entry, to_go );
+            // A spent budget, the usual way out, needs no more than the loop's own test.
+            go_on = translator::ExitReason::BudgetSpent == why || FollowExit( processor, why, to_go );
+        }
+        else
+            go_on = WithoutBlock( processor, block, to_go );
+    }
+    return to_go + budget;
+}
 } // namespace
 
 unsigned i8086::set_block_limit( unsigned instructions )
@@ -121,29 +141,24 @@ uint64_t i8086::emulate( uint64_t maxcycles )
 {
     assert( &cpu == this );
     static const bool translating = OpenCache();
+    prefix_segment_override = NoPrefix;
+    prefix_repeat_opcode = NoPrefix;
+    // The usual call, a batch of the main loop, is kept short: a budget within one slice, no run
+    // state, straight into the block the table has, and back when translated code spent it.
+    if ( maxcycles - 1 < static_cast<uint64_t>( SliceCycles ) && 0 == g_State.load( std::memory_order_relaxed ) &&
+         translating && 0 != s_block_limit ) [[likely]]
+    {
+        s_context.to_go = -static_cast<int64_t>( maxcycles );
+        translator::ExitReason why = s_cache.run( s_cache.runnable() + s_cache.dispatch(), s_context );
+        uint64_t to_go = static_cast<uint64_t>( s_context.to_go );
+        if ( translator::ExitReason::BudgetSpent == why ) [[likely]]
+            return cycles = to_go + maxcycles;
+        return cycles = EmulateOn( *this, maxcycles, to_go, FollowExit( *this, why, to_go ) );
+    }
     if ( 0 == maxcycles || 0 == s_block_limit || !translating ) [[unlikely]]
         return emulate_reference( maxcycles );
     const uint64_t budget = std::min<uint64_t>( maxcycles, INT64_MAX );
-    uint64_t to_go = 0 - budget;
-    prefix_segment_override = NoPrefix;
-    prefix_repeat_opcode = NoPrefix;
-    bool go_on;
-    do
-    {
-        translator::Block * block;
-        if ( 0 != g_State.load( std::memory_order_relaxed ) ) [[unlikely]]
-            go_on = reference_step( to_go );
-        else if ( ( block = s_cache.find( cs, ip ) ) && !block->interpret ) [[likely]]
-        {
-            translator::ExitReason why = Run( block->entry, to_go );
-            // A spent budget, the usual way out, needs no more than the loop's own test.
-            go_on = translator::ExitReason::BudgetSpent == why || FollowExit( *this, why, to_go );
-        }
-        else
-            go_on = WithoutBlock( *this, block, to_go );
-    } while ( go_on && static_cast<int64_t>( to_go ) < 0 );
-    cycles = to_go + budget;
-    return cycles;
+    return cycles = EmulateOn( *this, budget, 0 - budget, true );
 }
 
 #endif

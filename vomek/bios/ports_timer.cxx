@@ -11,6 +11,8 @@
 #include "host/mox_con.hxx"
 #include "host/moxtrace.hxx"
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 
 namespace
@@ -82,14 +84,61 @@ int64_t NanosecondsSinceStart()
 
 uint32_t GetBiosDailyTimer() { return (uint32_t) ( NanosecondsSinceStart() / NanosecondsPerTick ); }
 
+namespace
+{
+// Rounded up, so that a wait ends past the tick rather than just before it.
+uint32_t MillisecondsToNextTick()
+{
+    return (uint32_t) ( ( NanosecondsPerTick - NanosecondsSinceStart() % NanosecondsPerTick ) / 1'000'000 + 1 );
+}
+
+std::atomic<bool> s_tickThreadRuns { false };
+std::atomic<uint32_t> s_ticks { 0 };
+
+// The thread and the loop's own reads may come in either order.
+uint32_t AdvanceTicks( uint32_t ticks )
+{
+    uint32_t seen = s_ticks.load( std::memory_order_relaxed );
+    while ( ticks > seen && !s_ticks.compare_exchange_weak( seen, ticks, std::memory_order_relaxed ) )
+        ;
+    return std::max( ticks, seen );
+}
+
+void TickThreadProc( CHostEvent * stop )
+{
+    do
+        AdvanceTicks( GetBiosDailyTimer() );
+    while ( !stop->Wait( MillisecondsToNextTick() ) );
+}
+} // namespace
+
+BiosTickThread::BiosTickThread()
+{
+    s_ticks.store( 0, std::memory_order_relaxed ); // a new run counts from 0 again
+    s_tickThreadRuns = true;
+    thread_ = std::make_unique<CSimpleThread>( TickThreadProc );
+}
+
+BiosTickThread::~BiosTickThread()
+{
+    s_tickThreadRuns = false;
+    thread_.reset();
+}
+
+uint32_t BiosTicksForMainLoop( bool read_clock )
+{
+    if ( read_clock || !s_tickThreadRuns.load( std::memory_order_relaxed ) )
+        return AdvanceTicks( GetBiosDailyTimer() );
+    return s_ticks.load( std::memory_order_relaxed );
+}
+
 void SleepUntilNextTickOrKey()
 {
     if ( g_UseOneThread && throttled_kbhit() )
         g_KbdPeekAvailable = true;
     if ( g_SendControlCInt || ( g_KbdPeekAvailable && !g_int9_pending ) )
         return;
-    // Rounded up, so that the wait ends past the tick rather than just before it.
-    uint32_t ms = (uint32_t) ( ( NanosecondsPerTick - NanosecondsSinceStart() % NanosecondsPerTick ) / 1'000'000 + 1 );
+    uint32_t ms = MillisecondsToNextTick();
     tracer.Trace( "  sleeping in hlt for up to %u ms\n", ms );
     g_heventKeyStroke.Wait( ms );
 }

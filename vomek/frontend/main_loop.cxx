@@ -14,6 +14,7 @@
 #include "machine/interrupt_dispatch.hxx"
 
 #include <chrono>
+#include <memory>
 
 namespace
 {
@@ -28,9 +29,9 @@ uint32_t ReadTickCount()
     return (uint32_t) p[ 0 ] | ( (uint32_t) p[ 1 ] << 8 ) | ( (uint32_t) p[ 2 ] << 16 ) | ( (uint32_t) p[ 3 ] << 24 );
 }
 
-void StoreTickCount()
+void StoreTickCount( bool read_clock )
 {
-    uint32_t ticks = GetBiosDailyTimer();
+    uint32_t ticks = BiosTicksForMainLoop( read_clock );
     uint8_t * p = TickCountAddress();
     for ( int i = 0; i < 4; i++ )
         p[ i ] = (uint8_t) ( ticks >> ( 8 * i ) );
@@ -144,6 +145,9 @@ uint64_t RunMainLoop( CPUCycleDelay & throttle )
     InterruptScheduler scheduler;
     DisplayRefresher display;
     HaltedCpu halted;
+    std::unique_ptr<BiosTickThread> ticks;
+    if ( !g_UseOneThread )
+        ticks = std::make_unique<BiosTickThread>();
 
     for ( ;; )
     {
@@ -159,7 +163,8 @@ uint64_t RunMainLoop( CPUCycleDelay & throttle )
             ValidateStateLooksOK();
         throttle.Delay( total_cycles );
         display.Pass();
-        StoreTickCount();
+        // Waiting for the next tick, the CPU wants it as soon as the clock shows it.
+        StoreTickCount( g_waitingInHlt );
         bool interruptRaised = scheduler.SchedulePass( total_cycles );
         if ( g_waitingInHlt )
             halted.Pass( interruptRaised );

@@ -11,7 +11,8 @@
 namespace
 {
 ProgramResult RunFixture( const std::string & fixture, const std::vector<std::string> & options, std::string * log = nullptr,
-                          const std::string & argument = {}, const std::string & input = {} )
+                          const std::string & argument = {}, const std::string & input = {},
+                          const std::vector<std::string> & env = {} )
 {
     TempDir root;
     CopyFile( std::string( DOS_FIXTURE_DIR ) + "/" + fixture, root.file( fixture ) );
@@ -22,6 +23,7 @@ ProgramResult RunFixture( const std::string & fixture, const std::vector<std::st
     if ( !argument.empty() )
         run.args.push_back( argument );
     run.input = input;
+    run.env = env;
     run.workingDir = root.path();
     run.timeoutSeconds = 30;
     ProgramResult result = RunProgram( run );
@@ -87,6 +89,18 @@ TEST( MachinePrograms, DosMemoryFunctionsAndTheMCBChain )
     ProgramResult r = RunFixture( "MEM_ARENA.COM", {} );
     EXPECT_EQ( r.exitCode, 0 ) << r.out;
     EXPECT_EQ( RunFixture( "MEM_ARENA.COM", { "-f" } ).exitCode, 0 ) << "fill patterns change no result";
+}
+
+// The tick count moves on while a program polls it, from the thread that advances it and, with
+// one thread (OS=TEPLA), from the main loop's own clock reads.
+TEST( MachinePrograms, TheTickCountMovesOnWhileAProgramPollsIt )
+{
+    for ( const std::vector<std::string> & env : { std::vector<std::string> {}, { "OS=TEPLA" } } )
+    {
+        ProgramResult r = RunFixture( "TICK_POLL.COM", {}, nullptr, {}, {}, env );
+        ASSERT_FALSE( r.timedOut ) << env.size();
+        EXPECT_EQ( 3, r.exitCode ) << env.size() << ": " << r.out;
+    }
 }
 
 // HLT sleeps until the next interrupt only where one can come to the program: interrupts

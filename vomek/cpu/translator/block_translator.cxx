@@ -633,15 +633,17 @@ void BlockWriter::math_group( const Instruction & d )
             if ( d.wide )
                 a_.mov( Width::W16, M( rbx, WordRegister( 2 ) ), rdx );
             store_flags( mask & ( FlagC | FlagO ) );
-            a_.test( Width::W16, R( rax ), rax );
-            if ( !d.wide && 4 == d.reg() )
+            bool sign_from_al = !d.wide && 4 == d.reg();
+            if ( mask & ( FlagP | FlagZ | ( sign_from_al ? 0 : FlagS ) ) )
             {
-                store_flags( mask & ( FlagP | FlagZ ) );
-                a_.test( Width::B8, R( rax ), rax );
-                store_flags( mask & FlagS );
+                a_.test( Width::W16, R( rax ), rax );
+                store_flags( mask & ( FlagP | FlagZ | ( sign_from_al ? 0 : FlagS ) ) );
             }
-            else
-                store_flags( mask & ( FlagP | FlagZ | FlagS ) );
+            if ( sign_from_al && ( mask & FlagS ) )
+            {
+                a_.test( Width::B8, R( rax ), rax );
+                store_flags( FlagS );
+            }
             return;
         }
         default:

@@ -98,12 +98,6 @@ void CodeCache::write_shared_code()
     shared_end_ = used_ = a.position();
 }
 
-ExitReason CodeCache::run( uintptr_t entry, RunContext & context ) const
-{
-    auto enter = reinterpret_cast<uint32_t ( * )( uintptr_t, RunContext * )>( runnable() + enter_ );
-    return static_cast<ExitReason>( enter( entry, &context ) );
-}
-
 size_t CodeCache::start_code()
 {
     used_ = ( used_ + 15 ) & ~size_t{ 15 };

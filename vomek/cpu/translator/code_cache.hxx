@@ -87,7 +87,11 @@ public:
     bool is_open() const { return code_.mapped() && table_ && table_blocks_ && run_counts_; }
 
     // Runs translated code from `entry` until it exits; returns why.
-    ExitReason run( uintptr_t entry, RunContext & context ) const;
+    ExitReason run( uintptr_t entry, RunContext & context ) const
+    {
+        auto enter = reinterpret_cast<uint32_t ( * )( uintptr_t, RunContext * )>( runnable() + enter_ );
+        return static_cast<ExitReason>( enter( entry, &context ) );
+    }
 
     // The block made for cs:ip, if any.
     Block * find( uint16_t cs, uint16_t ip ) const

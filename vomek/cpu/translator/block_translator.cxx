@@ -158,6 +158,8 @@ private:
 
     void count_and_cycles( size_t executed, uint32_t extra_cycles );
     void exit_to( uint16_t target_ip, uint32_t extra_cycles = 0 );
+    void chained_exit( uint16_t target_ip );
+    void side_exits();
     void exit_dynamic( Reg target );
     void leave_stubs();
 
@@ -179,11 +181,22 @@ private:
     std::vector<std::vector<size_t>> leave_jumps_;
     std::vector<size_t> budget_jumps_; // careful copy: to the stop before each instruction
     std::vector<uint8_t> store_masks_;
+    std::vector<uint8_t> live_after_; // the flags a later instruction or the block's end may read
     std::vector<bool> recompute_product_flags_; // its way out sets the flags of the MUL before it
     std::vector<uint32_t> cycles_before_;
     size_t current_ = 0;
-    uint8_t pending_flags_ = 0; // stored by the exits: the closing Jcc reads the host's
-    bool fused_ = false;        // the closing Jcc tests the host's condition codes
+    uint8_t pending_flags_ = 0; // not stored yet: the Jcc after the instruction reads the host's
+    bool fused_ = false;        // the Jcc tests the host's condition codes
+    // A Jcc's branch leaves the block from code after the block's own.
+    struct SideExit
+    {
+        size_t jump;
+        uint8_t flags; // still to store
+        size_t executed;
+        uint16_t target_ip;
+        uint32_t extra_cycles;
+    };
+    std::vector<SideExit> side_exits_;
     bool sp_in_rdi_ = false;    // rdi holds SP, known even
     std::vector<size_t> changed_jumps_;
     size_t no_budget_jump_ = 0;
@@ -223,6 +236,7 @@ bool BlockWriter::write( size_t & entry )
     if ( !insns_.back().ends_block )
         exit_to( insns_.back().next_ip );
 
+    side_exits();
     leave_stubs();
     if ( !careful_ )
     {
@@ -247,14 +261,16 @@ bool BlockWriter::write( size_t & entry )
 void BlockWriter::plan_flags()
 {
     store_masks_.assign( insns_.size(), 0 );
+    live_after_.assign( insns_.size(), 0 );
     recompute_product_flags_.assign( insns_.size(), false );
     uint8_t live = AllFlags;
     for ( size_t i = insns_.size(); i-- > 0; )
     {
         const Instruction & d = insns_[ i ];
+        live_after_[ i ] = live;
         store_masks_[ i ] = d.writes & live;
         live = static_cast<uint8_t>( ( live & ~d.writes ) | d.reads );
-        if ( careful_ )
+        if ( careful_ || Kind::Jcc == d.kind ) // a branch leaves with every flag
             live = AllFlags;
         else if ( d.may_leave )
         {
@@ -342,9 +358,9 @@ void BlockWriter::store_flags( uint8_t mask )
 void BlockWriter::flags_set( const Instruction & d )
 {
     uint8_t mask = store_masks_[ current_ ];
-    bool closing_jcc_follows = !careful_ && current_ + 2 == insns_.size() && Kind::Jcc == insns_.back().kind &&
-                               0 == ( insns_.back().reads & ~d.writes );
-    if ( closing_jcc_follows )
+    bool jcc_follows = !careful_ && current_ + 1 < insns_.size() && Kind::Jcc == insns_[ current_ + 1 ].kind &&
+                       0 == ( insns_[ current_ + 1 ].reads & ~d.writes );
+    if ( jcc_follows )
     {
         pending_flags_ = mask;
         fused_ = true;
@@ -518,6 +534,22 @@ void BlockWriter::exit_to( uint16_t target_ip, uint32_t extra_cycles )
 {
     store_flags( pending_flags_ );
     count_and_cycles( std::min( current_ + 1, insns_.size() ), extra_cycles );
+    chained_exit( target_ip );
+}
+
+void BlockWriter::side_exits()
+{
+    for ( const SideExit & e : side_exits_ )
+    {
+        a_.bind( e.jump, a_.position() );
+        store_flags( e.flags );
+        count_and_cycles( e.executed, e.extra_cycles );
+        chained_exit( e.target_ip );
+    }
+}
+
+void BlockWriter::chained_exit( uint16_t target_ip )
+{
     ChainedExit * exit = cache_.new_exit();
     exit->target_ip = target_ip;
     exit->from = &block_;
@@ -885,11 +917,14 @@ void BlockWriter::instruction( const Instruction & d )
             return;
         case Kind::Jcc:
         {
+            // setcc leaves the condition codes as they are: the flags the host still holds go
+            // to cpu on both ways, on the way on only those the rest of the block leaves or reads.
             Cond c = condition( d.opcode & 0xF );
-            size_t taken = a_.jcc( c );
-            exit_to( d.next_ip );
-            a_.bind( taken, a_.position() );
-            exit_to( static_cast<uint16_t>( d.next_ip + d.imm ), d.taken_cycles );
+            side_exits_.push_back( { a_.jcc( c ), pending_flags_, current_ + 1,
+                                     static_cast<uint16_t>( d.next_ip + d.imm ), d.taken_cycles } );
+            store_flags( pending_flags_ & live_after_[ current_ ] );
+            pending_flags_ = 0;
+            fused_ = false;
             return;
         }
         case Kind::TestRm:

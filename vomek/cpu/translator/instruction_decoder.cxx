@@ -121,11 +121,10 @@ bool DecodeOperation( Decoder & dc, const uint8_t * p, int override_segment, Ins
     }
     if ( ( op >= 0x60 && op < 0x80 ) )
     {
-        d.kind = Kind::Jcc;
+        d.kind = Kind::Jcc; // the block goes on after it; the branch leaves it
         d.reads = ConditionReads[ ( op & 0xF ) >> 1 ];
         dc.imm8_signed();
         d.taken_cycles = JumpTakenCycles;
-        d.ends_block = true;
         return true;
     }
     if ( op >= 0xB0 && op < 0xC0 )

@@ -157,10 +157,21 @@ private:
     void push( Reg value );
     void pop( Reg value );
 
+    // A Jcc's branch leaves the block from code after the block's own.
+    struct SideExit
+    {
+        size_t jump;
+        uint8_t flags; // still to store
+        size_t executed;
+        uint16_t target_ip;
+        uint32_t extra_cycles;
+    };
+
     void count_and_cycles( size_t executed, uint32_t extra_cycles );
     void exit_to( uint16_t target_ip, uint32_t extra_cycles = 0 );
     void chained_exit( uint16_t target_ip );
     void side_exits();
+    void back_to_start( const SideExit & e );
     void exit_dynamic( Reg target );
     void leave_stubs();
 
@@ -183,24 +194,17 @@ private:
     std::vector<size_t> budget_jumps_; // careful copy: to the stop before each instruction
     std::vector<uint8_t> store_masks_;
     std::vector<uint8_t> live_after_; // the flags a later instruction or the block's end may read
+    uint8_t live_at_start_ = AllFlags;
     std::vector<bool> recompute_product_flags_; // its way out sets the flags of the MUL before it
     std::vector<uint32_t> cycles_before_;
     size_t current_ = 0;
     uint8_t pending_flags_ = 0; // not stored yet: the Jcc after the instruction reads the host's
     bool fused_ = false;        // the Jcc tests the host's condition codes
-    // A Jcc's branch leaves the block from code after the block's own.
-    struct SideExit
-    {
-        size_t jump;
-        uint8_t flags; // still to store
-        size_t executed;
-        uint16_t target_ip;
-        uint32_t extra_cycles;
-    };
     std::vector<SideExit> side_exits_;
     bool sp_in_rdi_ = false;    // rdi holds SP, known even
     std::vector<size_t> changed_jumps_;
     size_t no_budget_jump_ = 0;
+    size_t checked_at_ = 0, body_at_ = 0; // positions: past the check of the bytes, of the budget
 };
 
 bool BlockWriter::write( size_t & entry )
@@ -280,6 +284,7 @@ void BlockWriter::plan_flags()
             live = after_product ? static_cast<uint8_t>( live | ( AllFlags & ~insns_[ i - 1 ].writes ) ) : AllFlags;
         }
     }
+    live_at_start_ = live;
 }
 
 // The flags MUL or IMUL `d` set, from the AX and DX it left.
@@ -329,10 +334,12 @@ void BlockWriter::entry_checks( size_t copy_at )
         a_.alu( Alu::Cmp, w, rax, Rip( a_.run_address( copy_at + at ) ) );
         changed_jumps_.push_back( a_.jcc( NE ) );
     }
-    block_.checked_entry = code_start_ + a_.position();
+    checked_at_ = a_.position();
+    block_.checked_entry = code_start_ + checked_at_;
     a_.alu_imm( Alu::Cmp, Width::Q64, R( r13 ), -static_cast<int32_t>( cycles_before_[ insns_.size() - 1 ] ) );
     no_budget_jump_ = a_.jcc( GE );
     block_.no_budget_jump = code_start_ + no_budget_jump_;
+    body_at_ = a_.position();
 }
 
 void BlockWriter::store_flags( uint8_t mask )
@@ -543,10 +550,42 @@ void BlockWriter::side_exits()
     for ( const SideExit & e : side_exits_ )
     {
         a_.bind( e.jump, a_.position() );
+        if ( !careful_ && e.target_ip == block_.ip )
+        {
+            back_to_start( e );
+            continue;
+        }
         store_flags( e.flags );
         count_and_cycles( e.executed, e.extra_cycles );
         chained_exit( e.target_ip );
     }
+}
+
+// A jump back to the block's own start (its bytes cannot have changed, or it would have left)
+// stores only the flags the block may read or leave before it writes them, when the budget lasts
+// through the block again. Where it may not, the budget stops at the block's start, with every
+// flag in cpu: they wait in AX (LAHF, SETO) while the budget is tested.
+void BlockWriter::back_to_start( const SideExit & e )
+{
+    uint8_t rest = e.flags & ~live_at_start_;
+    if ( rest )
+    {
+        a_.lahf();
+        a_.setcc( O, R( rax ) );
+    }
+    store_flags( e.flags & live_at_start_ );
+    count_and_cycles( e.executed, e.extra_cycles );
+    if ( !rest )
+    {
+        a_.bind( a_.jmp(), checked_at_ );
+        return;
+    }
+    a_.alu_imm( Alu::Cmp, Width::Q64, R( r13 ), -static_cast<int32_t>( cycles_before_[ insns_.size() - 1 ] ) );
+    a_.bind( a_.jcc( L ), body_at_ );
+    a_.alu_imm( Alu::Add, Width::B8, R( rax ), 0x7F ); // OF again from AL, the rest from AH
+    a_.sahf();
+    store_flags( rest );
+    a_.bind( a_.jmp(), checked_at_ );
 }
 
 void BlockWriter::chained_exit( uint16_t target_ip )

@@ -217,6 +217,7 @@ void Assembler::setcc( Cond c, Operand byte_dst ) { two_byte_modrm( Width::D32, 
 void Assembler::imul( Width w, Reg dst, Operand src ) { two_byte_modrm( w, 0xAF, dst, src, false ); }
 void Assembler::xchg( Width w, Operand a, Reg b ) { op_modrm( w, 0x86, 0x87, b, a, true ); }
 void Assembler::lahf() { byte( 0x9F ); }
+void Assembler::sahf() { byte( 0x9E ); }
 void Assembler::cdq() { byte( 0x99 ); }
 
 void Assembler::push( Reg r )

@@ -78,6 +78,7 @@ public:
     void imul( Width w, Reg dst, Operand src ); // two-operand form
     void xchg( Width w, Operand a, Reg b );
     void lahf();
+    void sahf();
     void cdq();
     void push( Reg r );
     void pop( Reg r );

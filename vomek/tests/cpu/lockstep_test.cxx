@@ -131,6 +131,23 @@ INSTANTIATE_TEST_SUITE_P(
                                0x00AC } ),
     CodeCaseName );
 
+// A jump back to the start of its own block, where a whole batch's budget may stop with every
+// flag the last instruction set: the overflow of CMP (which the loop's ADD overwrites), the carry
+// ADC reads. The loops outlast a batch.
+INSTANTIATE_TEST_SUITE_P(
+    LoopingBack, CodeAgrees,
+    testing::Values( CodeCase{ "OverflowLeftAtTheStart",
+                               { 0x31, 0xC0, 0xBE, 0x00, 0x80, 0xB9, 0xC8, 0x00, // ax = 0, si = 8000h, cx = 200
+                                 0x05, 0x01, 0x00, 0x49, 0x39, 0xF1,             // add ax, 1; dec cx; cmp cx, si
+                                 0x70, 0xF8, 0xF4 },                             // jo back to the add; hlt
+                               0x00C9 },
+                     CodeCase{ "CarryReadAtTheStart",
+                               { 0x31, 0xC0, 0xB9, 0xC8, 0x00, 0xEB, 0x00,       // ax = 0 (CF = 0), cx = 200; jmp
+                                 0x15, 0x00, 0x00, 0x83, 0xC1, 0xFF,             // adc ax, 0; add cx, -1
+                                 0x75, 0xF8, 0xF4 },                             // jnz back to the adc; hlt
+                               0x00C7 } ),
+    CodeCaseName );
+
 // A host service writing into the code it returns to, as DOS reads and the loader do.
 TEST( Lockstep, HostWritingTheCodeItReturnsTo )
 {

@@ -112,17 +112,13 @@ void TickThreadProc( CHostEvent * stop )
 }
 } // namespace
 
-BiosTickThread::BiosTickThread()
-{
-    s_ticks.store( 0, std::memory_order_relaxed ); // a new run counts from 0 again
-    s_tickThreadRuns = true;
-    thread_ = std::make_unique<CSimpleThread>( TickThreadProc );
-}
+BiosTickThread::BiosTickThread() : thread_( TickThreadProc ) { s_tickThreadRuns = true; }
 
 BiosTickThread::~BiosTickThread()
 {
     s_tickThreadRuns = false;
-    thread_.reset();
+    thread_.EndThread();
+    s_ticks.store( 0, std::memory_order_relaxed ); // the next run counts from 0 again
 }
 
 uint32_t BiosTicksForMainLoop( bool read_clock )

@@ -4,7 +4,6 @@
 #include "host/mox_thrd.hxx"
 
 #include <cstdint>
-#include <memory>
 
 // BIOS ticks since the run started.
 uint32_t GetBiosDailyTimer();
@@ -21,7 +20,7 @@ public:
     BiosTickThread & operator=( const BiosTickThread & ) = delete;
 
 private:
-    std::unique_ptr<CSimpleThread> thread_;
+    CSimpleThread thread_;
 };
 
 // The tick count the main loop stores: the thread's copy while one lives, unless `read_clock`

@@ -131,6 +131,7 @@ private:
     void plan_flags();
     void product_flags( const Instruction & d );
     void entry_checks( size_t copy_at );
+    void compare_budget();
     void instruction( const Instruction & d );
     // Where the instruction's flags go once its host instruction has set them.
     void flags_set( const Instruction & d );
@@ -336,10 +337,17 @@ void BlockWriter::entry_checks( size_t copy_at )
     }
     checked_at_ = a_.position();
     block_.checked_entry = code_start_ + checked_at_;
-    a_.alu_imm( Alu::Cmp, Width::Q64, R( r13 ), -static_cast<int32_t>( cycles_before_[ insns_.size() - 1 ] ) );
+    compare_budget();
     no_budget_jump_ = a_.jcc( GE );
     block_.no_budget_jump = code_start_ + no_budget_jump_;
     body_at_ = a_.position();
+}
+
+// Sets the host's condition codes to tell whether the budget lasts to the last instruction (L)
+// or not (GE).
+void BlockWriter::compare_budget()
+{
+    a_.alu_imm( Alu::Cmp, Width::Q64, R( r13 ), -static_cast<int32_t>( cycles_before_[ insns_.size() - 1 ] ) );
 }
 
 void BlockWriter::store_flags( uint8_t mask )
@@ -580,7 +588,7 @@ void BlockWriter::back_to_start( const SideExit & e )
         a_.bind( a_.jmp(), checked_at_ );
         return;
     }
-    a_.alu_imm( Alu::Cmp, Width::Q64, R( r13 ), -static_cast<int32_t>( cycles_before_[ insns_.size() - 1 ] ) );
+    compare_budget();
     a_.bind( a_.jcc( L ), body_at_ );
     a_.alu_imm( Alu::Add, Width::B8, R( rax ), 0x7F ); // OF again from AL, the rest from AH
     a_.sahf();
@@ -609,11 +617,7 @@ void BlockWriter::exit_dynamic( Reg target )
     a_.lea( Width::D32, rcx, M( target, static_cast<int32_t>( block_.cs ) << 4 ) );
     a_.alu_imm( Alu::And, Width::D32, R( rcx ), static_cast<int32_t>( LinearAddressMask ) );
     a_.lea( Width::D32, rax, M( target, static_cast<int32_t>( static_cast<uint32_t>( block_.cs ) << 16 ) ) );
-    a_.shift_imm( Shift::Shl, Width::D32, R( rcx ), 4 ); // 16 bytes an entry
-    a_.mov_imm64( rdi, reinterpret_cast<uintptr_t>( cache_.table() ) );
-    a_.alu( Alu::Cmp, Width::D32, rax, M( rdi, rcx, Field( offsetof( LookupEntry, key ) ) ) );
-    a_.bind_to_address( a_.jcc( NE ), cache_.lookup_miss_stub() );
-    a_.jmp( M( rdi, rcx, Field( offsetof( LookupEntry, entry ) ) ) );
+    cache_.jump_to_block( a_, rcx, rax );
 }
 
 // Each instruction that may hand itself over returns here with what ran before it; in a careful
@@ -706,10 +710,11 @@ void BlockWriter::math_group( const Instruction & d )
                 a_.mov( Width::W16, M( rbx, WordRegister( 2 ) ), rdx );
             store_flags( mask & ( FlagC | FlagO ) );
             bool sign_from_al = !d.wide && 4 == d.reg();
-            if ( mask & ( FlagP | FlagZ | ( sign_from_al ? 0 : FlagS ) ) )
+            uint8_t from_ax = mask & ( FlagP | FlagZ | ( sign_from_al ? 0 : FlagS ) );
+            if ( from_ax )
             {
                 a_.test( Width::W16, R( rax ), rax );
-                store_flags( mask & ( FlagP | FlagZ | ( sign_from_al ? 0 : FlagS ) ) );
+                store_flags( from_ax );
             }
             if ( sign_from_al && ( mask & FlagS ) )
             {

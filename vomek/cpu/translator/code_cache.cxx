@@ -66,6 +66,13 @@ void CodeCache::write_shared_code()
         a.pop( r );
     a.ret();
 
+    // No block for cpu.cs:cpu.ip in the table: back to the caller.
+    a.align( 16 );
+    lookup_miss_ = a.position();
+    a.mov_imm( Width::D32, R( rax ), static_cast<uint32_t>( ExitReason::Lookup ) );
+    a.mov_imm( Width::D32, R( rdx ), 0 );
+    a.bind( a.jmp(), exit_ );
+
     // Into the block the table has for cpu.cs:cpu.ip, if any. Key 0 (0000:0000) is that of an
     // empty entry, and segment 0 has no blocks.
     a.align( 16 );
@@ -75,27 +82,23 @@ void CodeCache::write_shared_code()
     a.mov( Width::D32, rdx, R( rax ) );
     a.shift_imm( Shift::Shl, Width::D32, R( rdx ), 16 );
     a.alu( Alu::Or, Width::D32, rdx, R( rcx ) );
-    size_t segment_zero = a.jcc( E );
+    a.bind_to_address( a.jcc( E ), lookup_miss_stub() );
     a.shift_imm( Shift::Shl, Width::D32, R( rax ), 4 );
     a.alu( Alu::Add, Width::D32, rax, R( rcx ) );
     a.alu_imm( Alu::And, Width::D32, R( rax ), static_cast<int32_t>( LinearAddressMask ) );
-    a.shift_imm( Shift::Shl, Width::D32, R( rax ), 4 ); // 16 bytes an entry
-    a.mov_imm64( rdi, reinterpret_cast<uintptr_t>( table_.get() ) );
-    a.alu( Alu::Cmp, Width::D32, rdx, M( rdi, rax, ContextField( offsetof( LookupEntry, key ) ) ) );
-    size_t not_there = a.jcc( NE );
-    a.jmp( M( rdi, rax, ContextField( offsetof( LookupEntry, entry ) ) ) );
-
-    // No block for cpu.cs:cpu.ip in the table: back to the caller.
-    a.align( 16 );
-    lookup_miss_ = a.position();
-    a.bind( segment_zero, lookup_miss_ );
-    a.bind( not_there, lookup_miss_ );
-    a.mov_imm( Width::D32, R( rax ), static_cast<uint32_t>( ExitReason::Lookup ) );
-    a.mov_imm( Width::D32, R( rdx ), 0 );
-    a.bind( a.jmp(), exit_ );
+    jump_to_block( a, rax, rdx );
 
     a.align( 16 );
     shared_end_ = used_ = a.position();
+}
+
+void CodeCache::jump_to_block( Assembler & a, Reg linear, Reg key ) const
+{
+    a.shift_imm( Shift::Shl, Width::D32, R( linear ), 4 ); // 16 bytes an entry
+    a.mov_imm64( rdi, reinterpret_cast<uintptr_t>( table_.get() ) );
+    a.alu( Alu::Cmp, Width::D32, key, M( rdi, linear, ContextField( offsetof( LookupEntry, key ) ) ) );
+    a.bind_to_address( a.jcc( NE ), lookup_miss_stub() );
+    a.jmp( M( rdi, linear, ContextField( offsetof( LookupEntry, entry ) ) ) );
 }
 
 size_t CodeCache::start_code()

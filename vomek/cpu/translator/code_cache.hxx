@@ -8,6 +8,7 @@
 // known IP of the same CS jump straight into the next block once it exists.
 
 #include "cpu/i8086.hxx"
+#include "cpu/translator/x64_assembler.hxx"
 #include "host/executable_memory.hxx"
 
 #include <cstdint>
@@ -134,7 +135,9 @@ public:
     uintptr_t lookup_miss_stub() const { return runnable() + lookup_miss_; } // no block for cpu.cs:cpu.ip
     size_t dispatch() const { return dispatch_; } // to run from cpu.cs:cpu.ip (a position)
 
-    const LookupEntry * table() const { return table_.get(); }
+    // Jumps to the block the table has at `linear` (a linear address; the register is changed)
+    // when its key is `key`, else to the lookup-miss stub. Uses rdi.
+    void jump_to_block( x64::Assembler & a, x64::Reg linear, x64::Reg key ) const;
     // Drops every block (its counts settled into opcode_usage); the shared code stays.
     void flush();
     // Counts the flushes: a block or exit from before one is gone.

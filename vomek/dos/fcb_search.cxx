@@ -1,6 +1,7 @@
 // Int 21h FCB directory search: search first (11h) and search next (12h), with plain and
 // extended FCBs. The matches come from the same DOS-looking file system as find first/next;
-// each result is an FCB (extended for an extended search) written at the DTA.
+// each result is the drive and the directory entry (after an extended header for an extended
+// search) written at the DTA.
 
 #include "cpu/i8086.hxx"
 #include "dos/directory_search.hxx"
@@ -19,7 +20,8 @@
 namespace
 {
 constexpr uint8_t FcbFailure = 0xff;
-constexpr uint8_t ReportedAttributes = 0x37;
+// Read-only, hidden, system, directory, archive, and the device bit of a device name.
+constexpr uint8_t ReportedAttributes = 0x77;
 // DOS keeps an FCB search's state in the FCB, so the search is found again by the FCB's
 // address; the tag keeps it apart from a handle search whose DTA lies at the same address.
 constexpr uint32_t FcbSearchKeyTag = 0x80000000u;
@@ -49,33 +51,47 @@ bool ReadSearchRequest( SearchRequest & request )
     return nullptr != request.fcb;
 }
 
-// Writes the found entry as an FCB at the DTA, clamped to the emulated memory.
+// What DOS writes at the DTA for a found entry: the drive number, then the 32-byte directory
+// entry (COMMAND.COM's DIR reads size, date and time from there); an extended search puts the
+// 7-byte extended header first.
+namespace FoundEntry
+{
+constexpr size_t Drive = 0;
+constexpr size_t Name = 1;          // 8 + 3 characters
+constexpr size_t Attributes = 12;
+constexpr size_t Time = 23;
+constexpr size_t Date = 25;
+constexpr size_t FirstCluster = 27;
+constexpr size_t FileSize = 29;
+constexpr size_t Size = 33;
+} // namespace FoundEntry
+
 void StoreResult( const DosDirectoryEntry & entry, const SearchRequest & request )
 {
-    DOSEXFCB result {};
-    memset( &result, 0, sizeof result );
-    result.extendedFlag = ExtendedFcbFlag;
-    result.attr = entry.info.attributes & ReportedAttributes;
-    std::string fields = ToPatternFields( entry.shortName );
-    memcpy( result.fcb.name, fields.data(), sizeof result.fcb.name + sizeof result.fcb.ext );
-    result.fcb.fileSize = entry.info.size;
-    result.fcb.date = entry.info.dosDate;
-    result.fcb.time = entry.info.dosTime;
-
-    uint32_t dta = i8086::flat_linear( g_diskTransferSegment, g_diskTransferOffset );
-    const uint8_t * from = reinterpret_cast<const uint8_t *>( &result );
-    size_t skip = request.extended ? 0 : offsetof( DOSEXFCB, fcb );
-    // The bytes a search does not fill (record fields, reserved) keep what the program had.
-    auto copy = [ & ]( size_t fieldOffset, size_t length ) {
-        size_t at = fieldOffset - skip;
-        for ( size_t i = 0; i < length && dta + at + i < MemorySize; i++ )
-            memory[ dta + at + i ] = from[ fieldOffset + i ];
-    };
+    uint8_t result[ offsetof( DOSEXFCB, fcb ) + FoundEntry::Size ] = {};
+    size_t header = 0;
+    uint8_t attributes = entry.info.attributes & ReportedAttributes;
     if ( request.extended )
-        copy( 0, offsetof( DOSEXFCB, fcb ) );
-    size_t fcbStart = offsetof( DOSEXFCB, fcb );
-    copy( fcbStart + offsetof( DOSFCB, drive ), 1 + sizeof result.fcb.name + sizeof result.fcb.ext );
-    copy( fcbStart + offsetof( DOSFCB, fileSize ), sizeof result.fcb.fileSize + sizeof result.fcb.date + sizeof result.fcb.time );
+    {
+        result[ 0 ] = ExtendedFcbFlag;
+        result[ offsetof( DOSEXFCB, attr ) ] = attributes;
+        header = offsetof( DOSEXFCB, fcb );
+    }
+    uint8_t * found = result + header;
+    found[ FoundEntry::Drive ] = 0 != request.fcb->drive ? request.fcb->drive : (uint8_t) ( get_current_drive() + 1 );
+    std::string fields = ToPatternFields( entry.shortName );
+    memcpy( found + FoundEntry::Name, fields.data(), sizeof request.fcb->name + sizeof request.fcb->ext );
+    found[ FoundEntry::Attributes ] = attributes;
+    store16( found + FoundEntry::Time, entry.info.dosTime );
+    store16( found + FoundEntry::Date, entry.info.dosDate );
+    store16( found + FoundEntry::FirstCluster, 0 );
+    store16( found + FoundEntry::FileSize, (uint16_t) entry.info.size );
+    store16( found + FoundEntry::FileSize + 2, (uint16_t) ( entry.info.size >> 16 ) );
+
+    // Clamped to the emulated memory, whatever DTA the program set.
+    uint32_t dta = i8086::flat_linear( g_diskTransferSegment, g_diskTransferOffset );
+    for ( size_t i = 0; i < header + FoundEntry::Size && dta + i < MemorySize; i++ )
+        memory[ dta + i ] = result[ i ];
     tracer.Trace( "  search found '%s', size %u, attributes %#x\n", entry.shortName.c_str(), entry.info.size, entry.info.attributes );
 }
 

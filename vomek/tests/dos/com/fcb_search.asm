@@ -1,7 +1,7 @@
 ; FCB directory search over a folder it builds (three files, two subdirectories): normal
 ; FCBs find plain files only; extended FCBs find plain files with any attribute but 08h alone
 ; (the volume label, which this drive lacks) and subdirectories (with "." and "..") when the
-; attribute has 10h; the result FCB at the DTA, search next on a copy of the FCB and without a
+; attribute has 10h; the drive and directory entry written at the DTA, search next on a copy of the FCB and without a
 ; search, and in the root (which holds verylongname.txt and one hidden file) a search through
 ; an 8.3 alias and for hidden entries. Exit code 0, else the number of the failed check, or
 ; 80h + the attribute whose count was wrong.
@@ -36,23 +36,29 @@ start:
         mov     dx, subb
         dos     39h
 
-        mov     di, dta                 ; the bytes a search does not fill stay as they were
+        mov     di, dta                 ; what DOS writes: drive, then the directory entry
         mov     al, 0cch
         mov     cx, 64
         rep     stosb
         fcb     11h, x_dat, 0           ; X?.DAT: X1.DAT first (host order is by name)
-        expect_byte dta + FCB_DRIVE, 0
-        mov     si, dta + FCB_NAME
+        expect_byte dta + FOUND_DRIVE, 3
+        mov     si, dta + FOUND_NAME
         mov     di, x1_fields
         mov     cx, 11
         repe    cmpsb
         expect_z
-        expect_word dta + FCB_FILESIZE, 128
-        expect_word dta + FCB_FILESIZE + 2, 0
-        expect_word dta + FCB_CURBLOCK, 0cccch
-        expect_byte dta + FCB_CURREC, 0cch
+        expect_byte dta + FOUND_ATTR, 20h
+        expect_byte dta + FOUND_ATTR + 1, 0
+        expect_word dta + FOUND_SIZE, 128
+        expect_word dta + FOUND_SIZE + 2, 0
+        expect_byte dta + FOUND_SIZE + 4, 0cch
+        cmp     word [dta + FOUND_DATE], 21h    ; a date after 1980-01-01
+        ja      .dated
+        mov     al, 249
+        jmp     check_failed
+.dated:
         fcb     12h, x_dat, 0
-        expect_byte dta + FCB_NAME + 1, '2'
+        expect_byte dta + FOUND_NAME + 1, '2'
         fcb     12h, x_dat, 0ffh
         fcb     12h, x_dat, 0ffh        ; finished: stays finished
 
@@ -62,7 +68,7 @@ start:
         mov     cx, 37
         rep     movsb
         fcb     12h, copy, 0
-        expect_byte dta + FCB_NAME + 1, '2'
+        expect_byte dta + FOUND_NAME + 1, '2'
 
         mov     bx, all                 ; ????????.???: the three plain files
         call    count_matches
@@ -86,13 +92,15 @@ start:
         fcb     11h, xall, 0            ; the extended result at the DTA
         expect_byte dta, 0ffh
         expect_byte dta + XFCB_ATTR, 10h
-        expect_byte dta + XFCB_FCB + FCB_NAME, '.'
-        expect_byte dta + XFCB_FCB + FCB_NAME + 1, ' '
+        expect_byte dta + XFCB_FCB + FOUND_DRIVE, 3
+        expect_byte dta + XFCB_FCB + FOUND_NAME, '.'
+        expect_byte dta + XFCB_FCB + FOUND_NAME + 1, ' '
+        expect_byte dta + XFCB_FCB + FOUND_ATTR, 10h
         fcb     12h, xall, 0
-        expect_word dta + XFCB_FCB + FCB_NAME, '..'
+        expect_word dta + XFCB_FCB + FOUND_NAME, '..'
         fcb     12h, xall, 0
-        expect_word dta + XFCB_FCB + FCB_NAME, 'SU'
-        expect_word dta + XFCB_FCB + FCB_NAME + 2, 'BA'
+        expect_word dta + XFCB_FCB + FOUND_NAME, 'SU'
+        expect_word dta + XFCB_FCB + FOUND_NAME + 2, 'BA'
         mov     byte [xall + XFCB_ATTR], 08h    ; the volume label alone: none, search over
         fcb     11h, xall, 0ffh
 
@@ -103,12 +111,12 @@ start:
         mov     dx, up                  ; in the root: an alias and a long-named file
         dos     3bh
         fcb     11h, alias, 0
-        mov     si, dta + FCB_NAME
+        mov     si, dta + FOUND_NAME
         mov     di, alias + FCB_NAME
         mov     cx, 11
         repe    cmpsb
         expect_z
-        expect_word dta + FCB_FILESIZE, 9
+        expect_word dta + FOUND_SIZE, 9
         mov     bx, all                 ; the plain files here, and what each attribute adds
         call    count_matches
         mov     di, cx

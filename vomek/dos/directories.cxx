@@ -100,7 +100,7 @@ void DosRenameFile()
     int error = ( UsableNewName( from ) && UsableNewName( to ) ) ? g_dosFileSystem.RenameEntry( from.hostPath, target ) : ENOENT;
     if ( 0 != error )
     {
-        SetDosError( DosError::FileNotFound );
+        SetDosError( MissingNameError( from.holdable ? to : from, DosError::FileNotFound ) );
         tracer.Trace( "  ERROR: can't rename file '%s' as '%s' error %d = %s\n", from.hostPath.c_str(), to.hostPath.c_str(),
                       error, strerror( error ) );
         return;

@@ -23,14 +23,23 @@ constexpr size_t RenameNewNameOffset = 17;
 
 DOSFCB * CallersFcb() { return FcbAt( cpu.get_ds(), cpu.get_dx() ); }
 
+// How an FCB name may reach a host path: open and create may reach the host's null device
+// (for NUL and the devices with nothing behind them, as handles do); delete and rename never.
+enum class FcbUse
+{
+    Open,
+    Change,
+};
+
 // The host file an FCB name stands for, or "" when no single file of the current directory can
-// have that name (wildcards, devices, a missing folder).
-std::string FcbHostPath( const std::string & name )
+// have that name (wildcards, CON, another device for a change, a name DOS could not hold).
+std::string FcbHostPath( const std::string & name, FcbUse use = FcbUse::Change )
 {
     if ( HasWildcards( name ) )
         return "";
     DosResolvedPath path = TranslateDOSPath( name.c_str() );
-    return ( path.folderExists && DosDevice::None == path.device ) ? path.hostPath : "";
+    bool reachable = DosDevice::None == path.device || ( FcbUse::Open == use && DosDevice::Null == path.device );
+    return ( path.folderExists && reachable ) ? path.hostPath : "";
 }
 
 // Drops the FCB table entry of that name, closing its file.
@@ -85,7 +94,7 @@ void OpenOrCreate( const OpenKind & kind )
     tracer.Trace( kind.opening, name.c_str() );
     ForgetFcbFile( name );
     FlushAllFiles();
-    std::string hostPath = FcbHostPath( name );
+    std::string hostPath = FcbHostPath( name, FcbUse::Open );
     FILE * fp = hostPath.empty() ? nullptr : fopen( hostPath.c_str(), kind.hostMode );
     if ( !fp )
     {

@@ -20,7 +20,7 @@ void DosDeleteFile()
     trace_all_open_files();
     if ( DosDevice::None != path.device || path.hostPath.empty() )
     {
-        SetDosError( DosError::FileNotFound );
+        SetDosError( MissingNameError( path, DosError::FileNotFound ) );
         return;
     }
     // Handles still open on the file keep their stream to the deleted file, as the host allows.
@@ -49,7 +49,7 @@ void DosFileAttributes()
         if ( DosDevice::None == path.device && 0 == g_dosFileSystem.SetAttributes( path.hostPath, cpu.cl() ) )
             SetDosSuccess();
         else
-            cpu.set_ax( (uint16_t) DosError::FileNotFound );
+            cpu.set_ax( (uint16_t) MissingNameError( path, DosError::FileNotFound ) );
     }
     else if ( IsConsoleName( dosPath ) )
     {
@@ -62,7 +62,7 @@ void DosFileAttributes()
         DosResolvedPath path = TranslateDOSPath( dosPath.c_str() );
         DosFileInfo info = g_dosFileSystem.Inspect( path.hostPath );
         if ( !info.exists || DosDevice::None != path.device )
-            cpu.set_ax( (uint16_t) ( path.folderExists ? DosError::FileNotFound : DosError::PathNotFound ) );
+            cpu.set_ax( (uint16_t) MissingNameError( path, path.folderExists ? DosError::FileNotFound : DosError::PathNotFound ) );
         else
         {
             cpu.set_cx( info.attributes & 0x37 );

@@ -91,7 +91,7 @@ void create_or_reset_file( const DosResolvedPath & path )
     }
     if ( !fp )
     {
-        SetDosError( IsAccessError( error ) ? DosError::AccessDenied : DosError::FileNotFound );
+        SetDosError( IsAccessError( error ) ? DosError::AccessDenied : MissingNameError( path, DosError::FileNotFound ) );
         tracer.Trace( "  ERROR: create file failed with error %d = %s\n", error, strerror( error ) );
         return;
     }
@@ -243,7 +243,7 @@ void DosOpenFile()
     if ( !fp )
     {
         int error = openable ? errno : ENOENT;
-        SetDosError( DosError::FileNotFound );
+        SetDosError( MissingNameError( path, DosError::FileNotFound ) );
         tracer.Trace( "  ERROR: open file sz failed with error %d = %s\n", error, strerror( error ) );
         return;
     }

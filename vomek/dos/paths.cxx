@@ -6,7 +6,6 @@
 #include "host/dos_names.hxx"
 #include "host/moxtrace.hxx"
 
-#include <cstring>
 #include <filesystem>
 
 uint16_t g_diskTransferSegment = 0;
@@ -47,6 +46,11 @@ const char * DOSToHostPath( const char * p )
     return s_hostPath.c_str();
 }
 
+DosError MissingNameError( const DosResolvedPath & path, DosError missing )
+{
+    return path.holdable ? missing : DosError::PathNotFound;
+}
+
 uint8_t * GetDiskTransferAddress() { return i8086::flat_address( g_diskTransferSegment, g_diskTransferOffset ); }
 
 // There are no drive letters on this host: the root folder is C:, the only drive.
@@ -77,11 +81,7 @@ bool IsConsoleName( const std::string & dosPath )
            EqualsIgnoringCase( dosPath, "/dev/con" ) || DosDevice::Console == g_dosFileSystem.Resolve( dosPath ).device;
 }
 
-bool isFilenameChar( char c )
-{
-    return ( c >= 'a' && c <= 'z' ) || ( c >= 'A' && c <= 'Z' ) || ( c >= '0' && c <= '9' ) ||
-           ( 0 != c && nullptr != strchr( "^_$~!*", c ) );
-}
+bool isFilenameChar( char c ) { return '*' == c || IsDosNameChar( c ); }
 
 void star_to_question( char * s, int len )
 {

@@ -2,6 +2,7 @@
 // DOS paths, drives and names as the DOS services see them. Every drive letter means the root
 // folder; the current directory lives below it (host/dos_filesystem.hxx).
 
+#include "dos/dos_errors.hxx"
 #include "dos/int21.hxx"
 #include "host/dos_filesystem.hxx"
 
@@ -11,6 +12,10 @@
 // DOSToHostPath (int21.hxx), with everything the translation found out (device, missing folders).
 DosResolvedPath TranslateDOSPath( const char * p );
 
+// The error of a call that found nothing at `path`: `missing`, or 3 (path not found) for a
+// name DOS could not hold, as DOS answers those.
+DosError MissingNameError( const DosResolvedPath & path, DosError missing );
+
 uint8_t * GetDiskTransferAddress();
 uint8_t get_current_drive();        // 0 = A:; always C: (2) here
 uint8_t HighestDrivePresent();      // 0 = A:
@@ -19,6 +24,7 @@ const char * GetCurrentAppPath();   // path of the running program, from its env
 // CON, \DEV\CON, /dev/con, or CON in any folder and with any extension.
 bool IsConsoleName( const std::string & dosPath );
 
+// What the filename parser (29h) takes into a name: DOS's name characters and "*".
 bool isFilenameChar( char c );
 void star_to_question( char * s, int len );
 // NAME.EXT from the 8-byte name and 3-byte extension at `fcbName`; false when empty or

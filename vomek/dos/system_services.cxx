@@ -200,7 +200,9 @@ void DosIoctl()
             StandardDevice device = entry->device;
             uint16_t info = ( StandardDevice::Input == device || StandardDevice::Console == device ? 1 : 0 ) |
                             ( StandardDevice::Output == device || StandardDevice::Console == device ? 2 : 0 );
-            if ( g_use80xRowsMode )
+            // CON opened by name is a device even in tty mode, where the standard handles
+            // pass for files: COPY CON reads it line by line until the Ctrl-Z.
+            if ( g_use80xRowsMode || StandardDevice::Console == device )
                 info |= 0x80;
             cpu.set_dx( info );
             tracer.Trace( "  handle %u result %u\n", handle, info );

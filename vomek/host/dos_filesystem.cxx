@@ -71,6 +71,21 @@ DosFileInfo InfoFromStat( const std::string & name, const struct stat & st )
     return info;
 }
 
+// What a search reports for a device name: the name as asked, no size, the time of the search.
+DosDirectoryEntry DeviceEntry( const std::string & name )
+{
+    DosDirectoryEntry entry;
+    std::string shown = name;
+    if ( ':' == shown.back() )
+        shown.pop_back();
+    entry.shortName = UpperAscii( WithoutTrailingDots( shown ) );
+    entry.hostName = entry.shortName;
+    entry.info.exists = true;
+    entry.info.attributes = DosAttributeDevice;
+    HostTimeToDos( (int64_t) time( nullptr ), entry.info.dosDate, entry.info.dosTime );
+    return entry;
+}
+
 void AppendDosComponent( std::string & path, const std::string & part )
 {
     if ( !path.empty() )
@@ -91,6 +106,8 @@ std::string LastName( const std::string & path )
 DosDevice DeviceForName( const std::string & name )
 {
     std::string base = UpperAscii( name.substr( 0, name.find( '.' ) ) );
+    if ( !base.empty() && ':' == base.back() )
+        base.pop_back();
     if ( "CON" == base )
         return DosDevice::Console;
     static const char * const nullDevices[] = { "NUL", "PRN", "AUX", "CLOCK$", "COM1", "COM2", "COM3",
@@ -271,6 +288,11 @@ DosResolvedPath CDosFileSystem::Resolve( const std::string & dosPath )
             result.device = DeviceForName( part );
             break;
         }
+        if ( !IsHoldableNamePart( part ) )
+        {
+            result.holdable = false;
+            return result;
+        }
         std::string folder = HostFolder( components );
         std::string host;
         if ( folderExists && !( last && HasWildcards( part ) ) )
@@ -394,10 +416,13 @@ uint16_t CDosFileSystem::Search( const std::string & dosPattern, std::vector<Dos
     entries.clear();
     std::string path = dosPattern;
     std::replace( path.begin(), path.end(), '/', '\\' );
-    size_t cut = path.find_last_of( "\\:" );
+    size_t cut = path.find_last_of( '\\' );
+    if ( std::string::npos == cut && path.size() >= 2 && ':' == path[ 1 ] )
+        cut = 1;   // a drive alone: X:NAME
     std::string folderPart = std::string::npos == cut ? std::string() : path.substr( 0, cut + 1 );
     std::string pattern = std::string::npos == cut ? path : path.substr( cut + 1 );
-    if ( pattern.empty() )
+    bool device = !HasWildcards( pattern ) && DosDevice::None != DeviceForName( pattern );
+    if ( pattern.empty() || !( device || IsHoldableNamePart( pattern ) ) )
         return 3;
 
     std::vector<std::string> components = cwd;
@@ -410,6 +435,14 @@ uint16_t CDosFileSystem::Search( const std::string & dosPattern, std::vector<Dos
         components = folder.components;
     }
     std::string folder = HostFolder( components );
+
+    // A device name without wildcards is found in every folder, as DOS finds it: COPY CON and
+    // IF EXIST DIR\NUL rely on that.
+    if ( device )
+    {
+        entries.push_back( DeviceEntry( pattern ) );
+        return 0;
+    }
 
     std::vector<std::string> names;
     if ( !components.empty() )

@@ -24,6 +24,9 @@ struct DosResolvedPath
     std::vector<std::string> components;  // host names below the root
     bool folderExists = false;            // every component but the last names an existing folder
     DosDevice device = DosDevice::None;
+    // False for a path with a part DOS could not hold (a control character, "|", ...): such a
+    // path names nothing, and its host path is empty, so no host file ever gets that name.
+    bool holdable = true;
 };
 
 // DOS attribute bits.
@@ -32,6 +35,7 @@ constexpr uint8_t DosAttributeHidden = 0x02;
 constexpr uint8_t DosAttributeSystem = 0x04;
 constexpr uint8_t DosAttributeDirectory = 0x10;
 constexpr uint8_t DosAttributeArchive = 0x20;
+constexpr uint8_t DosAttributeDevice = 0x40;   // reported by searches for a device name
 
 struct DosFileInfo
 {
@@ -104,7 +108,8 @@ private:
     std::map<std::string, FolderNames> folders;
 };
 
-// Classifies the last part of a DOS path: CON, NUL, ... with or without an extension.
+// Classifies the last part of a DOS path: CON, NUL, ... with or without an extension, and
+// with or without the colon DOS allows after a device name (PRN:).
 DosDevice DeviceForName( const std::string & name );
 
 // DOS packed date and time of a host time (seconds since the epoch), in host local time.

@@ -10,6 +10,8 @@ constexpr size_t ExtensionWidth = 3;
 
 char UpperChar( char c ) { return ( c >= 'a' && c <= 'z' ) ? (char) ( c - 'a' + 'A' ) : c; }
 
+// The ASCII name characters. Host names are shown to DOS as they are only when made of these:
+// a UTF-8 name would reach DOS as two or three code page characters, so it gets an alias.
 bool IsShortNameChar( char c )
 {
     if ( ( c >= 'A' && c <= 'Z' ) || ( c >= 'a' && c <= 'z' ) || ( c >= '0' && c <= '9' ) )
@@ -45,6 +47,14 @@ void PadField( std::string & out, const std::string & field, size_t width )
     }
 }
 } // namespace
+
+bool IsDosNameChar( char c ) { return (unsigned char) c >= 0x80 || IsShortNameChar( c ); }
+
+bool IsHoldableNamePart( const std::string & part )
+{
+    return std::none_of( part.begin(), part.end(),
+                         []( char c ) { return (unsigned char) c < 0x20 || nullptr != strchr( "\"[]|<>+=;,:", c ); } );
+}
 
 std::string UpperAscii( std::string text )
 {

@@ -8,6 +8,15 @@
 std::string UpperAscii( std::string text );
 bool EqualsIgnoringCase( const std::string & a, const std::string & b );
 
+// A character DOS takes into a file name: letters, digits, bytes 80h-FFh (national letters of
+// the code page) and ! # $ % & ' ( ) - @ ^ _ ` { } ~. Wildcards are not among them.
+bool IsDosNameChar( char c );
+
+// False for a name part that DOS could not hold, one with a control character or one of
+// " [ ] | < > + = ; , : inside it (a path separator never is inside a part). Wildcards and
+// spaces pass: whether they may stand there is the caller's to decide.
+bool IsHoldableNamePart( const std::string & part );
+
 // True for a name DOS could have written itself (case ignored): 1-8 name characters, an
 // optional dot with 1-3 extension characters, only characters DOS allows in names.
 bool IsValidShortName( const std::string & name );

@@ -175,3 +175,22 @@ TEST( DosPrograms, AFolderWalkGoesOnAcrossExecCalls )
     EXPECT_EQ( 3, r.exitCode );
     EXPECT_EQ( "hello\r\nhello\r\nhello\r\n", r.out );
 }
+
+// Names with every character DOS allows become host files; a name DOS could not hold, and a
+// device name, never does.
+TEST( DosPrograms, NamesTakeEveryDosCharacterAndRefuseWhatDosCouldNotHold )
+{
+    DosRoot root;
+    ProgramResult r = root.Run( { "FIO_NAMES.COM" } );
+    EXPECT_EQ( 0, r.exitCode ) << r.out << r.err;
+    EXPECT_FALSE( FileExists( root.Host( "CPI-HEAD.EXE" ) ) );
+    for ( const char * kept : { "#%&'()@.`{}", "!$^_~", "\x84\x94\x81.\xe1" } )
+        EXPECT_EQ( std::string( kept ).substr( 0, 4 ), ReadFile( root.Host( kept ) ) ) << kept;   // its own first bytes
+    for ( const auto & entry : fs::recursive_directory_iterator( root.Host( "" ) ) )
+    {
+        std::string name = entry.path().filename().string();
+        EXPECT_EQ( std::string::npos, name.find_first_of( "\n\t|<>\"[]+=;," ) ) << name;
+        EXPECT_NE( "NUL", name );
+        EXPECT_NE( "CON.TXT", name );
+    }
+}

@@ -2,6 +2,10 @@
 
 #include "dos_root.hxx"
 
+#include <ctime>
+#include <filesystem>
+#include <utime.h>
+
 namespace
 {
 class CommandCom : public ::testing::Test
@@ -98,4 +102,65 @@ TEST_F( CommandCom, RunsInASubfolderThroughComspec )
     EXPECT_EQ( 0, r.exitCode );
     EXPECT_TRUE( Contains( r.out, "a note\r\n" ) ) << r.out;
     EXPECT_FALSE( Contains( r.out, "Insert COMMAND.COM disk" ) ) << r.out;
+}
+
+// DOS takes "-" and the other punctuation of its name characters into a name: DEL found
+// nothing here once, and a makefile's intermediate file stayed behind.
+TEST_F( CommandCom, DelAndCopyTakeNamesWithEveryDosNameCharacter )
+{
+    root.Write( "Cpi-Head.Exe", "x" );
+    root.Write( "A#(1)~.{_}", "y" );
+    Command( "COPY a#(1)~.{_} B@$!&.%-'" );
+    EXPECT_EQ( "y", root.Read( "B@$!&.%-'" ) );
+    Command( "DEL CPI-HEAD.EXE" );
+    EXPECT_FALSE( root.Exists( "Cpi-Head.Exe" ) );
+}
+
+// DIR reads size, date and time from the directory entry that the FCB search writes.
+TEST_F( CommandCom, DirShowsSizeDateTimeAndFolders )
+{
+    root.Write( "Six.Txt", "sixth\r\n" );
+    struct tm local {};
+    local.tm_year = 91;
+    local.tm_mon = 4;
+    local.tm_mday = 17;
+    local.tm_hour = 14;
+    local.tm_min = 30;
+    local.tm_isdst = -1;
+    time_t when = mktime( &local );
+    struct utimbuf times { when, when };
+    ASSERT_EQ( 0, utime( root.Host( "Six.Txt" ).c_str(), &times ) );
+    ProgramResult r = Command( "DIR" );
+    EXPECT_TRUE( Contains( r.out, "\r\nSIX      TXT        7   5-17-91   2:30p\r\n" ) ) << r.out;
+    EXPECT_TRUE( Contains( r.out, "\r\nDOCS         <DIR>   " ) ) << r.out;
+}
+
+// Device names are found by the search COPY makes first, and opened as the devices.
+TEST_F( CommandCom, CopyAndTypeUseDeviceNames )
+{
+    ProgramResult r = root.Run( { "-e:COMSPEC=C:\\COMMAND.COM" }, { "command.com", "/C", "COPY CON B.TXT" },
+                                "first line\r\nsecond\r\n\x1a\r\n", "", 30 );
+    EXPECT_FALSE( r.timedOut );
+    EXPECT_FALSE( Contains( r.out, "File not found" ) ) << r.out;
+    EXPECT_EQ( "first line\r\nsecond\r\n", root.Read( "B.TXT" ) );
+
+    r = Command( "COPY hello.txt CON" );
+    EXPECT_TRUE( Contains( r.out, "hello there\r\n        1 File(s) copied\r\n" ) ) << r.out;
+    r = Command( "TYPE hello.txt > NUL" );
+    EXPECT_FALSE( Contains( r.out, "hello there" ) ) << r.out;
+    r = Command( "COPY hello.txt NUL" );
+    EXPECT_TRUE( Contains( r.out, "        1 File(s) copied\r\n" ) ) << r.out;
+    for ( const char * device : { "CON", "NUL" } )
+        EXPECT_FALSE( root.Exists( device ) ) << device;
+}
+
+// A batch line holds a bare line feed inside a redirection's file name: DOS could not hold that
+// name, and no host file gets it.
+TEST_F( CommandCom, ARedirectionToANameDosCouldNotHoldCreatesNothing )
+{
+    root.Write( "Lf.Bat", "ECHO OFF\r\nECHO hi > Q\nR\r\nECHO done\r\n" );
+    ProgramResult r = Command( "LF" );
+    EXPECT_TRUE( Contains( r.out + r.err, "File creation error" ) ) << r.out << r.err;
+    for ( const auto & entry : std::filesystem::directory_iterator( root.Host( "" ) ) )
+        EXPECT_EQ( std::string::npos, entry.path().filename().string().find( '\n' ) ) << entry.path();
 }

@@ -33,7 +33,15 @@ TEST( FcbParse, FillsTheFcbAsTheControlBitsAsk )
         { "foo.txt *.c", 0x00, 0, 7, 0, "FOO     TXT" },       // the "*" belongs to the next argument
         { "Read.Me\r", 0x00, 0, 7, 0, "READ    ME " },
         { "^_$~!.1", 0x00, 0, 7, 0, "^_$~!   1  " },
-        { "foo-bar", 0x00, 0, 3, 0, "FOO        " },
+        { "cpi-head.exe", 0x00, 0, 12, 0, "CPI-HEADEXE" },       // every character DOS takes into a name
+        { "#%&'()@.`{}", 0x00, 0, 11, 0, "#%&'()@ `{}" },
+        { "\x84\x94\x81.\xe1", 0x00, 0, 5, 0, "\x84\x94\x81     \xe1  " },   // code page letters stay as they are
+        { "a\"b", 0x00, 0, 1, 0, "A          " },            // terminators end the name
+        { "a[b]", 0x00, 0, 1, 0, "A          " },
+        { "a/b", 0x00, 0, 1, 0, "A          " },
+        { "a\\b", 0x00, 0, 1, 0, "A          " },
+        { "a\x7f" "b", 0x00, 0, 1, 0, "A          " },
+        { "a\x01" "b", 0x00, 0, 1, 0, "A          " },
         { ".c", 0x0e, 0, 2, 7, "KEEPNAMEC  " },               // keep drive and name
         { ".c", 0x00, 0, 2, 0, "        C  " },
         { "foo", 0x08, 0, 3, 0, "FOO     KEP" },               // keep the extension

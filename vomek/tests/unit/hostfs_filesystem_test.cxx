@@ -101,7 +101,45 @@ TEST_F( HostFs, DeviceNamesAreDevicesInAnyFolder )
     EXPECT_TRUE( nul.folderExists );
     EXPECT_FALSE( dosfs.Resolve( "MISSING\\NUL" ).folderExists );
     EXPECT_EQ( DosDevice::Null, dosfs.Resolve( "lpt1" ).device );
+    EXPECT_EQ( DosDevice::Null, dosfs.Resolve( "PRN:" ).device );
     EXPECT_EQ( DosDevice::None, dosfs.Resolve( "CONFIG.SYS" ).device );
+}
+
+// A search finds a device name without wildcards as an entry of its own in every existing
+// folder; wildcards never match one.
+TEST_F( HostFs, SearchesFindDeviceNames )
+{
+    struct Case { const char * pattern; const char * found; } cases[] = {
+        { "CON", "CON" }, { "nul", "NUL" }, { "SUB\\CON.TXT", "CON.TXT" }, { "C:\\SUB\\CLOCK$", "CLOCK$" }, { "PRN:", "PRN" },
+    };
+    for ( const Case & c : cases )
+    {
+        std::vector<DosDirectoryEntry> entries;
+        ASSERT_EQ( 0, dosfs.Search( c.pattern, entries ) ) << c.pattern;
+        ASSERT_EQ( 1u, entries.size() ) << c.pattern;
+        EXPECT_EQ( c.found, entries[ 0 ].shortName ) << c.pattern;
+        EXPECT_EQ( DosAttributeDevice, entries[ 0 ].info.attributes ) << c.pattern;
+        EXPECT_EQ( 0u, entries[ 0 ].info.size ) << c.pattern;
+        EXPECT_GT( entries[ 0 ].info.dosDate, ( 1 << 5 ) | 1 ) << c.pattern;   // today, not 1980
+    }
+    std::vector<DosDirectoryEntry> entries;
+    EXPECT_EQ( 3, dosfs.Search( "MISSING\\NUL", entries ) );   // IF EXIST DIR\NUL tests for a folder so
+    EXPECT_TRUE( ShortNames( "C?N" ).empty() );
+}
+
+TEST_F( HostFs, PathsWithPartsDosCouldNotHoldNameNothing )
+{
+    for ( const char * dos : { "Q\nR", "A|B", "SUB\\A<B.TXT", "BAD;\\X.TXT", "A\"B", "\x01" } )
+    {
+        DosResolvedPath path = dosfs.Resolve( dos );
+        EXPECT_FALSE( path.holdable ) << dos;
+        EXPECT_TRUE( path.hostPath.empty() ) << dos;
+        EXPECT_FALSE( path.folderExists ) << dos;
+    }
+    EXPECT_TRUE( dosfs.Resolve( "CPI-HEAD.EXE" ).holdable );
+    EXPECT_TRUE( dosfs.Resolve( "C:\\SUB\\#1(A)~.{B}" ).holdable );
+    std::vector<DosDirectoryEntry> entries;
+    EXPECT_EQ( 3, dosfs.Search( "A|*.*", entries ) );
 }
 
 TEST_F( HostFs, MissingFoldersAreReported )

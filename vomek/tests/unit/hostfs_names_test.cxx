@@ -14,6 +14,18 @@ TEST( DosShortNames, ValidityFollowsDosRules )
         EXPECT_EQ( c.valid, IsValidShortName( c.name ) ) << c.name;
 }
 
+TEST( DosShortNames, NamePartsDosCouldNotHoldAreRefused )
+{
+    struct Case { const char * part; bool holdable; } cases[] = {
+        { "CPI-HEAD.EXE", true }, { "#%&'()@.`{}", true }, { "!$^_~.-", true }, { "\x84\x94.\xe1", true },
+        { "*.?", true }, { "MY FILE", true }, { "Q\nR", false }, { "A\tB", false }, { "\x1b", false },
+        { "A|B", false }, { "A<B", false }, { "A>B", false }, { "A\"B", false }, { "A[B", false }, { "A]B", false },
+        { "A+B", false }, { "A=B", false }, { "A;B", false }, { "A,B", false }, { "A:B", false },
+    };
+    for ( const Case & c : cases )
+        EXPECT_EQ( c.holdable, IsHoldableNamePart( c.part ) ) << c.part;
+}
+
 TEST( DosShortNames, AliasesTakeSixCharactersTildeNumberAndExtension )
 {
     struct Case { const char * host; int n; const char * alias; } cases[] = {

@@ -135,7 +135,7 @@ void DosGetTime()
 void DosGetVersion()
 {
     // 3.30 is AL = 3, AH = 30: programs that need 3.30 compare AX with 1E03h.
-    cpu.set_ax( 0x1e03 );
+    cpu.set_ax( g_dosVersion );
     tracer.Trace( "  returning DOS version %d.%d\n", cpu.al(), cpu.ah() );
 }
 

@@ -25,6 +25,7 @@ extern bool g_fillDOSMemoryBlocks;
 extern bool g_PackedFileCorruptWorkaround;
 extern bool g_validateState;
 extern uint16_t g_segHardware;     // paragraph where memory handed out by DOS ends
+extern uint16_t g_dosVersion;      // AX of int 21h 30h: the major version in AL, the minor in AH
 
 extern bool g_haltExecution;       // main thread only: the machine must stop
 extern bool g_waitingInHlt;        // main thread only: the CPU sleeps in a HLT until an interrupt or tick

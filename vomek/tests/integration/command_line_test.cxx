@@ -29,6 +29,7 @@ const std::string helpBody =
     "  -s:X             set processor speed in Hz.\n"
     "                     for 4.77 MHz 8086 use -s:4770000.\n"
     "                     for 4.77 MHz 8088 use -s:4500000.\n"
+    "  --dos-version=M.mm  report DOS version M.mm (2.00 to 9.99) instead of 3.30.\n"
     "  -v               output version information and exit.\n"
     "  -?               output this help and exit.\n"
     "\n"
@@ -85,6 +86,13 @@ INSTANTIATE_TEST_SUITE_P( CommandLine, UsageError, ::testing::Values(
     UsageErrorCase { { "-u", "prog" }, "invalid argument specified" },
     UsageErrorCase { { "-", "prog" }, "invalid argument specified" },
     UsageErrorCase { { "/x", "prog" }, "invalid argument specified" },
+    UsageErrorCase { { "--dos-version", "prog" }, "invalid DOS version '': give it as M.mm, from 2.00 to 9.99" },
+    UsageErrorCase { { "--dos-version=4", "prog" }, "invalid DOS version '4': give it as M.mm, from 2.00 to 9.99" },
+    UsageErrorCase { { "--dos-version=4.0", "prog" }, "invalid DOS version '4.0': give it as M.mm, from 2.00 to 9.99" },
+    UsageErrorCase { { "--dos-version=1.25", "prog" }, "invalid DOS version '1.25': give it as M.mm, from 2.00 to 9.99" },
+    UsageErrorCase { { "--dos-version=10.00", "prog" }, "invalid DOS version '10.00': give it as M.mm, from 2.00 to 9.99" },
+    UsageErrorCase { { "--dos-version=4.00x", "prog" }, "invalid DOS version '4.00x': give it as M.mm, from 2.00 to 9.99" },
+    UsageErrorCase { { "--dos-versions=4.00", "prog" }, "invalid argument specified" },
     UsageErrorCase { { "-r:no-such-folder", "prog" }, "/r root argument 'no-such-folder' isn't a folder" },
     UsageErrorCase { { "-r:PROG.COM", "prog" }, "/r root argument 'PROG.COM' isn't a folder" },
     UsageErrorCase { { "-r:", "prog" }, "error parsing /r argument ''. does the folder exist?" },

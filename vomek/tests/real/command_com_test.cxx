@@ -15,12 +15,15 @@ protected:
         root.Write( "Docs/Notes.txt", Dos( "a note\n" ) );
     }
 
-    // The command's output after the empty line COMMAND.COM starts with.
-    ProgramResult Command( const std::string & line, const std::string & below = "" )
+    // The command's output after the empty line COMMAND.COM starts with. `options` are vomek's
+    // own, given before the comspec.
+    ProgramResult Command( const std::string & line, const std::string & below = "",
+                           std::vector<std::string> options = {} )
     {
         std::vector<std::string> program = { below.empty() ? "command.com" : root.Host( "command.com" ), "/C" };
         program.push_back( line );
-        return root.Run( { "-e:COMSPEC=C:\\COMMAND.COM" }, program, "", below, 30 );
+        options.push_back( "-e:COMSPEC=C:\\COMMAND.COM" );
+        return root.Run( options, program, "", below, 30 );
     }
 
     RealDosRoot root;
@@ -34,6 +37,16 @@ TEST_F( CommandCom, VerShowsThreeThirty )
     ProgramResult r = Command( "VER" );
     EXPECT_EQ( 0, r.exitCode );
     EXPECT_TRUE( Contains( r.out, "MS-DOS Version  3.30\r\n" ) ) << r.out;
+}
+
+TEST_F( CommandCom, VerShowsTheVersionGivenOnTheCommandLine )
+{
+    for ( const char * version : { "4.00", "5.00", "2.11" } )
+    {
+        ProgramResult r = Command( "VER", "", { std::string( "--dos-version=" ) + version } );
+        EXPECT_EQ( 0, r.exitCode ) << version;
+        EXPECT_TRUE( Contains( r.out, std::string( "MS-DOS Version  " ) + version + "\r\n" ) ) << r.out;
+    }
 }
 
 TEST_F( CommandCom, DirListsFilesAndFoldersWithoutAVolumeLabel )

@@ -48,6 +48,17 @@ TEST( CommandLineOptions, OnlyTheSecondCharacterCountsAndLettersIgnoreCase )
     g_forceConsole = false;
 }
 
+TEST( CommandLineOptions, DosVersionIsMajorInAlAndMinorInAh )
+{
+    EXPECT_EQ( 0x1e03, Parse( { "prog" } ).dosVersion );
+    struct Case { const char * arg; uint16_t ax; } cases[] = {
+        { "--dos-version=3.30", 0x1e03 }, { "--dos-version=4.00", 0x0004 }, { "--dos-version=5.00", 0x0005 },
+        { "--dos-version=2.11", 0x0b02 }, { "--dos-version=3.05", 0x0503 }, { "--dos-version=9.99", 0x6309 },
+    };
+    for ( const auto & c : cases )
+        EXPECT_EQ( c.ax, Parse( { c.arg, "prog" } ).dosVersion ) << c.arg;
+}
+
 TEST( CommandLineOptions, EverythingAfterProgramBelongsToTheProgram )
 {
     auto options = Parse( { "-t", "prog", "-x", "/p", "arg" } );

@@ -38,9 +38,9 @@ const char * const helpOptions[] = {
 };
 
 const char * const helpExamples[] = {
-    "  %s -u -e:include=.\\inc msc.exe demo.c,,\\;",
-    "  %s -u -e:lib=.\\lib link.exe demo,,\\;",
-    "  %s -u -e:include=.\\inc,lib=.\\lib demo.exe one two three",
+    "  %s -e:include=.\\\\inc msc.exe demo.c,,\\;",
+    "  %s -e:lib=.\\\\lib link.exe demo,,\\;",
+    "  %s -e:include=.\\\\inc,lib=.\\\\lib demo.exe one two three",
     "  %s -r:. QBX",
     "  %s -s:4770000 turbo.com",
 };

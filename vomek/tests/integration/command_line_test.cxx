@@ -3,7 +3,9 @@
 #include "run_program.hxx"
 
 #include <algorithm>
+#include <filesystem>
 #include <gtest/gtest.h>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -34,9 +36,9 @@ const std::string helpBody =
     "  -?               output this help and exit.\n"
     "\n"
     "Examples:\n"
-    "  vomek -u -e:include=.\\inc msc.exe demo.c,,\\;\n"
-    "  vomek -u -e:lib=.\\lib link.exe demo,,\\;\n"
-    "  vomek -u -e:include=.\\inc,lib=.\\lib demo.exe one two three\n"
+    "  vomek -e:include=.\\\\inc msc.exe demo.c,,\\;\n"
+    "  vomek -e:lib=.\\\\lib link.exe demo,,\\;\n"
+    "  vomek -e:include=.\\\\inc,lib=.\\\\lib demo.exe one two three\n"
     "  vomek -r:. QBX\n"
     "  vomek -s:4770000 turbo.com\n"
     "Built for ";
@@ -49,6 +51,28 @@ ProgramResult RunVomek( const std::vector<std::string> & args, const std::string
     run.workingDir = cwd;
     run.timeoutSeconds = 30;
     return RunProgram( run );
+}
+
+// The example lines of the help text ("  vomek ...") and of the man page's EXAMPLES ("\tvomek ...",
+// scdoc's escapes taken away), as a user would paste them into a shell.
+std::vector<std::string> Examples()
+{
+    std::vector<std::string> examples;
+    std::istringstream help( RunVomek( { "--help" } ).out );
+    for ( std::string line; std::getline( help, line ); )
+        if ( 0 == line.rfind( "  vomek ", 0 ) )
+            examples.push_back( line.substr( 2 ) );
+    std::string page = ReadFile( VOMEK_MAN_PAGE );
+    std::istringstream lines( page.substr( page.find( "# EXAMPLES" ) ) );
+    for ( std::string line; std::getline( lines, line ); )
+        if ( 0 == line.rfind( "\tvomek ", 0 ) )
+        {
+            std::string unescaped;
+            for ( size_t i = 1; i < line.size(); i++ )
+                unescaped += ( '\\' == line[ i ] && i + 1 < line.size() ) ? line[ ++i ] : line[ i ];
+            examples.push_back( unescaped );
+        }
+    return examples;
 }
 
 struct UsageErrorCase
@@ -105,6 +129,30 @@ TEST( CommandLine, QuestionMarkPrintsHelpWithoutErrorAndExitsWithOne )
     auto r = RunVomek( { "-?" } );
     EXPECT_EQ( 1, r.exitCode );
     EXPECT_EQ( helpBody, r.out.substr( 0, helpBody.size() ) );
+}
+
+// Pasted into a shell in a folder that holds the programs they name (stand-ins that end at
+// once), the examples run: every option in them exists.
+TEST( CommandLine, EveryExampleOfTheHelpAndTheManPageRunsAsWritten )
+{
+    TempDir dir;
+    for ( const char * name : { "msc.exe", "link.exe", "demo.exe", "cl.exe" } )
+        CopyFile( std::string( DOS_FIXTURE_DIR ) + "/LD_RELOC.EXE", dir.file( name ) );
+    std::filesystem::create_directories( dir.file( "build/dos" ) );
+    for ( const char * name : { "QBX.COM", "turbo.com", "PROG.COM", "build/dos/HELLO.COM" } )
+        CopyFile( std::string( DOS_FIXTURE_DIR ) + "/HALT.COM", dir.file( name ) );
+    std::vector<std::string> examples = Examples();
+    EXPECT_EQ( 9u, examples.size() );
+    for ( const std::string & example : examples )
+    {
+        ProgramRun run;
+        run.args = { "/bin/sh", "-c", "'" VOMEK_BINARY "'" + example.substr( example.find( ' ' ) ) };
+        run.workingDir = dir.path();
+        run.timeoutSeconds = 30;
+        ProgramResult r = RunProgram( run );
+        EXPECT_EQ( 0, r.exitCode ) << example << "\n" << r.out;
+        EXPECT_EQ( std::string::npos, r.out.find( "error: " ) ) << example << "\n" << r.out;
+    }
 }
 
 TEST( CommandLine, VersionLineThenEmptyLineAndExitOne )

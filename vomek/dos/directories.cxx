@@ -70,7 +70,7 @@ void DosChangeDirectory()
 void DosGetCurrentDirectory()
 {
     cpu.set_carry( true );
-    std::string current = g_dosFileSystem.CurrentDirectory( CurrentDirectoryLimit );
+    std::string current = g_dosFileSystem.CurrentDirectory();
     tracer.Trace( "  cwd '%s', g_acRoot '%s'\n", g_dosFileSystem.CurrentHostFolder().c_str(), g_dosFileSystem.Root().c_str() );
     if ( current.size() > CurrentDirectoryLimit )
         return;

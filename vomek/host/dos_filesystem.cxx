@@ -303,14 +303,9 @@ DosResolvedPath CDosFileSystem::Resolve( const std::string & dosPath )
     return result;
 }
 
-std::string CDosFileSystem::CurrentDirectory( size_t limit )
+std::string CDosFileSystem::CurrentDirectory()
 {
     std::string text;
-    for ( const std::string & part : cwd )
-        AppendDosComponent( text, part );
-    if ( text.size() <= limit )
-        return text;
-    text.clear();
     std::vector<std::string> walked;
     for ( const std::string & part : cwd )
     {

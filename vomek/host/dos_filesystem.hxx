@@ -62,9 +62,9 @@ public:
 
     DosResolvedPath Resolve( const std::string & dosPath );
 
-    // DOS form of the current directory, without drive and leading backslash ("" at the root).
-    // Host names are kept; when that text would exceed `limit` characters, short names are used.
-    std::string CurrentDirectory( size_t limit );
+    // DOS form of the current directory, without drive and leading backslash ("" at the root):
+    // the 8.3 names under which DOS sees its folders, so upper case as DOS stores names.
+    std::string CurrentDirectory();
     // DOS error code: 0, or 3 (path not found).
     uint16_t ChangeDirectory( const std::string & dosPath );
     // Host folder of the current directory (absolute, ends in "/").

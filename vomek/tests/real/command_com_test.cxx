@@ -102,6 +102,13 @@ TEST_F( CommandCom, BatchFileWithForEchoAndIfExist )
     EXPECT_FALSE( Contains( r.out, "found nosuch" ) ) << r.out;
 }
 
+TEST_F( CommandCom, CdShowsTheCurrentDirectoryInUpperCase )
+{
+    ProgramResult r = Command( "CD", "Docs" );
+    EXPECT_EQ( 0, r.exitCode );
+    EXPECT_TRUE( Contains( r.out, "C:\\DOCS\r\n" ) ) << r.out;
+}
+
 // COMMAND.COM reloads its transient part from the file COMSPEC names, so in a subfolder it
 // needs the COMSPEC given on the command line, not a second one after the built-in value.
 TEST_F( CommandCom, RunsInASubfolderThroughComspec )

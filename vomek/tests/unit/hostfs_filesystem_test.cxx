@@ -114,21 +114,34 @@ TEST_F( HostFs, MissingFoldersAreReported )
 TEST_F( HostFs, CurrentDirectoryStartsFromTheHostAndNeverLeavesTheRoot )
 {
     dosfs.SetRoot( root.string(), ( root / "Sub" / "Deeper" ).string() );
-    EXPECT_EQ( "Sub\\Deeper", dosfs.CurrentDirectory( 63 ) );
+    EXPECT_EQ( "SUB\\DEEPER", dosfs.CurrentDirectory() );
     EXPECT_EQ( Host( "Sub/Deeper/A.TXT" ), dosfs.Resolve( "A.TXT" ).hostPath );
     EXPECT_EQ( Host( "Sub/Inner.c" ), dosfs.Resolve( "..\\INNER.C" ).hostPath );
     EXPECT_EQ( 0, dosfs.ChangeDirectory( "..\\..\\..\\.." ) );
-    EXPECT_EQ( "", dosfs.CurrentDirectory( 63 ) );
-    EXPECT_EQ( 0, dosfs.ChangeDirectory( "longfo~1" ) );
-    EXPECT_EQ( "long folder name", dosfs.CurrentDirectory( 63 ) );
-    EXPECT_EQ( "LONGFO~1", dosfs.CurrentDirectory( 10 ) );
+    EXPECT_EQ( "", dosfs.CurrentDirectory() );
+    EXPECT_EQ( 0, dosfs.ChangeDirectory( "long folder name" ) );
+    EXPECT_EQ( "LONGFO~1", dosfs.CurrentDirectory() );
     EXPECT_EQ( 3, dosfs.ChangeDirectory( "\\NOSUCH" ) );
     EXPECT_EQ( 3, dosfs.ChangeDirectory( "\\MAKEFILE" ) );
-    EXPECT_EQ( "long folder name", dosfs.CurrentDirectory( 63 ) );
+    EXPECT_EQ( "LONGFO~1", dosfs.CurrentDirectory() );
 
     dosfs.SetRoot( root.string(), ( base / "outside" ).string() );
-    EXPECT_EQ( "", dosfs.CurrentDirectory( 63 ) );
+    EXPECT_EQ( "", dosfs.CurrentDirectory() );
     EXPECT_EQ( Host( "f" ), dosfs.Resolve( "f" ).hostPath );
+}
+
+// DOS keeps its names in upper case, and a folder whose upper-cased host name belongs to
+// another one is shown by its alias, so that the text leads back to the same folder.
+TEST_F( HostFs, CurrentDirectoryIsGivenInTheNamesDosSeesThemBy )
+{
+    fs::create_directories( root / "lower" / "Mixed" );
+    fs::create_directories( root / "LOWER" );
+    EXPECT_EQ( 0, dosfs.ChangeDirectory( "\\lower\\mixed" ) );
+    std::string current = dosfs.CurrentDirectory();
+    EXPECT_EQ( "LOWER~1\\MIXED", current );
+    EXPECT_EQ( 0, dosfs.ChangeDirectory( "\\" ) );
+    EXPECT_EQ( 0, dosfs.ChangeDirectory( current ) );
+    EXPECT_EQ( Host( "lower/Mixed/X" ), dosfs.Resolve( "X" ).hostPath );
 }
 
 TEST_F( HostFs, SearchListsShortNamesWithDosWildcards )

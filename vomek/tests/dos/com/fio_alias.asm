@@ -36,7 +36,7 @@ start:
         xor     dl, dl
         dos     47h
         expect_nc 9
-        cmp     word [buffer], "Ne"
+        cmp     word [buffer], "NE"     ; upper case, as DOS keeps names
         je      .cwd
         exit_with 10
 .cwd:

@@ -23,13 +23,13 @@ constexpr size_t RenameNewNameOffset = 17;
 
 DOSFCB * CallersFcb() { return FcbAt( cpu.get_ds(), cpu.get_dx() ); }
 
-// The host file an FCB name stands for, or "" when no single file of the current directory can
-// have that name (wildcards, devices, a missing folder).
-std::string FcbHostPath( const std::string & name )
+// The host file an FCB name on its drive (OnFcbDrive) stands for, or "" when no single file of
+// that drive's current directory can have that name (wildcards, devices, a missing folder).
+std::string FcbHostPath( const std::string & dosPath )
 {
-    if ( HasWildcards( name ) )
+    if ( HasWildcards( dosPath ) )
         return "";
-    DosResolvedPath path = TranslateDOSPath( name.c_str() );
+    DosResolvedPath path = TranslateDOSPath( dosPath.c_str() );
     return ( path.folderExists && DosDevice::None == path.device ) ? path.hostPath : "";
 }
 
@@ -85,7 +85,7 @@ void OpenOrCreate( const OpenKind & kind )
     tracer.Trace( kind.opening, name.c_str() );
     ForgetFcbFile( name );
     FlushAllFiles();
-    std::string hostPath = FcbHostPath( name );
+    std::string hostPath = FcbHostPath( OnFcbDrive( *fcb, name ) );
     FILE * fp = hostPath.empty() ? nullptr : fopen( hostPath.c_str(), kind.hostMode );
     if ( !fp )
     {
@@ -144,16 +144,16 @@ bool RenameFcbFile( const std::string & from, const std::string & to )
     return true;
 }
 
-// Delete with "?" in the name, as DEL *.TMP uses it: every plain file of the current
+// Delete with "?" in the name, as DEL *.TMP uses it: every plain file of the FCB drive's current
 // directory that the FCB search would report for the pattern. Read-only files are refused
 // one by one, as a single delete refuses them.
-bool DeleteMatchingFcbFiles( const std::string & pattern )
+bool DeleteMatchingFcbFiles( const DOSFCB & fcb, const std::string & pattern )
 {
     tracer.Trace( "  deleting files matching '%s'\n", pattern.c_str() );
     FlushAllFiles();
-    std::string folder = g_dosFileSystem.CurrentHostFolder();
+    std::string folder = g_dosFileSystem.CurrentHostFolder( FcbDrive( fcb ) );
     bool deleted = false;
-    for ( const DosDirectoryEntry & entry : FcbPlainFilesMatching( pattern ) )
+    for ( const DosDirectoryEntry & entry : FcbPlainFilesMatching( OnFcbDrive( fcb, pattern ) ) )
         deleted = DeleteFcbFile( entry.shortName, [ & ] { return folder + entry.hostName; } ) || deleted;
     if ( !deleted )
         tracer.Trace( "  ERROR: no file matching '%s' was deleted\n", pattern.c_str() );
@@ -163,13 +163,13 @@ bool DeleteMatchingFcbFiles( const std::string & pattern )
 // Rename with "?" in either name, as REN *.OLD *.NEW uses it: each plain file the old name
 // selects gets the new name formed from its own 8.3 name. A formed name that still holds a
 // wildcard ("*" given as such) names no file and is refused.
-bool RenameMatchingFcbFiles( const std::string & oldPattern, const uint8_t * newFields )
+bool RenameMatchingFcbFiles( const DOSFCB & fcb, const std::string & oldPattern, const uint8_t * newFields )
 {
     tracer.Trace( "  renaming files matching '%s'\n", oldPattern.c_str() );
     FlushAllFiles();
-    std::string folder = g_dosFileSystem.CurrentHostFolder();
+    std::string folder = g_dosFileSystem.CurrentHostFolder( FcbDrive( fcb ) );
     bool renamed = false;
-    for ( const DosDirectoryEntry & entry : FcbPlainFilesMatching( oldPattern ) )
+    for ( const DosDirectoryEntry & entry : FcbPlainFilesMatching( OnFcbDrive( fcb, oldPattern ) ) )
     {
         std::string fields = RenamedFcbFields( ToPatternFields( entry.shortName ), newFields );
         std::string newName;
@@ -179,7 +179,7 @@ bool RenameMatchingFcbFiles( const std::string & oldPattern, const uint8_t * new
             continue;
         }
         tracer.Trace( "rename old name '%s', new name '%s'\n", entry.shortName.c_str(), newName.c_str() );
-        renamed = RenameFcbFile( folder + entry.hostName, FcbHostPath( newName ) ) || renamed;
+        renamed = RenameFcbFile( folder + entry.hostName, FcbHostPath( OnFcbDrive( fcb, newName ) ) ) || renamed;
     }
     if ( !renamed )
         tracer.Trace( "  ERROR: no file matching '%s' was renamed\n", oldPattern.c_str() );
@@ -235,7 +235,8 @@ void DosDeleteFileFCB()
         tracer.Trace( "  ERROR: couldn't parse filename in FCB\n" );
         return;
     }
-    bool deleted = HasWildcards( name ) ? DeleteMatchingFcbFiles( name ) : DeleteFcbFile( name, [ & ] { return FcbHostPath( name ); } );
+    bool deleted = HasWildcards( name ) ? DeleteMatchingFcbFiles( *fcb, name )
+                                        : DeleteFcbFile( name, [ & ] { return FcbHostPath( OnFcbDrive( *fcb, name ) ); } );
     if ( deleted )
         cpu.set_al( 0 );
 }
@@ -261,14 +262,14 @@ void DosRenameFileFCB()
     }
     if ( HasWildcards( oldName ) || HasWildcards( newName ) )
     {
-        if ( RenameMatchingFcbFiles( oldName, newFields ) )
+        if ( RenameMatchingFcbFiles( *fcb, oldName, newFields ) )
             cpu.set_al( 0 );
         return;
     }
     tracer.Trace( "rename old name '%s', new name '%s'\n", oldName.c_str(), newName.c_str() );
     FlushAllFiles();
-    std::string from = FcbHostPath( oldName );
-    std::string to = FcbHostPath( newName );
+    std::string from = FcbHostPath( OnFcbDrive( *fcb, oldName ) );
+    std::string to = FcbHostPath( OnFcbDrive( *fcb, newName ) );
     if ( RenameFcbFile( from, to ) )
         cpu.set_al( 0 );
 }

@@ -56,6 +56,7 @@ void StoreResult( const DosDirectoryEntry & entry, const SearchRequest & request
     memset( &result, 0, sizeof result );
     result.extendedFlag = ExtendedFcbFlag;
     result.attr = entry.info.attributes & ReportedAttributes;
+    result.fcb.drive = (uint8_t) ( FcbDrive( *request.fcb ) + 1 );   // the drive searched, 1 = A:
     std::string fields = ToPatternFields( entry.shortName );
     memcpy( result.fcb.name, fields.data(), sizeof result.fcb.name + sizeof result.fcb.ext );
     result.fcb.fileSize = entry.info.size;
@@ -105,7 +106,7 @@ void DosSearchFirstFCB()
     tracer.Trace( "  searching for pattern '%s'\n", pattern.c_str() );
     FlushAllFiles();
     s_latestFcbSearch = request.key;
-    uint16_t error = StartDirectorySearch( request.key, pattern );
+    uint16_t error = StartDirectorySearch( request.key, OnFcbDrive( *request.fcb, pattern ) );
     if ( 0 != error )
     {
         tracer.Trace( "  WARNING: search first using FCB failed, error %d\n", error );

@@ -42,8 +42,8 @@ void DosSelectDisk()
         tracer.Trace( "  drive is out of range: %u\n", cpu.dl() );
         return;
     }
-    // Every drive is the root folder, so selecting one leaves the current directory alone.
-    tracer.Trace( "  new default drive: '%c'. highest drive present: %d\n", 'A' + cpu.dl(), highest );
+    g_dosFileSystem.SelectDrive( cpu.dl() );
+    tracer.Trace( "  new default drive: '%c'. highest drive present: %d\n", 'A' + get_current_drive(), highest );
 }
 
 void DosGetDefaultDrive()

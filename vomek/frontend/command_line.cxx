@@ -33,6 +33,7 @@ const char * const helpOptions[] = {
     "                     for 4.77 MHz 8086 use -s:4770000.",
     "                     for 4.77 MHz 8088 use -s:4500000.",
     "  --dos-version=M.mm  report DOS version M.mm (2.00 to 9.99) instead of 3.30.",
+    "  --drive=X:folder host folder that maps to drive X: (not C:); repeatable.",
     "  -v               output version information and exit.",
     "  -?               output this help and exit.",
 };
@@ -115,11 +116,27 @@ uint16_t ParseDosVersion( const char * text )
     return (uint16_t) ( ( minor << 8 ) | major );
 }
 
+// X:FOLDER: the folder goes to the letter's slot; C: is the root of -r.
+void TakeDriveFolder( const char * mapping, CommandLineOptions & options )
+{
+    char letter = (char) toupper( (unsigned char) mapping[ 0 ] );
+    if ( letter < 'A' || letter > 'Z' || ':' != mapping[ 1 ] || 0 == mapping[ 2 ] )
+        usage( ( std::string( "invalid drive mapping '" ) + mapping + "': give it as X:FOLDER" ).c_str() );
+    if ( 'C' == letter )
+        usage( "drive C: is the root folder, given with -r" );
+    std::string & folder = options.driveFolders[ letter - 'A' ];
+    if ( !folder.empty() )
+        usage( ( std::string( "drive " ) + letter + ": is mapped twice" ).c_str() );
+    folder = mapping + 2;
+}
+
 // The long options that take a value; false for any other argument.
 bool TakeLongOption( const char * arg, CommandLineOptions & options )
 {
     if ( const char * version = LongOptionValue( arg, "--dos-version" ) )
         options.dosVersion = ParseDosVersion( version );
+    else if ( const char * mapping = LongOptionValue( arg, "--drive" ) )
+        TakeDriveFolder( mapping, options );
     else
         return false;
     return true;

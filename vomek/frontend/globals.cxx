@@ -4,6 +4,7 @@ char g_thisApp[ HostPathLimit ] = "vomek";
 char logFile[ HostPathLimit + 10 ] = "vomek.log";
 char acRootArg[ HostPathLimit ] = "/";
 char g_acRoot[ HostPathLimit ] = "/";
+std::array<std::string, 26> g_driveFolders;
 char g_acApp[ HostPathLimit ] = "";
 
 uint64_t g_msAtStart = 0;

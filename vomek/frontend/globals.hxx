@@ -3,9 +3,11 @@
 
 #include "host/mox_event.hxx"
 
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <string>
 
 constexpr int HostPathLimit = 260;
 constexpr int ScreenColumns = 80;
@@ -14,6 +16,9 @@ extern char g_thisApp[ HostPathLimit ];     // own name: argv[0] after the last 
 extern char logFile[ HostPathLimit + 10 ];  // "<g_thisApp>.log"
 extern char acRootArg[ HostPathLimit ];     // the -r argument
 extern char g_acRoot[ HostPathLimit ];      // host folder that is drive C:, always ending in '/'
+// Host folders of the drives (0 = A:) that --drive gives one of their own, each ending in '/';
+// empty for every other letter, which is C:.
+extern std::array<std::string, 26> g_driveFolders;
 extern char g_acApp[ HostPathLimit ];       // host path of the program to run, as found on disk
 
 extern uint64_t g_msAtStart;                                // host ms since boot at start (int 1Ah)

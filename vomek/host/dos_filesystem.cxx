@@ -3,6 +3,7 @@
 #include "host/dos_names.hxx"
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <ctime>
 #include <dirent.h>
@@ -78,6 +79,18 @@ void AppendDosComponent( std::string & path, const std::string & part )
     path += part;
 }
 
+std::string WithFinalSlash( const std::string & folder )
+{
+    return folder.empty() || '/' != folder.back() ? folder + '/' : folder;
+}
+
+// The letter of "X:" (0 = A:), or a value beyond every drive for anything but a letter.
+uint8_t LetterOf( char c )
+{
+    char upper = (char) toupper( (unsigned char) c );
+    return ( upper >= 'A' && upper <= 'Z' ) ? (uint8_t) ( upper - 'A' ) : DosDriveCount;
+}
+
 std::string LastName( const std::string & path )
 {
     size_t slash = path.find_last_of( '/', path.size() > 1 ? path.size() - 2 : 0 );
@@ -116,19 +129,20 @@ void HostTimeToDos( int64_t seconds, uint16_t & dosDate, uint16_t & dosTime )
     dosTime = (uint16_t) ( ( local.tm_hour << 11 ) | ( local.tm_min << 5 ) | ( std::min( local.tm_sec, 59 ) / 2 ) );
 }
 
+CDosFileSystem::CDosFileSystem() { drives[ DosDriveC ].root.assign( 1, '/' ); }
+
 void CDosFileSystem::SetRoot( const std::string & newRoot, const std::string & hostCurrentDirectory )
 {
-    root = newRoot.empty() ? "/" : newRoot;
-    if ( '/' != root.back() )
-        root += '/';
+    drives = {};
+    current = DosDriveC;
+    std::string & root = drives[ DosDriveC ].root;
+    std::vector<std::string> & cwd = drives[ DosDriveC ].cwd;
+    root = WithFinalSlash( newRoot );
     folders.clear();
-    cwd.clear();
-    std::string current = hostCurrentDirectory;
-    if ( !current.empty() && '/' != current.back() )
-        current += '/';
-    if ( 0 == current.compare( 0, root.size(), root ) )
+    std::string hostCurrent = WithFinalSlash( hostCurrentDirectory );
+    if ( 0 == hostCurrent.compare( 0, root.size(), root ) )
     {
-        std::string below = current.substr( root.size() );
+        std::string below = hostCurrent.substr( root.size() );
         size_t start = 0;
         while ( start < below.size() )
         {
@@ -141,15 +155,45 @@ void CDosFileSystem::SetRoot( const std::string & newRoot, const std::string & h
     }
 }
 
-std::string CDosFileSystem::HostFolder( const std::vector<std::string> & components ) const
+void CDosFileSystem::MapDrive( uint8_t drive, const std::string & folder )
 {
-    std::string folder = root;
+    if ( drive < DosDriveCount && !folder.empty() )
+        drives[ drive ] = { WithFinalSlash( folder ), {} };
+}
+
+uint8_t CDosFileSystem::HighestDrive() const
+{
+    uint8_t highest = DosDriveC;
+    for ( uint8_t drive = DosDriveC; drive < DosDriveCount; drive++ )
+        if ( !drives[ drive ].root.empty() )
+            highest = drive;
+    return highest;
+}
+
+void CDosFileSystem::SelectDrive( uint8_t drive )
+{
+    if ( drive <= HighestDrive() )
+        current = DriveOf( drive );
+}
+
+uint8_t CDosFileSystem::DriveOf( uint8_t letter ) const
+{
+    return ( letter < DosDriveCount && !drives[ letter ].root.empty() ) ? letter : DosDriveC;
+}
+
+std::string CDosFileSystem::HostFolder( uint8_t drive, const std::vector<std::string> & components ) const
+{
+    std::string folder = drives[ drive ].root;
     for ( const std::string & part : components )
         folder += part + "/";
     return folder;
 }
 
-std::string CDosFileSystem::CurrentHostFolder() const { return HostFolder( cwd ); }
+std::string CDosFileSystem::CurrentHostFolder( uint8_t drive ) const
+{
+    uint8_t own = DriveOf( drive );
+    return HostFolder( own, drives[ own ].cwd );
+}
 
 std::vector<std::string> CDosFileSystem::Refresh( const std::string & folder )
 {
@@ -247,10 +291,15 @@ DosResolvedPath CDosFileSystem::Resolve( const std::string & dosPath )
 
     std::vector<std::string> components;
     std::string rest = path;
+    uint8_t drive = current;
     if ( path.size() >= 2 && ':' == path[ 1 ] )
+    {
+        drive = DriveOf( LetterOf( path[ 0 ] ) );
         rest = path.substr( 2 );
+    }
+    result.drive = drive;
     if ( rest.empty() || '\\' != rest[ 0 ] )
-        components = cwd;
+        components = drives[ drive ].cwd;
 
     std::vector<std::string> parts = SplitDosPath( rest );
     bool folderExists = true;
@@ -271,7 +320,7 @@ DosResolvedPath CDosFileSystem::Resolve( const std::string & dosPath )
             result.device = DeviceForName( part );
             break;
         }
-        std::string folder = HostFolder( components );
+        std::string folder = HostFolder( drive, components );
         std::string host;
         if ( folderExists && !( last && HasWildcards( part ) ) )
             host = Lookup( folder, part );
@@ -296,20 +345,21 @@ DosResolvedPath CDosFileSystem::Resolve( const std::string & dosPath )
         result.hostPath = NullDevicePath;
     else if ( DosDevice::None == result.device )
     {
-        result.hostPath = HostFolder( components );
+        result.hostPath = HostFolder( drive, components );
         if ( !components.empty() )
             result.hostPath.pop_back();
     }
     return result;
 }
 
-std::string CDosFileSystem::CurrentDirectory()
+std::string CDosFileSystem::CurrentDirectory( uint8_t letter )
 {
+    uint8_t drive = DriveOf( letter );
     std::string text;
     std::vector<std::string> walked;
-    for ( const std::string & part : cwd )
+    for ( const std::string & part : drives[ drive ].cwd )
     {
-        AppendDosComponent( text, ShortNameOf( HostFolder( walked ), part ) );
+        AppendDosComponent( text, ShortNameOf( HostFolder( drive, walked ), part ) );
         walked.push_back( part );
     }
     return text;
@@ -323,7 +373,7 @@ uint16_t CDosFileSystem::ChangeDirectory( const std::string & dosPath )
     struct stat st {};
     if ( 0 != stat( target.hostPath.c_str(), &st ) || !S_ISDIR( st.st_mode ) )
         return 3;
-    cwd = target.components;
+    drives[ target.drive ].cwd = target.components;
     return 0;
 }
 
@@ -334,11 +384,10 @@ int CDosFileSystem::MakeDirectory( const std::string & hostPath )
 
 int CDosFileSystem::RemoveDirectory( const std::string & hostPath )
 {
-    std::string parent = HostFolder( cwd );
-    if ( !parent.empty() )
-        parent.pop_back();
-    if ( hostPath == parent || hostPath + "/" == root )
-        return EBUSY;   // DOS refuses to remove the current directory and the root
+    for ( uint8_t drive = 0; drive < DosDriveCount; drive++ )
+        if ( !drives[ drive ].root.empty() &&
+             ( hostPath + "/" == HostFolder( drive, drives[ drive ].cwd ) || hostPath + "/" == drives[ drive ].root ) )
+            return EBUSY;   // DOS refuses to remove a current directory and a drive's top
     return 0 == rmdir( hostPath.c_str() ) ? 0 : errno;
 }
 
@@ -395,20 +444,18 @@ uint16_t CDosFileSystem::Search( const std::string & dosPattern, std::vector<Dos
     if ( pattern.empty() )
         return 3;
 
-    std::vector<std::string> components = cwd;
+    DosResolvedPath resolved = Resolve( folderPart + "." );
     if ( !folderPart.empty() )
     {
-        DosResolvedPath folder = Resolve( folderPart + "." );
         struct stat st {};
-        if ( !folder.folderExists || 0 != stat( folder.hostPath.c_str(), &st ) || !S_ISDIR( st.st_mode ) )
+        if ( !resolved.folderExists || 0 != stat( resolved.hostPath.c_str(), &st ) || !S_ISDIR( st.st_mode ) )
             return 3;
-        components = folder.components;
     }
-    std::string folder = HostFolder( components );
+    std::string folder = HostFolder( resolved.drive, resolved.components );
 
     std::vector<std::string> names;
-    if ( !components.empty() )
-        names = { ".", ".." };   // the root has no dot entries, as in DOS
+    if ( !resolved.components.empty() )
+        names = { ".", ".." };   // a drive's top has no dot entries, as in DOS
     std::vector<std::string> listed = Refresh( folder );
     names.insert( names.end(), listed.begin(), listed.end() );
 

@@ -32,6 +32,7 @@ const std::string helpBody =
     "                     for 4.77 MHz 8086 use -s:4770000.\n"
     "                     for 4.77 MHz 8088 use -s:4500000.\n"
     "  --dos-version=M.mm  report DOS version M.mm (2.00 to 9.99) instead of 3.30.\n"
+    "  --drive=X:folder host folder that maps to drive X: (not C:); repeatable.\n"
     "  -v               output version information and exit.\n"
     "  -?               output this help and exit.\n"
     "\n"
@@ -117,6 +118,15 @@ INSTANTIATE_TEST_SUITE_P( CommandLine, UsageError, ::testing::Values(
     UsageErrorCase { { "--dos-version=10.00", "prog" }, "invalid DOS version '10.00': give it as M.mm, from 2.00 to 9.99" },
     UsageErrorCase { { "--dos-version=4.00x", "prog" }, "invalid DOS version '4.00x': give it as M.mm, from 2.00 to 9.99" },
     UsageErrorCase { { "--dos-versions=4.00", "prog" }, "invalid argument specified" },
+    UsageErrorCase { { "--drive", "prog" }, "invalid drive mapping '': give it as X:FOLDER" },
+    UsageErrorCase { { "--drive=D", "prog" }, "invalid drive mapping 'D': give it as X:FOLDER" },
+    UsageErrorCase { { "--drive=D:", "prog" }, "invalid drive mapping 'D:': give it as X:FOLDER" },
+    UsageErrorCase { { "--drive=DD:.", "prog" }, "invalid drive mapping 'DD:.': give it as X:FOLDER" },
+    UsageErrorCase { { "--drive=1:.", "prog" }, "invalid drive mapping '1:.': give it as X:FOLDER" },
+    UsageErrorCase { { "--drive=c:.", "prog" }, "drive C: is the root folder, given with -r" },
+    UsageErrorCase { { "--drive=d:.", "--drive=D:..", "prog" }, "drive D: is mapped twice" },
+    UsageErrorCase { { "--drive=e:no-such-folder", "prog" }, "--drive folder 'no-such-folder' of E: isn't a folder" },
+    UsageErrorCase { { "--drive=E:PROG.COM", "prog" }, "--drive folder 'PROG.COM' of E: isn't a folder" },
     UsageErrorCase { { "-r:no-such-folder", "prog" }, "/r root argument 'no-such-folder' isn't a folder" },
     UsageErrorCase { { "-r:PROG.COM", "prog" }, "/r root argument 'PROG.COM' isn't a folder" },
     UsageErrorCase { { "-r:", "prog" }, "error parsing /r argument ''. does the folder exist?" },
@@ -139,10 +149,13 @@ TEST( CommandLine, EveryExampleOfTheHelpAndTheManPageRunsAsWritten )
     for ( const char * name : { "msc.exe", "link.exe", "demo.exe", "cl.exe" } )
         CopyFile( std::string( DOS_FIXTURE_DIR ) + "/LD_RELOC.EXE", dir.file( name ) );
     std::filesystem::create_directories( dir.file( "build/dos" ) );
+    std::filesystem::create_directories( dir.file( "src" ) );
+    std::filesystem::create_directories( dir.file( "tools" ) );
+    CopyFile( std::string( DOS_FIXTURE_DIR ) + "/LD_RELOC.EXE", dir.file( "tools/nmake.exe" ) );
     for ( const char * name : { "QBX.COM", "turbo.com", "PROG.COM", "build/dos/HELLO.COM" } )
         CopyFile( std::string( DOS_FIXTURE_DIR ) + "/HALT.COM", dir.file( name ) );
     std::vector<std::string> examples = Examples();
-    EXPECT_EQ( 9u, examples.size() );
+    EXPECT_EQ( 10u, examples.size() );
     for ( const std::string & example : examples )
     {
         ProgramRun run;

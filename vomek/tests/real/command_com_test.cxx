@@ -2,6 +2,8 @@
 
 #include "dos_root.hxx"
 
+#include <filesystem>
+
 namespace
 {
 class CommandCom : public ::testing::Test
@@ -107,6 +109,31 @@ TEST_F( CommandCom, CdShowsTheCurrentDirectoryInUpperCase )
     ProgramResult r = Command( "CD", "Docs" );
     EXPECT_EQ( 0, r.exitCode );
     EXPECT_TRUE( Contains( r.out, "C:\\DOCS\r\n" ) ) << r.out;
+}
+
+// D: in a folder of its own beside the root: COMMAND.COM changes to it, keeps a current
+// directory there while C: keeps its own, lists it and copies between the drives.
+TEST_F( CommandCom, WorksOnADriveMappedToAnotherFolder )
+{
+    TempDir d;
+    std::filesystem::create_directory( d.file( "Sub" ) );
+    WriteFile( d.file( "Six.txt" ), Dos( "on d\n" ) );
+    CopyFile( std::string( DOS_FIXTURE_DIR ) + "/DOS_HELLO.COM", d.file( "Sub/Hi.com" ) );
+    root.Write( "Drives.Bat", Dos( "D:\nCD SUB\nCD\nCOPY C:HELLO.TXT\nC:\nCD\nCD D:\nDIR D:\n"
+                                   "COPY D:\\SIX.TXT C:\nTYPE D:HELLO.TXT\nD:HI\nDIR E:\n" ) );
+    ProgramResult r = Command( "drives", "", { "--drive=D:" + d.path() } );
+    EXPECT_EQ( 0, r.exitCode );
+    EXPECT_TRUE( Contains( r.out, "D>CD\r\nD:\\SUB\r\n" ) ) << r.out;
+    EXPECT_TRUE( Contains( r.out, "C>CD\r\nC:\\\r\n" ) ) << r.out;
+    EXPECT_TRUE( Contains( r.out, "C>CD D:\r\nD:\\SUB\r\n" ) ) << r.out;
+    EXPECT_TRUE( Contains( r.out, " Volume in drive D has no label\r\n Directory of  D:\\SUB\r\n" ) ) << r.out;
+    EXPECT_TRUE( Contains( r.out, "\r\nHELLO    TXT" ) ) << r.out;
+    EXPECT_TRUE( Contains( r.out, "C>TYPE D:HELLO.TXT\r\nhello there\r\n" ) ) << r.out;
+    EXPECT_TRUE( Contains( r.out, "C>D:HI\r\nhello\r\n" ) ) << r.out;   // found in D:'s current directory
+    EXPECT_TRUE( Contains( r.out + r.err, "Invalid drive specification" ) ) << r.out;
+    EXPECT_EQ( Dos( "hello there\n" ), ReadFile( d.file( "Sub/HELLO.TXT" ) ) );
+    EXPECT_EQ( Dos( "on d\n" ), root.Read( "SIX.TXT" ) );
+    EXPECT_FALSE( root.Exists( "SUB" ) );
 }
 
 // COMMAND.COM reloads its transient part from the file COMSPEC names, so in a subfolder it

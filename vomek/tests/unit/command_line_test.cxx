@@ -59,6 +59,17 @@ TEST( CommandLineOptions, DosVersionIsMajorInAlAndMinorInAh )
         EXPECT_EQ( c.ax, Parse( { c.arg, "prog" } ).dosVersion ) << c.arg;
 }
 
+TEST( CommandLineOptions, DriveFoldersGoToTheirLetters )
+{
+    auto options = Parse( { "--drive=d:/some/folder", "-t", "--drive=Z:rel", "prog" } );
+    for ( size_t drive = 0; drive < options.driveFolders.size(); drive++ )
+    {
+        const char * expected = 3 == drive ? "/some/folder" : 25 == drive ? "rel" : "";
+        EXPECT_EQ( expected, options.driveFolders[ drive ] ) << drive;
+    }
+    EXPECT_TRUE( options.trace );
+}
+
 TEST( CommandLineOptions, EverythingAfterProgramBelongsToTheProgram )
 {
     auto options = Parse( { "-t", "prog", "-x", "/p", "arg" } );

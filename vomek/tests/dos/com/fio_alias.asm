@@ -47,6 +47,7 @@ start:
         dos     3bh
         expect_nc 12
         mov     si, buffer
+        xor     dl, dl                  ; the current drive
         dos     47h
         cmp     byte [buffer], 0
         je      .root

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <ctime>
 #include <dirent.h>
+#include <filesystem>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -15,6 +16,7 @@ CDosFileSystem g_dosFileSystem;
 namespace
 {
 constexpr const char * NullDevicePath = "/dev/null";
+constexpr int MaxLinkHops = 40;
 
 std::vector<std::string> SplitDosPath( const std::string & path )
 {
@@ -84,6 +86,31 @@ std::string WithFinalSlash( const std::string & folder )
     return folder.empty() || '/' != folder.back() ? folder + '/' : folder;
 }
 
+// `path` with the links on its way followed as far as it exists, or "" when that fails. A last
+// link that leads nowhere is followed too: a file created through it would land at its target.
+std::string FollowedPath( const std::string & path )
+{
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    fs::path followed( path );
+    for ( int hops = 0; hops < MaxLinkHops && fs::is_symlink( fs::symlink_status( followed, ec ) ); hops++ )
+    {
+        fs::path target = fs::read_symlink( followed, ec );
+        if ( ec )
+            return "";
+        followed = target.is_absolute() ? target : followed.parent_path() / target;
+    }
+    fs::path real = fs::weakly_canonical( followed, ec );
+    return ec ? "" : real.string();
+}
+
+// A drive's folder with its links followed, ending in "/"; the folder itself where that fails.
+std::string RealFolder( const std::string & folder )
+{
+    std::string real = FollowedPath( folder );
+    return WithFinalSlash( real.empty() ? folder : real );
+}
+
 // The letter of "X:" (0 = A:), or a value beyond every drive for anything but a letter.
 uint8_t LetterOf( char c )
 {
@@ -129,7 +156,11 @@ void HostTimeToDos( int64_t seconds, uint16_t & dosDate, uint16_t & dosTime )
     dosTime = (uint16_t) ( ( local.tm_hour << 11 ) | ( local.tm_min << 5 ) | ( std::min( local.tm_sec, 59 ) / 2 ) );
 }
 
-CDosFileSystem::CDosFileSystem() { drives[ DosDriveC ].root.assign( 1, '/' ); }
+CDosFileSystem::CDosFileSystem()
+{
+    drives[ DosDriveC ].root.assign( 1, '/' );
+    drives[ DosDriveC ].realRoot.assign( 1, '/' );
+}
 
 void CDosFileSystem::SetRoot( const std::string & newRoot, const std::string & hostCurrentDirectory )
 {
@@ -138,6 +169,7 @@ void CDosFileSystem::SetRoot( const std::string & newRoot, const std::string & h
     std::string & root = drives[ DosDriveC ].root;
     std::vector<std::string> & cwd = drives[ DosDriveC ].cwd;
     root = WithFinalSlash( newRoot );
+    drives[ DosDriveC ].realRoot = RealFolder( root );
     folders.clear();
     std::string hostCurrent = WithFinalSlash( hostCurrentDirectory );
     if ( 0 == hostCurrent.compare( 0, root.size(), root ) )
@@ -158,7 +190,7 @@ void CDosFileSystem::SetRoot( const std::string & newRoot, const std::string & h
 void CDosFileSystem::MapDrive( uint8_t drive, const std::string & folder )
 {
     if ( drive < DosDriveCount && !folder.empty() )
-        drives[ drive ] = { WithFinalSlash( folder ), {} };
+        drives[ drive ] = { WithFinalSlash( folder ), RealFolder( folder ), {} };
 }
 
 uint8_t CDosFileSystem::HighestDrive() const
@@ -179,6 +211,12 @@ void CDosFileSystem::SelectDrive( uint8_t drive )
 uint8_t CDosFileSystem::DriveOf( uint8_t letter ) const
 {
     return ( letter < DosDriveCount && !drives[ letter ].root.empty() ) ? letter : DosDriveC;
+}
+
+bool CDosFileSystem::StaysOnDrive( uint8_t drive, const std::string & hostPath ) const
+{
+    const std::string & top = drives[ drive ].realRoot;
+    return "/" == top || 0 == WithFinalSlash( FollowedPath( hostPath ) ).compare( 0, top.size(), top );
 }
 
 std::string CDosFileSystem::HostFolder( uint8_t drive, const std::vector<std::string> & components ) const
@@ -348,6 +386,12 @@ DosResolvedPath CDosFileSystem::Resolve( const std::string & dosPath )
         result.hostPath = HostFolder( drive, components );
         if ( !components.empty() )
             result.hostPath.pop_back();
+        if ( !StaysOnDrive( drive, result.hostPath ) )
+        {
+            // A link that leads out of the drive's folder is as if nothing were there.
+            result.hostPath.clear();
+            result.folderExists = false;
+        }
     }
     return result;
 }
@@ -466,8 +510,11 @@ uint16_t CDosFileSystem::Search( const std::string & dosPattern, std::vector<Dos
         if ( !MatchesDosPattern( pattern, shortName ) && !( exact && EqualsIgnoringCase( name, pattern ) ) )
             continue;
         struct stat st {};
+        if ( 0 != lstat( ( folder + name ).c_str(), &st ) ||
+             ( S_ISLNK( st.st_mode ) && !StaysOnDrive( resolved.drive, folder + name ) ) )
+            continue;   // links out of the drive's folder and entries gone meanwhile
         if ( 0 != stat( ( folder + name ).c_str(), &st ) )
-            continue;   // dangling links and entries gone meanwhile
+            continue;   // dangling links
         if ( !S_ISDIR( st.st_mode ) && !S_ISREG( st.st_mode ) )
             continue;   // pipes, sockets and devices are nothing a DOS program could use
         entries.push_back( { shortName, name, InfoFromStat( name, st ) } );

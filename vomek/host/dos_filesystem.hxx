@@ -1,10 +1,10 @@
 #pragma once
 // Host folders made to look like DOS drives: the root folder is C: and every letter without a
 // folder of its own; names are found whatever their case; host names that are not valid 8.3
-// names get stable NAME~N.EXT aliases that can be used wherever the name can; "." and ".."
-// never lead above a drive's folder; each drive has its own current directory; the DOS device
-// names stand for devices, not files. Paths handed out are absolute host paths that always lie
-// below the folder of the drive they name.
+// names get stable NAME~N.EXT aliases that can be used wherever the name can; "." and "..",
+// and host links, never lead out of a drive's folder; each drive has its own current
+// directory; the DOS device names stand for devices, not files. Paths handed out are absolute
+// host paths that always lie below the folder of the drive they name.
 
 #include <array>
 #include <cstdint>
@@ -114,8 +114,12 @@ private:
     struct Drive
     {
         std::string root;              // absolute, ends in "/"; "" for a letter that is C:
+        std::string realRoot;          // the root with its links followed, ends in "/"
         std::vector<std::string> cwd;  // host names below the root
     };
+
+    // Whether `hostPath`, its links followed, lies below the drive's folder.
+    bool StaysOnDrive( uint8_t drive, const std::string & hostPath ) const;
 
     // The drive whose folder a letter (0 = A:) stands for: itself, or C:.
     uint8_t DriveOf( uint8_t letter ) const;

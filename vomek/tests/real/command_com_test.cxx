@@ -136,6 +136,25 @@ TEST_F( CommandCom, WorksOnADriveMappedToAnotherFolder )
     EXPECT_FALSE( root.Exists( "SUB" ) );
 }
 
+// Host links that lead out of the root: nothing is read or written through them.
+TEST_F( CommandCom, LinksOutOfTheRootAreNotFollowed )
+{
+    TempDir outside;
+    WriteFile( outside.file( "Secret.txt" ), Dos( "secret\n" ) );
+    std::filesystem::create_directory_symlink( outside.path(), root.Host( "Out" ) );
+    std::filesystem::create_symlink( outside.file( "Secret.txt" ), root.Host( "Pw" ) );
+    std::filesystem::create_symlink( outside.file( "Made.txt" ), root.Host( "Dangle" ) );
+    root.Write( "Links.Bat", Dos( "TYPE OUT\\SECRET.TXT\nTYPE PW\nCOPY HELLO.TXT DANGLE\nCOPY HELLO.TXT OUT\nDIR\n" ) );
+    ProgramResult r = Command( "links" );
+    EXPECT_EQ( 0, r.exitCode );
+    EXPECT_FALSE( Contains( r.out, "secret" ) ) << r.out;
+    EXPECT_FALSE( Contains( r.out, "OUT      " ) ) << r.out;
+    EXPECT_FALSE( Contains( r.out, "PW       " ) ) << r.out;
+    EXPECT_FALSE( FileExists( outside.file( "Made.txt" ) ) );
+    EXPECT_FALSE( FileExists( outside.file( "HELLO.TXT" ) ) );
+    EXPECT_EQ( Dos( "secret\n" ), ReadFile( outside.file( "Secret.txt" ) ) );
+}
+
 // COMMAND.COM reloads its transient part from the file COMSPEC names, so in a subfolder it
 // needs the COMSPEC given on the command line, not a second one after the built-in value.
 TEST_F( CommandCom, RunsInASubfolderThroughComspec )

@@ -194,6 +194,42 @@ TEST_F( HostFs, ADriveWithAFolderOfItsOwnKeepsToIt )
     EXPECT_EQ( Host( "F.TXT" ), dosfs.Resolve( "D:\\F.TXT" ).hostPath );
 }
 
+// Host links are followed while they stay inside the drive's folder; one that leads out of it
+// is as if nothing were there, also where it leads nowhere yet.
+TEST_F( HostFs, LinksOutOfTheDrivesFolderLeadNowhere )
+{
+    std::ofstream( base / "outside" / "secret.txt" ) << "s";
+    fs::create_directory_symlink( base / "outside", root / "out" );
+    fs::create_symlink( base / "outside" / "secret.txt", root / "pw" );
+    fs::create_symlink( base / "outside" / "created.txt", root / "dangle" );
+    fs::create_directory_symlink( "Sub", root / "inlink" );
+    fs::create_symlink( "../root/readme.TXT", root / "roundabout" );
+    struct Case { const char * dos; std::string host; } cases[] = {
+        { "OUT\\SECRET.TXT", "" },
+        { "PW", "" },
+        { "DANGLE", "" },
+        { "\\OUT", "" },
+        { "INLINK\\INNER.C", Host( "inlink/Inner.c" ) },
+        { "ROUNDA~1", Host( "roundabout" ) },
+    };
+    for ( const Case & c : cases )
+        EXPECT_EQ( c.host, dosfs.Resolve( c.dos ).hostPath ) << c.dos;
+    EXPECT_FALSE( dosfs.Resolve( "OUT\\NEW.TXT" ).folderExists );
+    EXPECT_EQ( 3, dosfs.ChangeDirectory( "OUT" ) );
+    EXPECT_EQ( 0, dosfs.ChangeDirectory( "INLINK" ) );
+    EXPECT_EQ( 0, dosfs.ChangeDirectory( "\\" ) );
+    std::vector<std::string> all = ShortNames( "*.*" );
+    EXPECT_EQ( 0, std::count( all.begin(), all.end(), "OUT" ) );
+    EXPECT_EQ( 0, std::count( all.begin(), all.end(), "PW" ) );
+    EXPECT_EQ( 1, std::count( all.begin(), all.end(), "INLINK" ) );
+    EXPECT_EQ( 1, std::count( all.begin(), all.end(), "ROUNDA~1" ) );
+    std::vector<DosDirectoryEntry> entries;
+    EXPECT_EQ( 3, dosfs.Search( "OUT\\*.*", entries ) );
+
+    dosfs.MapDrive( 3, ( base / "outside" ).string() );   // a drive whose folder is a link's target
+    EXPECT_EQ( ( base / "outside" / "secret.txt" ).string(), dosfs.Resolve( "D:\\SECRET.TXT" ).hostPath );
+}
+
 TEST_F( HostFs, SearchListsShortNamesWithDosWildcards )
 {
     std::vector<std::string> all = ShortNames( "*.*" );

@@ -137,6 +137,7 @@ INSTANTIATE_TEST_SUITE_P(
                   { { "vomek/frontend/command_line.cxx", "case '@':", "-" },
                     { "vomek/frontend/command_line.cxx", "'@' == letter", "-" },
                     { "vomek/frontend/command_line.cxx", "strcmp( arg, \"@\" )" },
+                    { "vomek/frontend/command_line.cxx", "LongOptionValue( arg, \"@\" )" },
                     EnvironmentIn( "vomek" ) } },
         PageCase{ "vyk.1.scd",
                   { { "vyk/cli/arguments.cxx", "{ \"@\", []", "-" },

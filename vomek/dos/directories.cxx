@@ -69,9 +69,17 @@ void DosChangeDirectory()
 
 void DosGetCurrentDirectory()
 {
+    uint8_t drive = 0 == cpu.dl() ? get_current_drive() : (uint8_t) ( cpu.dl() - 1 );
+    if ( drive > HighestDrivePresent() )
+    {
+        SetDosError( DosError::InvalidDrive );
+        tracer.Trace( "  ERROR: no drive %u\n", cpu.dl() );
+        return;
+    }
     cpu.set_carry( true );
-    std::string current = g_dosFileSystem.CurrentDirectory( CurrentDirectoryLimit );
-    tracer.Trace( "  cwd '%s', g_acRoot '%s'\n", g_dosFileSystem.CurrentHostFolder().c_str(), g_dosFileSystem.Root().c_str() );
+    std::string current = g_dosFileSystem.CurrentDirectory( drive );
+    tracer.Trace( "  cwd of %c: '%s', g_acRoot '%s'\n", 'A' + drive, g_dosFileSystem.CurrentHostFolder( drive ).c_str(),
+                  g_dosFileSystem.Root().c_str() );
     if ( current.size() > CurrentDirectoryLimit )
         return;
     uint32_t start = i8086::flat_linear( cpu.get_ds(), cpu.get_si() );

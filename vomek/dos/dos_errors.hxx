@@ -14,6 +14,7 @@ enum class DosError : uint16_t
     MemoryControlBlocksDestroyed = 7,
     InsufficientMemory = 8,
     InvalidAccessCode = 12,
+    InvalidDrive = 15,
     NoMoreFiles = 18,
     NetworkRequestNotSupported = 50,
     FileExists = 80,

@@ -59,5 +59,9 @@ DOSFCB * FcbAt( uint16_t segment, uint16_t offset );
 
 // NAME.EXT from the 11 name and extension bytes at `nameFields` (wildcards kept); false for a
 // name that is empty, begins with "." or holds a path or drive separator, so that an FCB names
-// a file of the current directory only.
+// a file of its drive's current directory only.
 bool FcbFileName( const uint8_t * nameFields, std::string & name );
+// The drive an FCB names (0 = A:): its drive byte, or the current drive for 0.
+uint8_t FcbDrive( const DOSFCB & fcb );
+// `name` with the FCB's drive in front ("D:NAME.EXT"), the DOS path it stands for.
+std::string OnFcbDrive( const DOSFCB & fcb, const std::string & name );

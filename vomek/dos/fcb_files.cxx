@@ -31,13 +31,14 @@ enum class FcbUse
     Change,
 };
 
-// The host file an FCB name stands for, or "" when no single file of the current directory can
-// have that name (wildcards, CON, another device for a change, a name DOS could not hold).
-std::string FcbHostPath( const std::string & name, FcbUse use = FcbUse::Change )
+// The host file an FCB name on its drive (OnFcbDrive) stands for, or "" when no single file of
+// that drive's current directory can have that name (wildcards, CON, another device for a
+// change, a name DOS could not hold).
+std::string FcbHostPath( const std::string & dosPath, FcbUse use = FcbUse::Change )
 {
-    if ( HasWildcards( name ) )
+    if ( HasWildcards( dosPath ) )
         return "";
-    DosResolvedPath path = TranslateDOSPath( name.c_str() );
+    DosResolvedPath path = TranslateDOSPath( dosPath.c_str() );
     bool reachable = DosDevice::None == path.device || ( FcbUse::Open == use && DosDevice::Null == path.device );
     return ( path.folderExists && reachable ) ? path.hostPath : "";
 }
@@ -94,7 +95,7 @@ void OpenOrCreate( const OpenKind & kind )
     tracer.Trace( kind.opening, name.c_str() );
     ForgetFcbFile( name );
     FlushAllFiles();
-    std::string hostPath = FcbHostPath( name, FcbUse::Open );
+    std::string hostPath = FcbHostPath( OnFcbDrive( *fcb, name ), FcbUse::Open );
     FILE * fp = hostPath.empty() ? nullptr : fopen( hostPath.c_str(), kind.hostMode );
     if ( !fp )
     {
@@ -153,16 +154,16 @@ bool RenameFcbFile( const std::string & from, const std::string & to )
     return true;
 }
 
-// Delete with "?" in the name, as DEL *.TMP uses it: every plain file of the current
+// Delete with "?" in the name, as DEL *.TMP uses it: every plain file of the FCB drive's current
 // directory that the FCB search would report for the pattern. Read-only files are refused
 // one by one, as a single delete refuses them.
-bool DeleteMatchingFcbFiles( const std::string & pattern )
+bool DeleteMatchingFcbFiles( const DOSFCB & fcb, const std::string & pattern )
 {
     tracer.Trace( "  deleting files matching '%s'\n", pattern.c_str() );
     FlushAllFiles();
-    std::string folder = g_dosFileSystem.CurrentHostFolder();
+    std::string folder = g_dosFileSystem.CurrentHostFolder( FcbDrive( fcb ) );
     bool deleted = false;
-    for ( const DosDirectoryEntry & entry : FcbPlainFilesMatching( pattern ) )
+    for ( const DosDirectoryEntry & entry : FcbPlainFilesMatching( OnFcbDrive( fcb, pattern ) ) )
         deleted = DeleteFcbFile( entry.shortName, [ & ] { return folder + entry.hostName; } ) || deleted;
     if ( !deleted )
         tracer.Trace( "  ERROR: no file matching '%s' was deleted\n", pattern.c_str() );
@@ -172,13 +173,13 @@ bool DeleteMatchingFcbFiles( const std::string & pattern )
 // Rename with "?" in either name, as REN *.OLD *.NEW uses it: each plain file the old name
 // selects gets the new name formed from its own 8.3 name. A formed name that still holds a
 // wildcard ("*" given as such) names no file and is refused.
-bool RenameMatchingFcbFiles( const std::string & oldPattern, const uint8_t * newFields )
+bool RenameMatchingFcbFiles( const DOSFCB & fcb, const std::string & oldPattern, const uint8_t * newFields )
 {
     tracer.Trace( "  renaming files matching '%s'\n", oldPattern.c_str() );
     FlushAllFiles();
-    std::string folder = g_dosFileSystem.CurrentHostFolder();
+    std::string folder = g_dosFileSystem.CurrentHostFolder( FcbDrive( fcb ) );
     bool renamed = false;
-    for ( const DosDirectoryEntry & entry : FcbPlainFilesMatching( oldPattern ) )
+    for ( const DosDirectoryEntry & entry : FcbPlainFilesMatching( OnFcbDrive( fcb, oldPattern ) ) )
     {
         std::string fields = RenamedFcbFields( ToPatternFields( entry.shortName ), newFields );
         std::string newName;
@@ -188,7 +189,7 @@ bool RenameMatchingFcbFiles( const std::string & oldPattern, const uint8_t * new
             continue;
         }
         tracer.Trace( "rename old name '%s', new name '%s'\n", entry.shortName.c_str(), newName.c_str() );
-        renamed = RenameFcbFile( folder + entry.hostName, FcbHostPath( newName ) ) || renamed;
+        renamed = RenameFcbFile( folder + entry.hostName, FcbHostPath( OnFcbDrive( fcb, newName ) ) ) || renamed;
     }
     if ( !renamed )
         tracer.Trace( "  ERROR: no file matching '%s' was renamed\n", oldPattern.c_str() );
@@ -244,7 +245,8 @@ void DosDeleteFileFCB()
         tracer.Trace( "  ERROR: couldn't parse filename in FCB\n" );
         return;
     }
-    bool deleted = HasWildcards( name ) ? DeleteMatchingFcbFiles( name ) : DeleteFcbFile( name, [ & ] { return FcbHostPath( name ); } );
+    bool deleted = HasWildcards( name ) ? DeleteMatchingFcbFiles( *fcb, name )
+                                        : DeleteFcbFile( name, [ & ] { return FcbHostPath( OnFcbDrive( *fcb, name ) ); } );
     if ( deleted )
         cpu.set_al( 0 );
 }
@@ -270,14 +272,14 @@ void DosRenameFileFCB()
     }
     if ( HasWildcards( oldName ) || HasWildcards( newName ) )
     {
-        if ( RenameMatchingFcbFiles( oldName, newFields ) )
+        if ( RenameMatchingFcbFiles( *fcb, oldName, newFields ) )
             cpu.set_al( 0 );
         return;
     }
     tracer.Trace( "rename old name '%s', new name '%s'\n", oldName.c_str(), newName.c_str() );
     FlushAllFiles();
-    std::string from = FcbHostPath( oldName );
-    std::string to = FcbHostPath( newName );
+    std::string from = FcbHostPath( OnFcbDrive( *fcb, oldName ) );
+    std::string to = FcbHostPath( OnFcbDrive( *fcb, newName ) );
     if ( RenameFcbFile( from, to ) )
         cpu.set_al( 0 );
 }

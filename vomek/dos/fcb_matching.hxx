@@ -13,8 +13,8 @@
 // directory search), traced when it does not.
 bool ProcessFoundFileFCB( const DosDirectoryEntry & entry, uint8_t search );
 
-// The plain files of the current directory whose 8.3 names (those the FCB search reports)
-// match the FCB pattern, in host order.
+// The plain files of the pattern's folder (its drive's current directory, "D:NAME.EXT") whose
+// 8.3 names (those the FCB search reports) match the FCB pattern, in host order.
 std::vector<DosDirectoryEntry> FcbPlainFilesMatching( const std::string & pattern );
 
 // The 11 name and extension bytes a rename gives a file whose own fields are `oldFields`

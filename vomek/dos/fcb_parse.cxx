@@ -17,6 +17,7 @@ constexpr size_t ExtensionOffset = NameOffset + NameWidth;
 constexpr size_t RecordFieldsOffset = 12;   // curBlock and recSize
 constexpr size_t RecordFieldsLength = 4;
 constexpr size_t TextLimit = 255;
+constexpr uint8_t InvalidDrive = 0xff;
 
 bool IsSeparator( char c ) { return 0 != c && nullptr != strchr( ":<|>+=;, \t", c ); }
 
@@ -47,11 +48,22 @@ ParsedFilename ParseFilename( const std::string & text, uint8_t control, uint8_t
         while ( at < text.size() && IsSeparator( text[ at ] ) )
             at++;
     // The drive prefix is looked for after the separators, so that a command tail such as
-    // " b:name" is parsed as the name it holds. The drive itself is not stored.
-    if ( at + 1 < text.size() && ':' == text[ at + 1 ] )
+    // " b:name" is parsed as the name it holds; a space or control character ends the text
+    // before any drive. A drive given is stored even where the control bits keep the FCB's
+    // drive: they keep it only when the text names none.
+    uint8_t drive = 0;   // 1 = A:
+    bool driveValid = true;
+    if ( at + 1 < text.size() && (uint8_t) text[ at ] > ' ' && ':' == text[ at + 1 ] )
+    {
+        char letter = UpperChar( text[ at ] );
+        driveValid = letter >= 'A' && letter - 'A' <= HighestDrivePresent();
+        drive = ( letter >= 'A' && letter <= 'Z' ) ? (uint8_t) ( letter - 'A' + 1 ) : 0;
         at += 2;
+    }
 
-    if ( !( control & ParseKeepDrive ) )
+    if ( 0 != drive )
+        fcb[ 0 ] = drive;
+    else if ( !( control & ParseKeepDrive ) )
         fcb[ 0 ] = 0;
     if ( !( control & ParseKeepName ) )
         memset( fcb + NameOffset, ' ', NameWidth );
@@ -81,7 +93,7 @@ ParsedFilename ParseFilename( const std::string & text, uint8_t control, uint8_t
     // Only what was taken as the name counts: a wildcard further on in a command tail
     // belongs to another argument.
     std::string taken = text.substr( nameStart, at - nameStart );
-    result.al = std::string::npos != taken.find_first_of( "*?" ) ? 1 : 0;
+    result.al = !driveValid ? InvalidDrive : std::string::npos != taken.find_first_of( "*?" ) ? 1 : 0;
     star_to_question( reinterpret_cast<char *>( fcb + NameOffset ), NameWidth );
     star_to_question( reinterpret_cast<char *>( fcb + ExtensionOffset ), ExtensionWidth );
     result.consumed = at;

@@ -13,7 +13,8 @@ constexpr uint8_t ParseKeepExtension = 0x08;   // leave `ext` as it is when the 
 
 struct ParsedFilename
 {
-    uint8_t al = 0;        // 1 when the name or extension holds "*" or "?", else 0
+    uint8_t al = 0;        // FFh for a drive that is not present, else 1 when the name or
+                           // extension holds "*" or "?", else 0
     size_t consumed = 0;   // characters of the text taken, SI moves on by this
 };
 

@@ -78,7 +78,7 @@ void StoreResult( const DosDirectoryEntry & entry, const SearchRequest & request
         header = offsetof( DOSEXFCB, fcb );
     }
     uint8_t * found = result + header;
-    found[ FoundEntry::Drive ] = 0 != request.fcb->drive ? request.fcb->drive : (uint8_t) ( get_current_drive() + 1 );
+    found[ FoundEntry::Drive ] = (uint8_t) ( FcbDrive( *request.fcb ) + 1 );   // the drive searched, 1 = A:
     std::string fields = ToPatternFields( entry.shortName );
     memcpy( found + FoundEntry::Name, fields.data(), sizeof request.fcb->name + sizeof request.fcb->ext );
     found[ FoundEntry::Attributes ] = attributes;
@@ -121,7 +121,7 @@ void DosSearchFirstFCB()
     tracer.Trace( "  searching for pattern '%s'\n", pattern.c_str() );
     FlushAllFiles();
     s_latestFcbSearch = request.key;
-    uint16_t error = StartDirectorySearch( request.key, pattern );
+    uint16_t error = StartDirectorySearch( request.key, OnFcbDrive( *request.fcb, pattern ) );
     if ( 0 != error )
     {
         tracer.Trace( "  WARNING: search first using FCB failed, error %d\n", error );

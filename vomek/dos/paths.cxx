@@ -17,11 +17,6 @@ void SetDefaultDiskTransferAddress( uint16_t psp )
     g_diskTransferOffset = PSPOffsetCommandTail;
 }
 
-namespace
-{
-constexpr uint8_t DriveC = 2;
-} // namespace
-
 std::string ReadDosString( uint16_t segment, uint16_t offset, size_t limit )
 {
     uint32_t start = i8086::flat_linear( segment, offset );
@@ -53,9 +48,8 @@ DosError MissingNameError( const DosResolvedPath & path, DosError missing )
 
 uint8_t * GetDiskTransferAddress() { return i8086::flat_address( g_diskTransferSegment, g_diskTransferOffset ); }
 
-// There are no drive letters on this host: the root folder is C:, the only drive.
-uint8_t get_current_drive() { return DriveC; }
-uint8_t HighestDrivePresent() { return DriveC; }
+uint8_t get_current_drive() { return g_dosFileSystem.CurrentDrive(); }
+uint8_t HighestDrivePresent() { return g_dosFileSystem.HighestDrive(); }
 
 const char * GetCurrentAppPath()
 {
@@ -114,4 +108,6 @@ void InitializeDosFileSystem()
     std::error_code ec;
     std::string cwd = std::filesystem::current_path( ec ).string();
     g_dosFileSystem.SetRoot( g_acRoot, ec ? std::string() : cwd );
+    for ( size_t drive = 0; drive < g_driveFolders.size(); drive++ )
+        g_dosFileSystem.MapDrive( (uint8_t) drive, g_driveFolders[ drive ] );
 }

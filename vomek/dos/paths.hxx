@@ -1,6 +1,7 @@
 #pragma once
-// DOS paths, drives and names as the DOS services see them. Every drive letter means the root
-// folder; the current directory lives below it (host/dos_filesystem.hxx).
+// DOS paths, drives and names as the DOS services see them. A drive letter means its own host
+// folder or the root folder; each drive's current directory lives below its folder
+// (host/dos_filesystem.hxx).
 
 #include "dos/dos_errors.hxx"
 #include "dos/int21.hxx"
@@ -17,8 +18,8 @@ DosResolvedPath TranslateDOSPath( const char * p );
 DosError MissingNameError( const DosResolvedPath & path, DosError missing );
 
 uint8_t * GetDiskTransferAddress();
-uint8_t get_current_drive();        // 0 = A:; always C: (2) here
-uint8_t HighestDrivePresent();      // 0 = A:
+uint8_t get_current_drive();        // 0 = A:
+uint8_t HighestDrivePresent();      // 0 = A:; C: or the highest drive with a folder of its own
 const char * GetCurrentAppPath();   // path of the running program, from its environment
 
 // CON, \DEV\CON, /dev/con, or CON in any folder and with any extension.
@@ -35,5 +36,6 @@ bool GetDOSFilenameFromFCB( const uint8_t * fcbName, std::string & name );
 // the emulated memory.
 std::string ReadDosString( uint16_t segment, uint16_t offset, size_t limit = 260 );
 
-// Points the DOS file system at g_acRoot, with the current directory taken from the host.
+// Points the DOS file system at g_acRoot and the drive folders, with C:'s current directory
+// taken from the host.
 void InitializeDosFileSystem();

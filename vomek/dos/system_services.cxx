@@ -42,8 +42,8 @@ void DosSelectDisk()
         tracer.Trace( "  drive is out of range: %u\n", cpu.dl() );
         return;
     }
-    // Every drive is the root folder, so selecting one leaves the current directory alone.
-    tracer.Trace( "  new default drive: '%c'. highest drive present: %d\n", 'A' + cpu.dl(), highest );
+    g_dosFileSystem.SelectDrive( cpu.dl() );
+    tracer.Trace( "  new default drive: '%c'. highest drive present: %d\n", 'A' + get_current_drive(), highest );
 }
 
 void DosGetDefaultDrive()
@@ -135,7 +135,7 @@ void DosGetTime()
 void DosGetVersion()
 {
     // 3.30 is AL = 3, AH = 30: programs that need 3.30 compare AX with 1E03h.
-    cpu.set_ax( 0x1e03 );
+    cpu.set_ax( g_dosVersion );
     tracer.Trace( "  returning DOS version %d.%d\n", cpu.al(), cpu.ah() );
 }
 

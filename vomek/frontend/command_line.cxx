@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 namespace
 {
@@ -31,14 +32,16 @@ const char * const helpOptions[] = {
     "  -s:X             set processor speed in Hz.",
     "                     for 4.77 MHz 8086 use -s:4770000.",
     "                     for 4.77 MHz 8088 use -s:4500000.",
+    "  --dos-version=M.mm  report DOS version M.mm (2.00 to 9.99) instead of 3.30.",
+    "  --drive=X:folder host folder that maps to drive X: (not C:); repeatable.",
     "  -v               output version information and exit.",
     "  -?               output this help and exit.",
 };
 
 const char * const helpExamples[] = {
-    "  %s -u -e:include=.\\inc msc.exe demo.c,,\\;",
-    "  %s -u -e:lib=.\\lib link.exe demo,,\\;",
-    "  %s -u -e:include=.\\inc,lib=.\\lib demo.exe one two three",
+    "  %s -e:include=.\\\\inc msc.exe demo.c,,\\;",
+    "  %s -e:lib=.\\\\lib link.exe demo,,\\;",
+    "  %s -e:include=.\\\\inc,lib=.\\\\lib demo.exe one two three",
     "  %s -r:. QBX",
     "  %s -s:4770000 turbo.com",
 };
@@ -92,6 +95,53 @@ void PrintHelp( const char * error )
     fflush( stdout );
 }
 
+// "--name=value" or "--name" alone: the value (empty when none), or null for another option.
+const char * LongOptionValue( const char * arg, const char * name )
+{
+    size_t length = strlen( name );
+    if ( 0 != strncmp( arg, name, length ) || ( '=' != arg[ length ] && 0 != arg[ length ] ) )
+        return nullptr;
+    return '=' == arg[ length ] ? arg + length + 1 : arg + length;
+}
+
+// M.mm, from 2.00 to 9.99, as 30h returns it: the major version in AL, the minor in AH.
+uint16_t ParseDosVersion( const char * text )
+{
+    auto digit = []( char c ) { return c >= '0' && c <= '9'; };
+    if ( text[ 0 ] < '2' || text[ 0 ] > '9' || '.' != text[ 1 ] || !digit( text[ 2 ] ) || !digit( text[ 3 ] ) ||
+         0 != text[ 4 ] )
+        usage( ( std::string( "invalid DOS version '" ) + text + "': give it as M.mm, from 2.00 to 9.99" ).c_str() );
+    int major = text[ 0 ] - '0';
+    int minor = ( text[ 2 ] - '0' ) * 10 + ( text[ 3 ] - '0' );
+    return (uint16_t) ( ( minor << 8 ) | major );
+}
+
+// X:FOLDER: the folder goes to the letter's slot; C: is the root of -r.
+void TakeDriveFolder( const char * mapping, CommandLineOptions & options )
+{
+    char letter = (char) toupper( (unsigned char) mapping[ 0 ] );
+    if ( letter < 'A' || letter > 'Z' || ':' != mapping[ 1 ] || 0 == mapping[ 2 ] )
+        usage( ( std::string( "invalid drive mapping '" ) + mapping + "': give it as X:FOLDER" ).c_str() );
+    if ( 'C' == letter )
+        usage( "drive C: is the root folder, given with -r" );
+    std::string & folder = options.driveFolders[ letter - 'A' ];
+    if ( !folder.empty() )
+        usage( ( std::string( "drive " ) + letter + ": is mapped twice" ).c_str() );
+    folder = mapping + 2;
+}
+
+// The long options that take a value; false for any other argument.
+bool TakeLongOption( const char * arg, CommandLineOptions & options )
+{
+    if ( const char * version = LongOptionValue( arg, "--dos-version" ) )
+        options.dosVersion = ParseDosVersion( version );
+    else if ( const char * mapping = LongOptionValue( arg, "--drive" ) )
+        TakeDriveFolder( mapping, options );
+    else
+        return false;
+    return true;
+}
+
 // The long options every GNU program answers, with exit code 0 (the DOS-style -? and -v keep 1).
 void AnswerLongOption( const char * arg )
 {
@@ -136,6 +186,8 @@ CommandLineOptions ParseCommandLine( int argc, char * argv[] )
         if ( !IsOption( arg ) )
             break;
         AnswerLongOption( arg );
+        if ( TakeLongOption( arg, options ) )
+            continue;
 
         char letter = arg[ 1 ];
         if ( 'c' == letter )

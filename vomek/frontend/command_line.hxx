@@ -3,6 +3,7 @@
 
 #include "host/mox_kslog.hxx"
 
+#include <array>
 #include <cstdint>
 #include <string>
 
@@ -22,7 +23,9 @@ struct CommandLineOptions
     bool haveAffinityMask = false;    // -z
     uint64_t affinityMask = 0;
     KeystrokeMode keystrokeMode = ksm_None;   // -kw / -kr
+    uint16_t dosVersion = 0x1e03;     // --dos-version=M.mm as int 21h 30h reports it; 3.30
     std::string rootArg = "/";        // -r
+    std::array<std::string, 26> driveFolders;   // --drive=X:FOLDER as given, by letter (0 = A:)
     std::string program;              // PROGRAM as given
     std::string commandTail;          // DOS command tail: " arg1 arg2", at most 126 bytes
 };

@@ -4,6 +4,7 @@ char g_thisApp[ HostPathLimit ] = "vomek";
 char logFile[ HostPathLimit + 10 ] = "vomek.log";
 char acRootArg[ HostPathLimit ] = "/";
 char g_acRoot[ HostPathLimit ] = "/";
+std::array<std::string, 26> g_driveFolders;
 char g_acApp[ HostPathLimit ] = "";
 
 uint64_t g_msAtStart = 0;
@@ -15,6 +16,7 @@ bool g_fillDOSMemoryBlocks = false;
 bool g_PackedFileCorruptWorkaround = false;
 bool g_validateState = false;
 uint16_t g_segHardware = 0xb800;
+uint16_t g_dosVersion = 0x1e03;   // 3.30
 
 bool g_haltExecution = false;
 bool g_waitingInHlt = false;

@@ -65,6 +65,23 @@ void ResolveRoot( const std::string & rootArg )
     tracer.Trace( "root full path: '%s'\n", g_acRoot );
 }
 
+// The host folders of --drive, each an existing folder, as full paths ending in "/".
+void ResolveDriveFolders( const std::array<std::string, 26> & folders )
+{
+    for ( size_t drive = 0; drive < folders.size(); drive++ )
+    {
+        if ( folders[ drive ].empty() )
+            continue;
+        std::string full = HostFullPath( folders[ drive ].c_str() );
+        if ( full.empty() || !HostIsFolder( full ) )
+            usage( ( "--drive folder '" + folders[ drive ] + "' of " + (char) ( 'A' + drive ) + ": isn't a folder" ).c_str() );
+        if ( '/' != full.back() )
+            full += '/';
+        g_driveFolders[ drive ] = full;
+        tracer.Trace( "drive %c: full path: '%s'\n", (char) ( 'A' + drive ), full.c_str() );
+    }
+}
+
 // PROGRAM as given, then with .COM, then with .EXE; names match ignoring case.
 void FindProgram( const std::string & program )
 {
@@ -149,10 +166,12 @@ int RunEmulator( int argc, char * argv[] )
     CommandLineOptions options = ParseCommandLine( argc, argv );
     OpenTraceLog( options );
     ResolveRoot( options.rootArg );
+    ResolveDriveFolders( options.driveFolders );
     FindProgram( options.program );
 
     if ( EndsWithIgnoringCase( g_acApp, "pas2.exe" ) || g_PackedFileCorruptWorkaround )
         g_segHardware = 0xa000;
+    g_dosVersion = options.dosVersion;
     if ( options.haveAffinityMask )
         ApplyAffinityMask( options.affinityMask );
     RestoreKeystrokes( options.keystrokeMode );

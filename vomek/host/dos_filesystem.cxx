@@ -3,9 +3,11 @@
 #include "host/dos_names.hxx"
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <ctime>
 #include <dirent.h>
+#include <filesystem>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,6 +16,7 @@ CDosFileSystem g_dosFileSystem;
 namespace
 {
 constexpr const char * NullDevicePath = "/dev/null";
+constexpr int MaxLinkHops = 40;
 
 std::vector<std::string> SplitDosPath( const std::string & path )
 {
@@ -93,6 +96,43 @@ void AppendDosComponent( std::string & path, const std::string & part )
     path += part;
 }
 
+std::string WithFinalSlash( const std::string & folder )
+{
+    return folder.empty() || '/' != folder.back() ? folder + '/' : folder;
+}
+
+// `path` with the links on its way followed as far as it exists, or "" when that fails. A last
+// link that leads nowhere is followed too: a file created through it would land at its target.
+std::string FollowedPath( const std::string & path )
+{
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    fs::path followed( path );
+    for ( int hops = 0; hops < MaxLinkHops && fs::is_symlink( fs::symlink_status( followed, ec ) ); hops++ )
+    {
+        fs::path target = fs::read_symlink( followed, ec );
+        if ( ec )
+            return "";
+        followed = target.is_absolute() ? target : followed.parent_path() / target;
+    }
+    fs::path real = fs::weakly_canonical( followed, ec );
+    return ec ? "" : real.string();
+}
+
+// A drive's folder with its links followed, ending in "/"; the folder itself where that fails.
+std::string RealFolder( const std::string & folder )
+{
+    std::string real = FollowedPath( folder );
+    return WithFinalSlash( real.empty() ? folder : real );
+}
+
+// The letter of "X:" (0 = A:), or a value beyond every drive for anything but a letter.
+uint8_t LetterOf( char c )
+{
+    char upper = (char) toupper( (unsigned char) c );
+    return ( upper >= 'A' && upper <= 'Z' ) ? (uint8_t) ( upper - 'A' ) : DosDriveCount;
+}
+
 std::string LastName( const std::string & path )
 {
     size_t slash = path.find_last_of( '/', path.size() > 1 ? path.size() - 2 : 0 );
@@ -133,19 +173,25 @@ void HostTimeToDos( int64_t seconds, uint16_t & dosDate, uint16_t & dosTime )
     dosTime = (uint16_t) ( ( local.tm_hour << 11 ) | ( local.tm_min << 5 ) | ( std::min( local.tm_sec, 59 ) / 2 ) );
 }
 
+CDosFileSystem::CDosFileSystem()
+{
+    drives[ DosDriveC ].root.assign( 1, '/' );
+    drives[ DosDriveC ].realRoot.assign( 1, '/' );
+}
+
 void CDosFileSystem::SetRoot( const std::string & newRoot, const std::string & hostCurrentDirectory )
 {
-    root = newRoot.empty() ? "/" : newRoot;
-    if ( '/' != root.back() )
-        root += '/';
+    drives = {};
+    current = DosDriveC;
+    std::string & root = drives[ DosDriveC ].root;
+    std::vector<std::string> & cwd = drives[ DosDriveC ].cwd;
+    root = WithFinalSlash( newRoot );
+    drives[ DosDriveC ].realRoot = RealFolder( root );
     folders.clear();
-    cwd.clear();
-    std::string current = hostCurrentDirectory;
-    if ( !current.empty() && '/' != current.back() )
-        current += '/';
-    if ( 0 == current.compare( 0, root.size(), root ) )
+    std::string hostCurrent = WithFinalSlash( hostCurrentDirectory );
+    if ( 0 == hostCurrent.compare( 0, root.size(), root ) )
     {
-        std::string below = current.substr( root.size() );
+        std::string below = hostCurrent.substr( root.size() );
         size_t start = 0;
         while ( start < below.size() )
         {
@@ -158,15 +204,51 @@ void CDosFileSystem::SetRoot( const std::string & newRoot, const std::string & h
     }
 }
 
-std::string CDosFileSystem::HostFolder( const std::vector<std::string> & components ) const
+void CDosFileSystem::MapDrive( uint8_t drive, const std::string & folder )
 {
-    std::string folder = root;
+    if ( drive < DosDriveCount && !folder.empty() )
+        drives[ drive ] = { WithFinalSlash( folder ), RealFolder( folder ), {} };
+}
+
+uint8_t CDosFileSystem::HighestDrive() const
+{
+    uint8_t highest = DosDriveC;
+    for ( uint8_t drive = DosDriveC; drive < DosDriveCount; drive++ )
+        if ( !drives[ drive ].root.empty() )
+            highest = drive;
+    return highest;
+}
+
+void CDosFileSystem::SelectDrive( uint8_t drive )
+{
+    if ( drive <= HighestDrive() )
+        current = DriveOf( drive );
+}
+
+uint8_t CDosFileSystem::DriveOf( uint8_t letter ) const
+{
+    return ( letter < DosDriveCount && !drives[ letter ].root.empty() ) ? letter : DosDriveC;
+}
+
+bool CDosFileSystem::StaysOnDrive( uint8_t drive, const std::string & hostPath ) const
+{
+    const std::string & top = drives[ drive ].realRoot;
+    return "/" == top || 0 == WithFinalSlash( FollowedPath( hostPath ) ).compare( 0, top.size(), top );
+}
+
+std::string CDosFileSystem::HostFolder( uint8_t drive, const std::vector<std::string> & components ) const
+{
+    std::string folder = drives[ drive ].root;
     for ( const std::string & part : components )
         folder += part + "/";
     return folder;
 }
 
-std::string CDosFileSystem::CurrentHostFolder() const { return HostFolder( cwd ); }
+std::string CDosFileSystem::CurrentHostFolder( uint8_t drive ) const
+{
+    uint8_t own = DriveOf( drive );
+    return HostFolder( own, drives[ own ].cwd );
+}
 
 std::vector<std::string> CDosFileSystem::Refresh( const std::string & folder )
 {
@@ -264,10 +346,15 @@ DosResolvedPath CDosFileSystem::Resolve( const std::string & dosPath )
 
     std::vector<std::string> components;
     std::string rest = path;
+    uint8_t drive = current;
     if ( path.size() >= 2 && ':' == path[ 1 ] )
+    {
+        drive = DriveOf( LetterOf( path[ 0 ] ) );
         rest = path.substr( 2 );
+    }
+    result.drive = drive;
     if ( rest.empty() || '\\' != rest[ 0 ] )
-        components = cwd;
+        components = drives[ drive ].cwd;
 
     std::vector<std::string> parts = SplitDosPath( rest );
     bool folderExists = true;
@@ -293,7 +380,7 @@ DosResolvedPath CDosFileSystem::Resolve( const std::string & dosPath )
             result.holdable = false;
             return result;
         }
-        std::string folder = HostFolder( components );
+        std::string folder = HostFolder( drive, components );
         std::string host;
         if ( folderExists && !( last && HasWildcards( part ) ) )
             host = Lookup( folder, part );
@@ -318,25 +405,27 @@ DosResolvedPath CDosFileSystem::Resolve( const std::string & dosPath )
         result.hostPath = NullDevicePath;
     else if ( DosDevice::None == result.device )
     {
-        result.hostPath = HostFolder( components );
+        result.hostPath = HostFolder( drive, components );
         if ( !components.empty() )
             result.hostPath.pop_back();
+        if ( !StaysOnDrive( drive, result.hostPath ) )
+        {
+            // A link that leads out of the drive's folder is as if nothing were there.
+            result.hostPath.clear();
+            result.folderExists = false;
+        }
     }
     return result;
 }
 
-std::string CDosFileSystem::CurrentDirectory( size_t limit )
+std::string CDosFileSystem::CurrentDirectory( uint8_t letter )
 {
+    uint8_t drive = DriveOf( letter );
     std::string text;
-    for ( const std::string & part : cwd )
-        AppendDosComponent( text, part );
-    if ( text.size() <= limit )
-        return text;
-    text.clear();
     std::vector<std::string> walked;
-    for ( const std::string & part : cwd )
+    for ( const std::string & part : drives[ drive ].cwd )
     {
-        AppendDosComponent( text, ShortNameOf( HostFolder( walked ), part ) );
+        AppendDosComponent( text, ShortNameOf( HostFolder( drive, walked ), part ) );
         walked.push_back( part );
     }
     return text;
@@ -350,7 +439,7 @@ uint16_t CDosFileSystem::ChangeDirectory( const std::string & dosPath )
     struct stat st {};
     if ( 0 != stat( target.hostPath.c_str(), &st ) || !S_ISDIR( st.st_mode ) )
         return 3;
-    cwd = target.components;
+    drives[ target.drive ].cwd = target.components;
     return 0;
 }
 
@@ -361,11 +450,10 @@ int CDosFileSystem::MakeDirectory( const std::string & hostPath )
 
 int CDosFileSystem::RemoveDirectory( const std::string & hostPath )
 {
-    std::string parent = HostFolder( cwd );
-    if ( !parent.empty() )
-        parent.pop_back();
-    if ( hostPath == parent || hostPath + "/" == root )
-        return EBUSY;   // DOS refuses to remove the current directory and the root
+    for ( uint8_t drive = 0; drive < DosDriveCount; drive++ )
+        if ( !drives[ drive ].root.empty() &&
+             ( hostPath + "/" == HostFolder( drive, drives[ drive ].cwd ) || hostPath + "/" == drives[ drive ].root ) )
+            return EBUSY;   // DOS refuses to remove a current directory and a drive's top
     return 0 == rmdir( hostPath.c_str() ) ? 0 : errno;
 }
 
@@ -425,16 +513,14 @@ uint16_t CDosFileSystem::Search( const std::string & dosPattern, std::vector<Dos
     if ( pattern.empty() || !( device || IsHoldableNamePart( pattern ) ) )
         return 3;
 
-    std::vector<std::string> components = cwd;
+    DosResolvedPath resolved = Resolve( folderPart + "." );
     if ( !folderPart.empty() )
     {
-        DosResolvedPath folder = Resolve( folderPart + "." );
         struct stat st {};
-        if ( !folder.folderExists || 0 != stat( folder.hostPath.c_str(), &st ) || !S_ISDIR( st.st_mode ) )
+        if ( !resolved.folderExists || 0 != stat( resolved.hostPath.c_str(), &st ) || !S_ISDIR( st.st_mode ) )
             return 3;
-        components = folder.components;
     }
-    std::string folder = HostFolder( components );
+    std::string folder = HostFolder( resolved.drive, resolved.components );
 
     // A device name without wildcards is found in every folder, as DOS finds it: COPY CON and
     // IF EXIST DIR\NUL rely on that.
@@ -445,8 +531,8 @@ uint16_t CDosFileSystem::Search( const std::string & dosPattern, std::vector<Dos
     }
 
     std::vector<std::string> names;
-    if ( !components.empty() )
-        names = { ".", ".." };   // the root has no dot entries, as in DOS
+    if ( !resolved.components.empty() )
+        names = { ".", ".." };   // a drive's top has no dot entries, as in DOS
     std::vector<std::string> listed = Refresh( folder );
     names.insert( names.end(), listed.begin(), listed.end() );
 
@@ -457,8 +543,11 @@ uint16_t CDosFileSystem::Search( const std::string & dosPattern, std::vector<Dos
         if ( !MatchesDosPattern( pattern, shortName ) && !( exact && EqualsIgnoringCase( name, pattern ) ) )
             continue;
         struct stat st {};
+        if ( 0 != lstat( ( folder + name ).c_str(), &st ) ||
+             ( S_ISLNK( st.st_mode ) && !StaysOnDrive( resolved.drive, folder + name ) ) )
+            continue;   // links out of the drive's folder and entries gone meanwhile
         if ( 0 != stat( ( folder + name ).c_str(), &st ) )
-            continue;   // dangling links and entries gone meanwhile
+            continue;   // dangling links
         if ( !S_ISDIR( st.st_mode ) && !S_ISREG( st.st_mode ) )
             continue;   // pipes, sockets and devices are nothing a DOS program could use
         entries.push_back( { shortName, name, InfoFromStat( name, st ) } );

@@ -1,10 +1,12 @@
 #pragma once
-// A host folder made to look like a DOS drive: every drive letter is that root folder; names
-// are found whatever their case; host names that are not valid 8.3 names get stable NAME~N.EXT
-// aliases that can be used wherever the name can; "." and ".." never lead above the root; the
-// DOS device names stand for devices, not files. Paths handed out are absolute host paths that
-// always lie below the root.
+// Host folders made to look like DOS drives: the root folder is C: and every letter without a
+// folder of its own; names are found whatever their case; host names that are not valid 8.3
+// names get stable NAME~N.EXT aliases that can be used wherever the name can; "." and "..",
+// and host links, never lead out of a drive's folder; each drive has its own current
+// directory; the DOS device names stand for devices, not files. Paths handed out are absolute
+// host paths that always lie below the folder of the drive they name.
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <set>
@@ -18,10 +20,14 @@ enum class DosDevice
     Null,     // NUL and the devices with nothing behind them (PRN, AUX, COMn, LPTn, CLOCK$)
 };
 
+constexpr uint8_t DosDriveCount = 26;
+constexpr uint8_t DosDriveC = 2;   // drives count from 0 = A:
+
 struct DosResolvedPath
 {
-    std::string hostPath;                 // absolute, below the root; "" for an empty DOS path
-    std::vector<std::string> components;  // host names below the root
+    std::string hostPath;                 // absolute, below the drive's folder; "" for an empty DOS path
+    uint8_t drive = DosDriveC;            // the drive whose folder the path lies in
+    std::vector<std::string> components;  // host names below that folder
     bool folderExists = false;            // every component but the last names an existing folder
     DosDevice device = DosDevice::None;
     // False for a path with a part DOS could not hold (a control character, "|", ...): such a
@@ -59,20 +65,32 @@ struct DosDirectoryEntry
 class CDosFileSystem
 {
 public:
-    // `root` is an absolute host folder; a missing final "/" is added. The current directory
-    // starts at `hostCurrentDirectory` when that lies below the root, else at the root.
+    CDosFileSystem();
+
+    // `root` (an absolute host folder; a missing final "/" is added) becomes C: and every
+    // letter, with C: the current drive. C:'s current directory starts at
+    // `hostCurrentDirectory` when that lies below the root, else at the root.
     void SetRoot( const std::string & root, const std::string & hostCurrentDirectory );
-    const std::string & Root() const { return root; }
+    const std::string & Root() const { return drives[ DosDriveC ].root; }
+    // Gives `drive` an absolute host folder of its own; its current directory starts at its top.
+    void MapDrive( uint8_t drive, const std::string & folder );
+
+    // The drives present are A: to this one: C:, or the highest letter with a folder of its own.
+    uint8_t HighestDrive() const;
+    uint8_t CurrentDrive() const { return current; }
+    // Makes a present drive current; a letter without a folder of its own is C:.
+    void SelectDrive( uint8_t drive );
 
     DosResolvedPath Resolve( const std::string & dosPath );
 
-    // DOS form of the current directory, without drive and leading backslash ("" at the root).
-    // Host names are kept; when that text would exceed `limit` characters, short names are used.
-    std::string CurrentDirectory( size_t limit );
-    // DOS error code: 0, or 3 (path not found).
+    // DOS form of a drive's current directory, without drive and leading backslash ("" at its
+    // top): the 8.3 names under which DOS sees its folders, so upper case as DOS stores names.
+    std::string CurrentDirectory( uint8_t drive );
+    // Changes the current directory of the drive the path names. DOS error code: 0, or 3 (path
+    // not found).
     uint16_t ChangeDirectory( const std::string & dosPath );
-    // Host folder of the current directory (absolute, ends in "/").
-    std::string CurrentHostFolder() const;
+    // Host folder of a drive's current directory (absolute, ends in "/").
+    std::string CurrentHostFolder( uint8_t drive ) const;
 
     // Host errno values: 0 on success.
     int MakeDirectory( const std::string & hostPath );
@@ -97,14 +115,26 @@ private:
         std::set<std::string> aliasesGiven;
     };
 
-    std::string HostFolder( const std::vector<std::string> & components ) const;
+    struct Drive
+    {
+        std::string root;              // absolute, ends in "/"; "" for a letter that is C:
+        std::string realRoot;          // the root with its links followed, ends in "/"
+        std::vector<std::string> cwd;  // host names below the root
+    };
+
+    // Whether `hostPath`, its links followed, lies below the drive's folder.
+    bool StaysOnDrive( uint8_t drive, const std::string & hostPath ) const;
+
+    // The drive whose folder a letter (0 = A:) stands for: itself, or C:.
+    uint8_t DriveOf( uint8_t letter ) const;
+    std::string HostFolder( uint8_t drive, const std::vector<std::string> & components ) const;
     // Lists the folder and brings its short names up to date; returns the sorted host names.
     std::vector<std::string> Refresh( const std::string & folder );
     // The host name in `folder` that DOS name `name` means, or "" when there is none.
     std::string Lookup( const std::string & folder, const std::string & name );
 
-    std::string root = "/";
-    std::vector<std::string> cwd;
+    std::array<Drive, DosDriveCount> drives;
+    uint8_t current = DosDriveC;
     std::map<std::string, FolderNames> folders;
 };
 

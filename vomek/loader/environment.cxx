@@ -74,10 +74,22 @@ std::string EnvironmentStrings( uint16_t segment )
 void SquashDOSFullPathToRoot( char * fullPath )
 {
     tracer.Trace( "  squash starting with '%s'\n", fullPath );
+    char drive = 0;
     size_t rootLength = strlen( g_acRoot );
     if ( 0 == strncmp( fullPath, g_acRoot, rootLength ) )
+        drive = 'C';
+    for ( size_t d = 0; d < g_driveFolders.size(); d++ )
     {
-        std::string dos = "C:\\";
+        const std::string & folder = g_driveFolders[ d ];
+        if ( !folder.empty() && ( !drive || folder.size() > rootLength ) && 0 == strncmp( fullPath, folder.c_str(), folder.size() ) )
+        {
+            drive = (char) ( 'A' + d );
+            rootLength = folder.size();
+        }
+    }
+    if ( drive )
+    {
+        std::string dos = std::string( 1, drive ) + ":\\";
         for ( const char * p = fullPath + rootLength; *p; p++ )
             dos += '/' == *p ? '\\' : (char) toupper( (unsigned char) *p );
         snprintf( fullPath, HostPathLimit, "%s", dos.c_str() );   // never longer than the host path

@@ -37,9 +37,10 @@ uint16_t LoadOverlay( const char * app, uint16_t CodeSegment, uint16_t segReloca
 // Lays down the PSP at segment, whose block the arena must already hold.
 void InitializePSP( uint16_t segment, const char * acAppArgs, uint8_t lenAppArgs, uint16_t segEnvironment );
 
-// Rewrites a host path below the root folder (g_acRoot) in place as the DOS path C:\...
-// (upper case, backslashes); a path outside the root is left alone. fullPath holds at least
-// HostPathLimit bytes.
+// Rewrites a host path below the root folder (g_acRoot) or a drive's own folder
+// (g_driveFolders) in place as the DOS path C:\... or X:\... (upper case, backslashes; the
+// longest folder that holds it gives the drive); a path outside them all is left alone.
+// fullPath holds at least HostPathLimit bytes.
 void SquashDOSFullPathToRoot( char * fullPath );
 
 // Finds a program for exec: as named, with .COM or .EXE appended, or along the PATH of the

@@ -3,7 +3,9 @@
 #include "run_program.hxx"
 
 #include <algorithm>
+#include <filesystem>
 #include <gtest/gtest.h>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -29,13 +31,15 @@ const std::string helpBody =
     "  -s:X             set processor speed in Hz.\n"
     "                     for 4.77 MHz 8086 use -s:4770000.\n"
     "                     for 4.77 MHz 8088 use -s:4500000.\n"
+    "  --dos-version=M.mm  report DOS version M.mm (2.00 to 9.99) instead of 3.30.\n"
+    "  --drive=X:folder host folder that maps to drive X: (not C:); repeatable.\n"
     "  -v               output version information and exit.\n"
     "  -?               output this help and exit.\n"
     "\n"
     "Examples:\n"
-    "  vomek -u -e:include=.\\inc msc.exe demo.c,,\\;\n"
-    "  vomek -u -e:lib=.\\lib link.exe demo,,\\;\n"
-    "  vomek -u -e:include=.\\inc,lib=.\\lib demo.exe one two three\n"
+    "  vomek -e:include=.\\\\inc msc.exe demo.c,,\\;\n"
+    "  vomek -e:lib=.\\\\lib link.exe demo,,\\;\n"
+    "  vomek -e:include=.\\\\inc,lib=.\\\\lib demo.exe one two three\n"
     "  vomek -r:. QBX\n"
     "  vomek -s:4770000 turbo.com\n"
     "Built for ";
@@ -48,6 +52,28 @@ ProgramResult RunVomek( const std::vector<std::string> & args, const std::string
     run.workingDir = cwd;
     run.timeoutSeconds = 30;
     return RunProgram( run );
+}
+
+// The example lines of the help text ("  vomek ...") and of the man page's EXAMPLES ("\tvomek ...",
+// scdoc's escapes taken away), as a user would paste them into a shell.
+std::vector<std::string> Examples()
+{
+    std::vector<std::string> examples;
+    std::istringstream help( RunVomek( { "--help" } ).out );
+    for ( std::string line; std::getline( help, line ); )
+        if ( 0 == line.rfind( "  vomek ", 0 ) )
+            examples.push_back( line.substr( 2 ) );
+    std::string page = ReadFile( VOMEK_MAN_PAGE );
+    std::istringstream lines( page.substr( page.find( "# EXAMPLES" ) ) );
+    for ( std::string line; std::getline( lines, line ); )
+        if ( 0 == line.rfind( "\tvomek ", 0 ) )
+        {
+            std::string unescaped;
+            for ( size_t i = 1; i < line.size(); i++ )
+                unescaped += ( '\\' == line[ i ] && i + 1 < line.size() ) ? line[ ++i ] : line[ i ];
+            examples.push_back( unescaped );
+        }
+    return examples;
 }
 
 struct UsageErrorCase
@@ -85,6 +111,22 @@ INSTANTIATE_TEST_SUITE_P( CommandLine, UsageError, ::testing::Values(
     UsageErrorCase { { "-u", "prog" }, "invalid argument specified" },
     UsageErrorCase { { "-", "prog" }, "invalid argument specified" },
     UsageErrorCase { { "/x", "prog" }, "invalid argument specified" },
+    UsageErrorCase { { "--dos-version", "prog" }, "invalid DOS version '': give it as M.mm, from 2.00 to 9.99" },
+    UsageErrorCase { { "--dos-version=4", "prog" }, "invalid DOS version '4': give it as M.mm, from 2.00 to 9.99" },
+    UsageErrorCase { { "--dos-version=4.0", "prog" }, "invalid DOS version '4.0': give it as M.mm, from 2.00 to 9.99" },
+    UsageErrorCase { { "--dos-version=1.25", "prog" }, "invalid DOS version '1.25': give it as M.mm, from 2.00 to 9.99" },
+    UsageErrorCase { { "--dos-version=10.00", "prog" }, "invalid DOS version '10.00': give it as M.mm, from 2.00 to 9.99" },
+    UsageErrorCase { { "--dos-version=4.00x", "prog" }, "invalid DOS version '4.00x': give it as M.mm, from 2.00 to 9.99" },
+    UsageErrorCase { { "--dos-versions=4.00", "prog" }, "invalid argument specified" },
+    UsageErrorCase { { "--drive", "prog" }, "invalid drive mapping '': give it as X:FOLDER" },
+    UsageErrorCase { { "--drive=D", "prog" }, "invalid drive mapping 'D': give it as X:FOLDER" },
+    UsageErrorCase { { "--drive=D:", "prog" }, "invalid drive mapping 'D:': give it as X:FOLDER" },
+    UsageErrorCase { { "--drive=DD:.", "prog" }, "invalid drive mapping 'DD:.': give it as X:FOLDER" },
+    UsageErrorCase { { "--drive=1:.", "prog" }, "invalid drive mapping '1:.': give it as X:FOLDER" },
+    UsageErrorCase { { "--drive=c:.", "prog" }, "drive C: is the root folder, given with -r" },
+    UsageErrorCase { { "--drive=d:.", "--drive=D:..", "prog" }, "drive D: is mapped twice" },
+    UsageErrorCase { { "--drive=e:no-such-folder", "prog" }, "--drive folder 'no-such-folder' of E: isn't a folder" },
+    UsageErrorCase { { "--drive=E:PROG.COM", "prog" }, "--drive folder 'PROG.COM' of E: isn't a folder" },
     UsageErrorCase { { "-r:no-such-folder", "prog" }, "/r root argument 'no-such-folder' isn't a folder" },
     UsageErrorCase { { "-r:PROG.COM", "prog" }, "/r root argument 'PROG.COM' isn't a folder" },
     UsageErrorCase { { "-r:", "prog" }, "error parsing /r argument ''. does the folder exist?" },
@@ -97,6 +139,33 @@ TEST( CommandLine, QuestionMarkPrintsHelpWithoutErrorAndExitsWithOne )
     auto r = RunVomek( { "-?" } );
     EXPECT_EQ( 1, r.exitCode );
     EXPECT_EQ( helpBody, r.out.substr( 0, helpBody.size() ) );
+}
+
+// Pasted into a shell in a folder that holds the programs they name (stand-ins that end at
+// once), the examples run: every option in them exists.
+TEST( CommandLine, EveryExampleOfTheHelpAndTheManPageRunsAsWritten )
+{
+    TempDir dir;
+    for ( const char * name : { "msc.exe", "link.exe", "demo.exe", "cl.exe" } )
+        CopyFile( std::string( DOS_FIXTURE_DIR ) + "/LD_RELOC.EXE", dir.file( name ) );
+    std::filesystem::create_directories( dir.file( "build/dos" ) );
+    std::filesystem::create_directories( dir.file( "src" ) );
+    std::filesystem::create_directories( dir.file( "tools" ) );
+    CopyFile( std::string( DOS_FIXTURE_DIR ) + "/LD_RELOC.EXE", dir.file( "tools/nmake.exe" ) );
+    for ( const char * name : { "QBX.COM", "turbo.com", "PROG.COM", "build/dos/HELLO.COM" } )
+        CopyFile( std::string( DOS_FIXTURE_DIR ) + "/HALT.COM", dir.file( name ) );
+    std::vector<std::string> examples = Examples();
+    EXPECT_EQ( 10u, examples.size() );
+    for ( const std::string & example : examples )
+    {
+        ProgramRun run;
+        run.args = { "/bin/sh", "-c", "'" VOMEK_BINARY "'" + example.substr( example.find( ' ' ) ) };
+        run.workingDir = dir.path();
+        run.timeoutSeconds = 30;
+        ProgramResult r = RunProgram( run );
+        EXPECT_EQ( 0, r.exitCode ) << example << "\n" << r.out;
+        EXPECT_EQ( std::string::npos, r.out.find( "error: " ) ) << example << "\n" << r.out;
+    }
 }
 
 TEST( CommandLine, VersionLineThenEmptyLineAndExitOne )

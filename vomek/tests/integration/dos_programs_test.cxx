@@ -168,6 +168,23 @@ TEST( DosPrograms, TheCurrentDirectoryIsTheHostOneBelowTheRoot )
     EXPECT_EQ( "INNER.C\r\n", r.out );
 }
 
+// D: in a folder of its own, beside the root: what the program writes there lands in that
+// folder, nothing of it in the root.
+TEST( DosPrograms, ADriveMappedToAnotherFolderKeepsToIt )
+{
+    DosRoot root;
+    TempDir d;
+    fs::create_directory( d.file( "Sub" ) );
+    WriteFile( d.file( "Six.txt" ), "on d\r\n" );
+    ProgramResult r = root.Run( { "--drive=D:" + d.path(), "DOS_DRIVES.COM" } );
+    EXPECT_EQ( 0, r.exitCode ) << r.out;
+    EXPECT_EQ( "d", ReadFile( d.file( "Sub/NEW.TXT" ) ) );
+    EXPECT_TRUE( FileExists( d.file( "Sub/FCBFILE.TXT" ) ) );
+    EXPECT_FALSE( FileExists( root.Host( "NEW.TXT" ) ) );
+    EXPECT_FALSE( FileExists( root.Host( "Sub/NEW.TXT" ) ) );
+    EXPECT_FALSE( FileExists( root.Host( "FCBFILE.TXT" ) ) );
+}
+
 TEST( DosPrograms, AFolderWalkGoesOnAcrossExecCalls )
 {
     DosRoot root;

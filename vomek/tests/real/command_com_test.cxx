@@ -19,12 +19,15 @@ protected:
         root.Write( "Docs/Notes.txt", Dos( "a note\n" ) );
     }
 
-    // The command's output after the empty line COMMAND.COM starts with.
-    ProgramResult Command( const std::string & line, const std::string & below = "" )
+    // The command's output after the empty line COMMAND.COM starts with. `options` are vomek's
+    // own, given before the comspec.
+    ProgramResult Command( const std::string & line, const std::string & below = "",
+                           std::vector<std::string> options = {} )
     {
         std::vector<std::string> program = { below.empty() ? "command.com" : root.Host( "command.com" ), "/C" };
         program.push_back( line );
-        return root.Run( { "-e:COMSPEC=C:\\COMMAND.COM" }, program, "", below, 30 );
+        options.push_back( "-e:COMSPEC=C:\\COMMAND.COM" );
+        return root.Run( options, program, "", below, 30 );
     }
 
     RealDosRoot root;
@@ -38,6 +41,16 @@ TEST_F( CommandCom, VerShowsThreeThirty )
     ProgramResult r = Command( "VER" );
     EXPECT_EQ( 0, r.exitCode );
     EXPECT_TRUE( Contains( r.out, "MS-DOS Version  3.30\r\n" ) ) << r.out;
+}
+
+TEST_F( CommandCom, VerShowsTheVersionGivenOnTheCommandLine )
+{
+    for ( const char * version : { "4.00", "5.00", "2.11" } )
+    {
+        ProgramResult r = Command( "VER", "", { std::string( "--dos-version=" ) + version } );
+        EXPECT_EQ( 0, r.exitCode ) << version;
+        EXPECT_TRUE( Contains( r.out, std::string( "MS-DOS Version  " ) + version + "\r\n" ) ) << r.out;
+    }
 }
 
 TEST_F( CommandCom, DirListsFilesAndFoldersWithoutAVolumeLabel )
@@ -91,6 +104,57 @@ TEST_F( CommandCom, BatchFileWithForEchoAndIfExist )
     EXPECT_EQ( 0, r.exitCode );
     EXPECT_TRUE( Contains( r.out, "item a\r\nitem b\r\nitem c\r\nfound hello\r\nno nosuch\r\none and two\r\n" ) ) << r.out;
     EXPECT_FALSE( Contains( r.out, "found nosuch" ) ) << r.out;
+}
+
+TEST_F( CommandCom, CdShowsTheCurrentDirectoryInUpperCase )
+{
+    ProgramResult r = Command( "CD", "Docs" );
+    EXPECT_EQ( 0, r.exitCode );
+    EXPECT_TRUE( Contains( r.out, "C:\\DOCS\r\n" ) ) << r.out;
+}
+
+// D: in a folder of its own beside the root: COMMAND.COM changes to it, keeps a current
+// directory there while C: keeps its own, lists it and copies between the drives.
+TEST_F( CommandCom, WorksOnADriveMappedToAnotherFolder )
+{
+    TempDir d;
+    std::filesystem::create_directory( d.file( "Sub" ) );
+    WriteFile( d.file( "Six.txt" ), Dos( "on d\n" ) );
+    CopyFile( std::string( DOS_FIXTURE_DIR ) + "/DOS_HELLO.COM", d.file( "Sub/Hi.com" ) );
+    root.Write( "Drives.Bat", Dos( "D:\nCD SUB\nCD\nCOPY C:HELLO.TXT\nC:\nCD\nCD D:\nDIR D:\n"
+                                   "COPY D:\\SIX.TXT C:\nTYPE D:HELLO.TXT\nD:HI\nDIR E:\n" ) );
+    ProgramResult r = Command( "drives", "", { "--drive=D:" + d.path() } );
+    EXPECT_EQ( 0, r.exitCode );
+    EXPECT_TRUE( Contains( r.out, "D>CD\r\nD:\\SUB\r\n" ) ) << r.out;
+    EXPECT_TRUE( Contains( r.out, "C>CD\r\nC:\\\r\n" ) ) << r.out;
+    EXPECT_TRUE( Contains( r.out, "C>CD D:\r\nD:\\SUB\r\n" ) ) << r.out;
+    EXPECT_TRUE( Contains( r.out, " Volume in drive D has no label\r\n Directory of  D:\\SUB\r\n" ) ) << r.out;
+    EXPECT_TRUE( Contains( r.out, "\r\nHELLO    TXT" ) ) << r.out;
+    EXPECT_TRUE( Contains( r.out, "C>TYPE D:HELLO.TXT\r\nhello there\r\n" ) ) << r.out;
+    EXPECT_TRUE( Contains( r.out, "C>D:HI\r\nhello\r\n" ) ) << r.out;   // found in D:'s current directory
+    EXPECT_TRUE( Contains( r.out + r.err, "Invalid drive specification" ) ) << r.out;
+    EXPECT_EQ( Dos( "hello there\n" ), ReadFile( d.file( "Sub/HELLO.TXT" ) ) );
+    EXPECT_EQ( Dos( "on d\n" ), root.Read( "SIX.TXT" ) );
+    EXPECT_FALSE( root.Exists( "SUB" ) );
+}
+
+// Host links that lead out of the root: nothing is read or written through them.
+TEST_F( CommandCom, LinksOutOfTheRootAreNotFollowed )
+{
+    TempDir outside;
+    WriteFile( outside.file( "Secret.txt" ), Dos( "secret\n" ) );
+    std::filesystem::create_directory_symlink( outside.path(), root.Host( "Out" ) );
+    std::filesystem::create_symlink( outside.file( "Secret.txt" ), root.Host( "Pw" ) );
+    std::filesystem::create_symlink( outside.file( "Made.txt" ), root.Host( "Dangle" ) );
+    root.Write( "Links.Bat", Dos( "TYPE OUT\\SECRET.TXT\nTYPE PW\nCOPY HELLO.TXT DANGLE\nCOPY HELLO.TXT OUT\nDIR\n" ) );
+    ProgramResult r = Command( "links" );
+    EXPECT_EQ( 0, r.exitCode );
+    EXPECT_FALSE( Contains( r.out, "secret" ) ) << r.out;
+    EXPECT_FALSE( Contains( r.out, "OUT      " ) ) << r.out;
+    EXPECT_FALSE( Contains( r.out, "PW       " ) ) << r.out;
+    EXPECT_FALSE( FileExists( outside.file( "Made.txt" ) ) );
+    EXPECT_FALSE( FileExists( outside.file( "HELLO.TXT" ) ) );
+    EXPECT_EQ( Dos( "secret\n" ), ReadFile( outside.file( "Secret.txt" ) ) );
 }
 
 // COMMAND.COM reloads its transient part from the file COMSPEC names, so in a subfolder it

@@ -48,6 +48,28 @@ TEST( CommandLineOptions, OnlyTheSecondCharacterCountsAndLettersIgnoreCase )
     g_forceConsole = false;
 }
 
+TEST( CommandLineOptions, DosVersionIsMajorInAlAndMinorInAh )
+{
+    EXPECT_EQ( 0x1e03, Parse( { "prog" } ).dosVersion );
+    struct Case { const char * arg; uint16_t ax; } cases[] = {
+        { "--dos-version=3.30", 0x1e03 }, { "--dos-version=4.00", 0x0004 }, { "--dos-version=5.00", 0x0005 },
+        { "--dos-version=2.11", 0x0b02 }, { "--dos-version=3.05", 0x0503 }, { "--dos-version=9.99", 0x6309 },
+    };
+    for ( const auto & c : cases )
+        EXPECT_EQ( c.ax, Parse( { c.arg, "prog" } ).dosVersion ) << c.arg;
+}
+
+TEST( CommandLineOptions, DriveFoldersGoToTheirLetters )
+{
+    auto options = Parse( { "--drive=d:/some/folder", "-t", "--drive=Z:rel", "prog" } );
+    for ( size_t drive = 0; drive < options.driveFolders.size(); drive++ )
+    {
+        const char * expected = 3 == drive ? "/some/folder" : 25 == drive ? "rel" : "";
+        EXPECT_EQ( expected, options.driveFolders[ drive ] ) << drive;
+    }
+    EXPECT_TRUE( options.trace );
+}
+
 TEST( CommandLineOptions, EverythingAfterProgramBelongsToTheProgram )
 {
     auto options = Parse( { "-t", "prog", "-x", "/p", "arg" } );

@@ -17,13 +17,13 @@ const uint8_t Before[ 16 ] = { 7, 'K', 'E', 'E', 'P', 'N', 'A', 'M', 'E', 'K', '
 TEST( FcbParse, FillsTheFcbAsTheControlBitsAsk )
 {
     struct Case { const char * text; uint8_t control; uint8_t al; size_t consumed; uint8_t drive; const char * fields; } cases[] = {
-        { "c:foo.txt", 0x00, 0, 9, 0, "FOO     TXT" },
+        { "c:foo.txt", 0x00, 0, 9, 3, "FOO     TXT" },
         { "*.c", 0x00, 1, 3, 0, "????????C  " },
         { "ab*.c", 0x00, 1, 5, 0, "AB??????C  " },
         { "*", 0x00, 1, 1, 0, "????????   " },
         { "*.*", 0x00, 1, 3, 0, "???????????" },
         { "fo?.?at", 0x00, 1, 7, 0, "FO?     ?AT" },
-        { " ;b:x*.y z", 0x01, 1, 8, 0, "X???????Y  " },
+        { " ;b:x*.y z", 0x01, 1, 8, 2, "X???????Y  " },
         { " foo", 0x00, 0, 0, 0, "           " },          // separators are skipped only with bit 0
         { "\t=+<>|,foo", 0x01, 0, 10, 0, "FOO        " },
         { "abcdefghijk", 0x00, 0, 11, 0, "ABCDEFGHIJK" },     // eight characters run on into the extension
@@ -48,7 +48,10 @@ TEST( FcbParse, FillsTheFcbAsTheControlBitsAsk )
         { "foo.", 0x08, 0, 4, 0, "FOO        " },              // an explicit empty extension
         { "", 0x0f, 0, 0, 7, "KEEPNAMEKEP" },
         { " \t,", 0x01, 0, 3, 0, "           " },              // no name: AL 0, not the control bits
-        { "x:", 0x00, 0, 2, 0, "           " },
+        { "x:", 0x00, 0xff, 2, 24, "           " },         // X: is no drive here
+        { "A:foo", 0x02, 0, 5, 1, "FOO        " },         // a drive given replaces the kept one
+        { "1:foo", 0x00, 0xff, 5, 0, "FOO        " },
+        { "\r:foo", 0x00, 0, 0, 0, "           " },          // the end of a command line comes first
     };
     for ( const Case & c : cases )
     {

@@ -152,21 +152,120 @@ TEST_F( HostFs, MissingFoldersAreReported )
 TEST_F( HostFs, CurrentDirectoryStartsFromTheHostAndNeverLeavesTheRoot )
 {
     dosfs.SetRoot( root.string(), ( root / "Sub" / "Deeper" ).string() );
-    EXPECT_EQ( "Sub\\Deeper", dosfs.CurrentDirectory( 63 ) );
+    EXPECT_EQ( "SUB\\DEEPER", dosfs.CurrentDirectory( DosDriveC ) );
     EXPECT_EQ( Host( "Sub/Deeper/A.TXT" ), dosfs.Resolve( "A.TXT" ).hostPath );
     EXPECT_EQ( Host( "Sub/Inner.c" ), dosfs.Resolve( "..\\INNER.C" ).hostPath );
     EXPECT_EQ( 0, dosfs.ChangeDirectory( "..\\..\\..\\.." ) );
-    EXPECT_EQ( "", dosfs.CurrentDirectory( 63 ) );
-    EXPECT_EQ( 0, dosfs.ChangeDirectory( "longfo~1" ) );
-    EXPECT_EQ( "long folder name", dosfs.CurrentDirectory( 63 ) );
-    EXPECT_EQ( "LONGFO~1", dosfs.CurrentDirectory( 10 ) );
+    EXPECT_EQ( "", dosfs.CurrentDirectory( DosDriveC ) );
+    EXPECT_EQ( 0, dosfs.ChangeDirectory( "long folder name" ) );
+    EXPECT_EQ( "LONGFO~1", dosfs.CurrentDirectory( DosDriveC ) );
     EXPECT_EQ( 3, dosfs.ChangeDirectory( "\\NOSUCH" ) );
     EXPECT_EQ( 3, dosfs.ChangeDirectory( "\\MAKEFILE" ) );
-    EXPECT_EQ( "long folder name", dosfs.CurrentDirectory( 63 ) );
+    EXPECT_EQ( "LONGFO~1", dosfs.CurrentDirectory( DosDriveC ) );
 
     dosfs.SetRoot( root.string(), ( base / "outside" ).string() );
-    EXPECT_EQ( "", dosfs.CurrentDirectory( 63 ) );
+    EXPECT_EQ( "", dosfs.CurrentDirectory( DosDriveC ) );
     EXPECT_EQ( Host( "f" ), dosfs.Resolve( "f" ).hostPath );
+}
+
+// DOS keeps its names in upper case, and a folder whose upper-cased host name belongs to
+// another one is shown by its alias, so that the text leads back to the same folder.
+TEST_F( HostFs, CurrentDirectoryIsGivenInTheNamesDosSeesThemBy )
+{
+    fs::create_directories( root / "lower" / "Mixed" );
+    fs::create_directories( root / "LOWER" );
+    EXPECT_EQ( 0, dosfs.ChangeDirectory( "\\lower\\mixed" ) );
+    std::string current = dosfs.CurrentDirectory( DosDriveC );
+    EXPECT_EQ( "LOWER~1\\MIXED", current );
+    EXPECT_EQ( 0, dosfs.ChangeDirectory( "\\" ) );
+    EXPECT_EQ( 0, dosfs.ChangeDirectory( current ) );
+    EXPECT_EQ( Host( "lower/Mixed/X" ), dosfs.Resolve( "X" ).hostPath );
+}
+
+// D: with a folder of its own: its paths stay in that folder, it keeps its own current
+// directory, and a letter without a folder of its own is C:.
+TEST_F( HostFs, ADriveWithAFolderOfItsOwnKeepsToIt )
+{
+    fs::path d = base / "outside";
+    fs::create_directories( d / "Deep" );
+    std::ofstream( d / "f.txt" ) << "x";
+    EXPECT_EQ( DosDriveC, dosfs.HighestDrive() );
+    dosfs.MapDrive( 3, d.string() );
+    EXPECT_EQ( 3, dosfs.HighestDrive() );
+    struct Case { const char * dos; std::string host; } cases[] = {
+        { "D:\\F.TXT", ( d / "f.txt" ).string() },
+        { "d:f.txt", ( d / "f.txt" ).string() },
+        { "D:\\..\\..\\F.TXT", ( d / "f.txt" ).string() },
+        { "D:..\\x", ( d / "x" ).string() },
+        { "D:/deep//y", ( d / "Deep" / "y" ).string() },
+        { "E:\\README.TXT", Host( "readme.TXT" ) },
+        { "a:sub", Host( "Sub" ) },
+    };
+    for ( const Case & c : cases )
+        EXPECT_EQ( c.host, dosfs.Resolve( c.dos ).hostPath ) << c.dos;
+    EXPECT_EQ( 3, dosfs.Resolve( "D:X" ).drive );
+    EXPECT_EQ( DosDriveC, dosfs.Resolve( "E:X" ).drive );
+
+    EXPECT_EQ( 0, dosfs.ChangeDirectory( "D:deep" ) );
+    EXPECT_EQ( 0, dosfs.ChangeDirectory( "sub" ) );
+    EXPECT_EQ( "DEEP", dosfs.CurrentDirectory( 3 ) );
+    EXPECT_EQ( "SUB", dosfs.CurrentDirectory( DosDriveC ) );
+    EXPECT_EQ( "SUB", dosfs.CurrentDirectory( 0 ) );   // A: is C:
+    EXPECT_EQ( ( d / "Deep" / "y" ).string(), dosfs.Resolve( "D:y" ).hostPath );
+    EXPECT_EQ( Host( "Sub/y" ), dosfs.Resolve( "y" ).hostPath );
+    EXPECT_NE( 0, dosfs.RemoveDirectory( ( d / "Deep" ).string() ) );   // D:'s current directory
+
+    dosfs.SelectDrive( 3 );
+    EXPECT_EQ( 3, dosfs.CurrentDrive() );
+    EXPECT_EQ( ( d / "Deep" / "y" ).string(), dosfs.Resolve( "y" ).hostPath );
+    EXPECT_EQ( ( d / "y" ).string(), dosfs.Resolve( "..\\..\\y" ).hostPath );
+    EXPECT_EQ( ( d / "Deep" / "" ).string(), dosfs.CurrentHostFolder( 3 ) );
+    EXPECT_EQ( std::vector<std::string>( { "DEEP", "F.TXT" } ), ShortNames( "\\*.*" ) );
+    EXPECT_EQ( std::vector<std::string>( { "README.TXT" } ), ShortNames( "C:\\..\\READ*.*" ) );
+    dosfs.SelectDrive( 4 );   // E: is not present
+    EXPECT_EQ( 3, dosfs.CurrentDrive() );
+    dosfs.SelectDrive( 1 );   // B: is C:
+    EXPECT_EQ( DosDriveC, dosfs.CurrentDrive() );
+
+    dosfs.SetRoot( root.string(), root.string() );   // a new root drops the other drives
+    EXPECT_EQ( DosDriveC, dosfs.HighestDrive() );
+    EXPECT_EQ( Host( "F.TXT" ), dosfs.Resolve( "D:\\F.TXT" ).hostPath );
+}
+
+// Host links are followed while they stay inside the drive's folder; one that leads out of it
+// is as if nothing were there, also where it leads nowhere yet.
+TEST_F( HostFs, LinksOutOfTheDrivesFolderLeadNowhere )
+{
+    std::ofstream( base / "outside" / "secret.txt" ) << "s";
+    fs::create_directory_symlink( base / "outside", root / "out" );
+    fs::create_symlink( base / "outside" / "secret.txt", root / "pw" );
+    fs::create_symlink( base / "outside" / "created.txt", root / "dangle" );
+    fs::create_directory_symlink( "Sub", root / "inlink" );
+    fs::create_symlink( "../root/readme.TXT", root / "roundabout" );
+    struct Case { const char * dos; std::string host; } cases[] = {
+        { "OUT\\SECRET.TXT", "" },
+        { "PW", "" },
+        { "DANGLE", "" },
+        { "\\OUT", "" },
+        { "INLINK\\INNER.C", Host( "inlink/Inner.c" ) },
+        { "ROUNDA~1", Host( "roundabout" ) },
+    };
+    for ( const Case & c : cases )
+        EXPECT_EQ( c.host, dosfs.Resolve( c.dos ).hostPath ) << c.dos;
+    EXPECT_FALSE( dosfs.Resolve( "OUT\\NEW.TXT" ).folderExists );
+    EXPECT_EQ( 3, dosfs.ChangeDirectory( "OUT" ) );
+    EXPECT_EQ( 0, dosfs.ChangeDirectory( "INLINK" ) );
+    EXPECT_EQ( 0, dosfs.ChangeDirectory( "\\" ) );
+    std::vector<std::string> all = ShortNames( "*.*" );
+    EXPECT_EQ( 0, std::count( all.begin(), all.end(), "OUT" ) );
+    EXPECT_EQ( 0, std::count( all.begin(), all.end(), "PW" ) );
+    EXPECT_EQ( 1, std::count( all.begin(), all.end(), "INLINK" ) );
+    EXPECT_EQ( 1, std::count( all.begin(), all.end(), "ROUNDA~1" ) );
+    std::vector<DosDirectoryEntry> entries;
+    EXPECT_EQ( 3, dosfs.Search( "OUT\\*.*", entries ) );
+
+    dosfs.MapDrive( 3, ( base / "outside" ).string() );   // a drive whose folder is a link's target
+    EXPECT_EQ( ( base / "outside" / "secret.txt" ).string(), dosfs.Resolve( "D:\\SECRET.TXT" ).hostPath );
 }
 
 TEST_F( HostFs, SearchListsShortNamesWithDosWildcards )

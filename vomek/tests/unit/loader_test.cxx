@@ -195,6 +195,34 @@ TEST_F( Loader, EnvironmentPathIsTheDosPathBelowTheRoot )
     EXPECT_STREQ( env + strlen( env ) + 4, "C:\\TOOLS\\PROG.COM" );
 }
 
+// A program in a drive's own folder is named on that drive, also where that folder lies below
+// the root: the drive whose folder holds it most closely.
+TEST_F( Loader, EnvironmentPathIsOnTheDriveWhoseFolderHoldsTheProgram )
+{
+    fs::create_directories( dir / "tools" / "bin" );
+    fs::create_directories( dir / "elsewhere" );
+    std::string inTools = Write( "tools/bin/Prog.com", { 0xf4 } );
+    std::string elsewhere = Write( "elsewhere/Other.com", { 0xf4 } );
+    g_driveFolders[ 19 ] = ( dir / "tools" ).string() + "/";   // T:
+    snprintf( g_acRoot, sizeof g_acRoot, "%s/", ( dir / "elsewhere" ).c_str() );
+    struct Case { std::string path; const char * dos; } cases[] = {
+        { inTools, "T:\\BIN\\PROG.COM" },
+        { elsewhere, "C:\\OTHER.COM" },
+    };
+    for ( const Case & c : cases )
+    {
+        uint16_t segment = AllocateEnvironment( 0, c.path.c_str(), nullptr );
+        ASSERT_NE( segment, 0 );
+        const char * env = (const char *) i8086::flat_address( segment, 0 );
+        EXPECT_STREQ( env + strlen( env ) + 4, c.dos ) << c.path;
+    }
+    snprintf( g_acRoot, sizeof g_acRoot, "%s/", dir.c_str() );   // the root holds tools as well
+    uint16_t segment = AllocateEnvironment( 0, inTools.c_str(), nullptr );
+    const char * env = (const char *) i8086::flat_address( segment, 0 );
+    EXPECT_STREQ( env + strlen( env ) + 4, "T:\\BIN\\PROG.COM" );
+    g_driveFolders[ 19 ].clear();
+}
+
 TEST_F( Loader, ExeIsRelocatedAndStarted )
 {
     MZ exe = MakeExe( 0x40 );

@@ -70,9 +70,9 @@ start:
         dos     4ch
 
 cases:
-        case    t_drive,  00h, 0, 9,  {0, "FOO     TXT"}
+        case    t_drive,  00h, 0, 9,  {3, "FOO     TXT"}
         case    t_star,   00h, 1, 3,  {0, "????????C  "}
-        case    t_tail,   01h, 1, 8,  {0, "X???????Y  "}
+        case    t_tail,   01h, 1, 8,  {2, "X???????Y  "}
         case    t_tail,   00h, 0, 0,  {0, "           "}   ; the space ends it at once
         case    t_long,   00h, 0, 11, {0, "ABCDEFGHIJK"}
         case    t_ext,    0eh, 0, 2,  {7, "KEEPNAMEC  "}
@@ -83,6 +83,8 @@ cases:
         case    t_quest,  00h, 1, 7,  {0, "FO?     ?AT"}
         case    t_dot8,   00h, 0, 11, {0, "ABCDEFGHIJ "}
         case    t_mid,    00h, 1, 5,  {0, "AB??????C  "}
+        case    t_onA,    02h, 0, 3,  {1, "X          "}   ; a drive given replaces the kept one
+        case    t_onQ,    00h, 0ffh, 3, {17, "X          "} ; Q: is no drive here
 cases_end:
 
 prefill db      7, "KEEPNAMEKEP", 1, 2, 3, 4
@@ -97,4 +99,6 @@ t_later db      "foo.txt *.c", 0
 t_quest db      "fo?.?at", 13, 0
 t_dot8  db      "abcdefgh.ij", 0
 t_mid   db      "ab*.c", 0
+t_onA   db      "a:x", 0
+t_onQ   db      "q:x", 0
 fcb     times 37 db 0

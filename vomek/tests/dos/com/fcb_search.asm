@@ -41,7 +41,7 @@ start:
         mov     cx, 64
         rep     stosb
         fcb     11h, x_dat, 0           ; X?.DAT: X1.DAT first (host order is by name)
-        expect_byte dta + FOUND_DRIVE, 3
+        expect_byte dta + FOUND_DRIVE, 3  ; the drive searched: C:
         mov     si, dta + FOUND_NAME
         mov     di, x1_fields
         mov     cx, 11

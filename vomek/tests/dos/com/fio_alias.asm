@@ -36,7 +36,7 @@ start:
         xor     dl, dl
         dos     47h
         expect_nc 9
-        cmp     word [buffer], "Ne"
+        cmp     word [buffer], "NE"     ; upper case, as DOS keeps names
         je      .cwd
         exit_with 10
 .cwd:
@@ -47,6 +47,7 @@ start:
         dos     3bh
         expect_nc 12
         mov     si, buffer
+        xor     dl, dl                  ; the current drive
         dos     47h
         cmp     byte [buffer], 0
         je      .root

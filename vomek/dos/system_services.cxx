@@ -13,6 +13,7 @@
 #include "host/mox_con.hxx"
 #include "host/moxtrace.hxx"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -147,12 +148,29 @@ void DosCriticalFlagAddress()
     cpu.set_bx( 1 );
 }
 
+// Each drive shows the free space of the host file system that holds its folder, in clusters
+// of 8 sectors of 512 bytes, as many as 16 bits can count.
 void DosGetDiskSpace()
 {
-    cpu.set_ax( 8 );
-    cpu.set_bx( 0x6fff );
-    cpu.set_cx( 512 );
-    cpu.set_dx( 0x7fff );
+    constexpr uint16_t SectorsPerCluster = 8;
+    constexpr uint16_t BytesPerSector = 512;
+    constexpr uint64_t ClusterBytes = SectorsPerCluster * BytesPerSector;
+    uint8_t drive = 0 == cpu.dl() ? get_current_drive() : (uint8_t) ( cpu.dl() - 1 );
+    if ( !DrivePresent( drive ) )
+    {
+        cpu.set_ax( 0xffff );
+        tracer.Trace( "  drive %u is invalid\n", cpu.dl() );
+        return;
+    }
+    uint64_t freeBytes = 0x6fffull * ClusterBytes;   // what a host that cannot tell shows
+    uint64_t totalBytes = 0x7fffull * ClusterBytes;
+    g_dosFileSystem.DriveSpace( drive, freeBytes, totalBytes );
+    uint64_t total = std::min<uint64_t>( totalBytes / ClusterBytes, 0xffff );
+    cpu.set_ax( SectorsPerCluster );
+    cpu.set_bx( (uint16_t) std::min<uint64_t>( freeBytes / ClusterBytes, total ) );
+    cpu.set_cx( BytesPerSector );
+    cpu.set_dx( (uint16_t) total );
+    tracer.Trace( "  drive %c: %u of %u clusters free\n", 'A' + drive, cpu.get_bx(), cpu.get_dx() );
 }
 
 void DosSwitchCharacter()

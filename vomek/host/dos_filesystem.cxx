@@ -250,6 +250,17 @@ std::string CDosFileSystem::CurrentHostFolder( uint8_t drive ) const
     return HostFolder( own, drives[ own ].cwd );
 }
 
+bool CDosFileSystem::DriveSpace( uint8_t drive, uint64_t & freeBytes, uint64_t & totalBytes ) const
+{
+    std::error_code ec;
+    std::filesystem::space_info space = std::filesystem::space( drives[ DriveOf( drive ) ].root, ec );
+    if ( ec )
+        return false;
+    freeBytes = space.available;
+    totalBytes = space.capacity;
+    return true;
+}
+
 std::vector<std::string> CDosFileSystem::Refresh( const std::string & folder )
 {
     std::vector<std::string> names;

@@ -91,6 +91,9 @@ public:
     uint16_t ChangeDirectory( const std::string & dosPath );
     // Host folder of a drive's current directory (absolute, ends in "/").
     std::string CurrentHostFolder( uint8_t drive ) const;
+    // The bytes free to the user and in all on the host file system that holds the drive's
+    // folder; false when the host cannot tell.
+    bool DriveSpace( uint8_t drive, uint64_t & freeBytes, uint64_t & totalBytes ) const;
 
     // Host errno values: 0 on success.
     int MakeDirectory( const std::string & hostPath );

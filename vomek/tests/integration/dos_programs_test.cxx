@@ -4,7 +4,9 @@
 
 #include "run_program.hxx"
 
+#include <algorithm>
 #include <filesystem>
+#include <sstream>
 #include <gtest/gtest.h>
 
 namespace fs = std::filesystem;
@@ -210,4 +212,30 @@ TEST( DosPrograms, NamesTakeEveryDosCharacterAndRefuseWhatDosCouldNotHold )
         EXPECT_NE( "NUL", name );
         EXPECT_NE( "CON.TXT", name );
     }
+}
+
+// Each drive shows the free space of the host file system that holds its folder, in clusters
+// of 4 KB; a drive that is not there gives FFFFh.
+TEST( DosPrograms, EachDriveShowsItsOwnFreeSpace )
+{
+    DosRoot root;
+    std::string other = fs::exists( "/dev/shm" ) ? "/dev/shm" : root.Host( "Sub" );
+    ProgramResult r = root.Run( { "--drive=D:" + other, "DOS_SPACE.COM" } );
+    ASSERT_EQ( 0, r.exitCode ) << r.out;
+    std::istringstream lines( r.out );
+    for ( const std::string & folder : { root.Host( "" ), other } )
+    {
+        unsigned ax = 0, bx = 0, cx = 0, dx = 0;
+        lines >> std::hex >> ax >> bx >> cx >> dx;
+        fs::space_info space = fs::space( folder );
+        uint64_t total = std::min<uint64_t>( space.capacity / 4096, 0xffff );
+        uint64_t available = std::min<uint64_t>( space.available / 4096, total );
+        EXPECT_EQ( 8u, ax ) << folder;
+        EXPECT_EQ( 512u, cx ) << folder;
+        EXPECT_EQ( total, dx ) << folder;
+        EXPECT_NEAR( (double) available, (double) bx, 64.0 ) << folder;   // others write meanwhile
+    }
+    unsigned ax = 0;
+    lines >> std::hex >> ax;
+    EXPECT_EQ( 0xffffu, ax );
 }

@@ -50,11 +50,13 @@ void ForgetFcbFile( const std::string & name )
         RemoveFileEntryFCB( name );
 }
 
+// `fp` is null for CON, whose records go to the console.
 void AddFcbFile( const std::string & name, FILE * fp )
 {
     FileEntry entry;
     entry.path = name;
-    entry.fp = OwnStream( fp );
+    entry.fp = fp ? OwnStream( fp ) : nullptr;
+    entry.device = fp ? StandardDevice::None : StandardDevice::Console;
     entry.mode = 2;
     entry.seg_process = g_currentPSP;
     g_fileEntriesFCB.push_back( std::move( entry ) );
@@ -95,16 +97,18 @@ void OpenOrCreate( const OpenKind & kind )
     tracer.Trace( kind.opening, name.c_str() );
     ForgetFcbFile( name );
     FlushAllFiles();
-    std::string hostPath = FcbHostPath( OnFcbDrive( *fcb, name ), FcbUse::Open );
+    std::string dosPath = OnFcbDrive( *fcb, name );
+    bool console = !HasWildcards( dosPath ) && IsConsoleName( dosPath );
+    std::string hostPath = FcbHostPath( dosPath, FcbUse::Open );
     FILE * fp = hostPath.empty() ? nullptr : fopen( hostPath.c_str(), kind.hostMode );
-    if ( !fp )
+    if ( !fp && !console )
     {
         int error = hostPath.empty() ? ENOENT : errno;
         tracer.Trace( kind.failure, name.c_str(), error, strerror( error ) );
         return;
     }
     tracer.Trace( "%s", kind.success );
-    DosFileInfo info = g_dosFileSystem.Inspect( hostPath );
+    DosFileInfo info = console ? DosFileInfo {} : g_dosFileSystem.Inspect( hostPath );
     fcb->curBlock = 0;
     fcb->recSize = DefaultRecordSize;
     fcb->fileSize = info.size;

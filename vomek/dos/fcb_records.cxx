@@ -5,6 +5,7 @@
 // refused with AL = 1.
 
 #include "cpu/i8086.hxx"
+#include "dos/console_output.hxx"
 #include "dos/fcb.hxx"
 #include "dos/file_tables.hxx"
 #include "dos/int21.hxx"
@@ -39,9 +40,9 @@ uint8_t * DiskTransferArea( uint64_t wanted, size_t & usable )
     return memory + std::min<uint32_t>( start, MemorySize );
 }
 
-// The steps every record function begins with: the FCB, its name and its open file. Null
-// (traced with the function's `operation` name) when any is missing.
-FILE * OpenFileOfFcb( const DOSFCB * fcb, const char * operation )
+// The steps every record function begins with: the FCB, its name and its open file or device.
+// Null (traced with the function's `operation` name) when any is missing.
+FileEntry * OpenFileOfFcb( const DOSFCB * fcb, const char * operation )
 {
     std::string name;
     if ( !fcb || !FcbFileName( fcb->name, name ) )
@@ -49,8 +50,8 @@ FILE * OpenFileOfFcb( const DOSFCB * fcb, const char * operation )
         tracer.Trace( "  ERROR %s using FCB can't parse filename\n", operation );
         return nullptr;
     }
-    FILE * fp = FindFileEntryFromFileFCB( name );
-    if ( !fp )
+    FileEntry * entry = FindFileEntryFromFileFCB( name );
+    if ( !entry )
     {
         tracer.Trace( "  NOTICE: could not find fcb file entry for path %s\n", name.c_str() );
         tracer.Trace( "  ERROR %s using FCB doesn't have an open file\n", operation );
@@ -61,7 +62,28 @@ FILE * OpenFileOfFcb( const DOSFCB * fcb, const char * operation )
         tracer.Trace( "  ERROR %s using FCB with a record size of 0\n", operation );
         return nullptr;
     }
-    return fp;
+    return entry;
+}
+
+// The stream of an open FCB file; null, traced, for CON, whose records go to the console only:
+// it gives an FCB nothing to read.
+FILE * ReadableStream( const FileEntry * entry )
+{
+    if ( entry && !entry->fp )
+        tracer.Trace( "  ERROR: the console gives no records to an FCB read\n" );
+    return entry ? entry->fp.get() : nullptr;
+}
+
+// Records written to CON through an FCB appear on the console.
+void WriteRecordsToConsole( const uint8_t * data, size_t length )
+{
+    while ( length > 0 )
+    {
+        uint16_t piece = (uint16_t) std::min<size_t>( length, 0xffff );
+        WriteConsoleBytes( data, piece );
+        data += piece;
+        length -= piece;
+    }
 }
 
 static_assert( sizeof( long ) >= 8, "FCB files need 64-bit stream offsets" );
@@ -84,7 +106,7 @@ bool SeekForTransfer( FILE * fp, uint64_t offset, uint64_t length, const char * 
 bool ReadRecord( DOSFCB * fcb, uint64_t offset, const char * operation )
 {
     SetResult( RecordResult::EndOfFileOrError );
-    FILE * fp = OpenFileOfFcb( fcb, operation );
+    FILE * fp = ReadableStream( OpenFileOfFcb( fcb, operation ) );
     if ( !fp || !SeekForTransfer( fp, offset, fcb->recSize, operation ) )
         return false;
     size_t usable = 0;
@@ -105,7 +127,16 @@ bool ReadRecord( DOSFCB * fcb, uint64_t offset, const char * operation )
 bool WriteRecord( DOSFCB * fcb, uint64_t offset, const char * operation )
 {
     SetResult( RecordResult::EndOfFileOrError );
-    FILE * fp = OpenFileOfFcb( fcb, operation );
+    FileEntry * entry = OpenFileOfFcb( fcb, operation );
+    if ( entry && !entry->fp )
+    {
+        size_t usable = 0;
+        const uint8_t * dta = DiskTransferArea( fcb->recSize, usable );
+        WriteRecordsToConsole( dta, usable );
+        SetResult( RecordResult::Complete );
+        return true;
+    }
+    FILE * fp = entry ? entry->fp.get() : nullptr;
     if ( !fp || !SeekForTransfer( fp, offset, fcb->recSize, operation ) )
         return false;
     size_t usable = 0;
@@ -189,7 +220,7 @@ void DosRandomBlockReadFCB()
     cpu.set_cx( 0 );
     SetResult( RecordResult::EndOfFileOrError );
     DOSFCB * fcb = CallersFcb();
-    FILE * fp = OpenFileOfFcb( fcb, operation );
+    FILE * fp = ReadableStream( OpenFileOfFcb( fcb, operation ) );
     if ( !fp )
         return;
     FlushAllFiles();
@@ -233,8 +264,19 @@ void DosRandomBlockWriteFCB()
         return;
     }
     DOSFCB * fcb = CallersFcb();
-    FILE * fp = OpenFileOfFcb( fcb, operation );
+    FileEntry * entry = OpenFileOfFcb( fcb, operation );
     uint64_t bytesToWrite = fcb ? (uint64_t) records * fcb->recSize : 0;
+    FILE * fp = entry ? entry->fp.get() : nullptr;
+    if ( entry && !fp )
+    {
+        size_t usable = 0;
+        const uint8_t * dta = DiskTransferArea( bytesToWrite, usable );
+        WriteRecordsToConsole( dta, usable );
+        cpu.set_cx( records );
+        SetResult( RecordResult::Complete );
+        AdvanceRandom( fcb, records );
+        return;
+    }
     if ( !fp || !SeekForTransfer( fp, fcb->RandomOffset(), bytesToWrite, operation ) )
         return;
     size_t usable = 0;

@@ -219,10 +219,10 @@ int FindFileEntryFromPath( const std::string & name )
     return -1;
 }
 
-FILE * FindFileEntryFromFileFCB( const std::string & name )
+FileEntry * FindFileEntryFromFileFCB( const std::string & name )
 {
     int i = FindFcbIndex( name );
-    return i < 0 ? nullptr : g_fileEntriesFCB[ i ].fp.get();
+    return i < 0 ? nullptr : &g_fileEntriesFCB[ i ];
 }
 
 int FindFileEntryIndexByProcessFCB( uint16_t psp )

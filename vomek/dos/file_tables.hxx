@@ -81,7 +81,8 @@ bool StandardInputReadsHostInput();
 
 int FindFileEntryFromPath( const std::string & name );
 
-FILE * FindFileEntryFromFileFCB( const std::string & name );
+// The FCB table entry of that NAME.EXT, or null.
+FileEntry * FindFileEntryFromFileFCB( const std::string & name );
 int FindFileEntryIndexByProcessFCB( uint16_t psp );
 std::shared_ptr<FILE> RemoveFileEntryFCB( const std::string & name );
 

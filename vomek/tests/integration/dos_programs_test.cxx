@@ -202,6 +202,7 @@ TEST( DosPrograms, NamesTakeEveryDosCharacterAndRefuseWhatDosCouldNotHold )
     DosRoot root;
     ProgramResult r = root.Run( { "FIO_NAMES.COM" } );
     EXPECT_EQ( 0, r.exitCode ) << r.out << r.err;
+    EXPECT_EQ( "via fcb\r\n", r.out );
     EXPECT_FALSE( FileExists( root.Host( "CPI-HEAD.EXE" ) ) );
     for ( const char * kept : { "#%&'()@.`{}", "!$^_~", "\x84\x94\x81.\xe1" } )
         EXPECT_EQ( std::string( kept ).substr( 0, 4 ), ReadFile( root.Host( kept ) ) ) << kept;   // its own first bytes

@@ -2,7 +2,8 @@
 ; Creates, finds and deletes files with every character DOS allows in a name; every handle
 ; function refuses a name with a character DOS could not hold with error 3; find first (4Eh)
 ; and the FCB search (11h) report a device name as an entry with attribute 40h in any existing
-; folder; NUL opens and takes writes through a handle and through an FCB. Exit code 0, else
+; folder; NUL opens and takes writes through a handle and through an FCB, and records written
+; to CON through an FCB reach the console. Exit code 0, else
 ; the number of the failed check (numbered from 1 by the FCB checks, from 41 by the
 ; others; 100 + n when a function did not refuse the n-th bad name, counted from 0, with 3).
         cpu     8086
@@ -95,6 +96,14 @@ start:
         fcb     10h, fcb_nul, 0
         fcb     13h, fcb_nul, 0ffh      ; and is never deleted
 
+        fcb     0fh, fcb_con, 0         ; CON through an FCB: records appear on the console
+        mov     word [fcb_con + FCB_RECSIZE], con_record_end - con_record
+        mov     dx, con_record
+        dos     1ah
+        fcb     15h, fcb_con, 0
+        fcb     14h, fcb_con, 1         ; and it gives no records to read
+        fcb     10h, fcb_con, 0
+
         mov     dx, nul_handle          ; NUL through a handle, in a folder
         xor     cx, cx
         dos     3ch
@@ -173,4 +182,7 @@ nul_in_missing db "NOSUCH\NUL", 0
 con_pattern db  "CO?", 0
 nul_handle db   "SUB\NUL", 0
 fcb_nul: fcb_blank "NUL        "
+fcb_con: fcb_blank "CON        "
+con_record db   "via fcb", 13, 10
+con_record_end:
 fcb_dta: times 64 db 0

@@ -55,8 +55,9 @@ void i8086_invoke_syscall( uint8_t interrupt )
     switch ( interrupt )
     {
         case 0x00: tracer.Trace( "    divide by zero interrupt 0\n" ); break;
-        case 0x03: i8086_hard_exit( "unhandled int3; exiting\n" );
-        case 0x04: tracer.Trace( "    overflow exception interrupt 4\n" ); break;
+        case 0x01:
+        case 0x03:
+        case 0x04: debug_interrupt_return( interrupt ); break;
         case 0x09:
             consume_keyboard();
             g_int9_pending = false;

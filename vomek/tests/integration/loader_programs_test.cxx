@@ -1,6 +1,6 @@
 // Real DOS programs (NASM fixtures) loaded and run by the built vomek. Each program checks its
 // own PSP, environment, registers or relocations: HLT (exit 0) means every check passed, a
-// failed check ends with INT 3 (exit 1, "unhandled int3").
+// failed check ends with its number as exit code.
 
 #include "run_program.hxx"
 
@@ -43,7 +43,6 @@ void ExpectPassed( const FixtureRun & r )
 {
     EXPECT_FALSE( r.result.timedOut );
     EXPECT_EQ( r.result.exitCode, 0 ) << r.result.out;
-    EXPECT_EQ( r.result.out.find( "int3" ), std::string::npos ) << r.result.out;
 }
 } // namespace
 

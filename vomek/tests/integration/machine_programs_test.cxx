@@ -45,6 +45,23 @@ TEST( MachinePrograms, BiosServicesLayoutAndHookedVectors )
     EXPECT_NE( log.find( "   1a     00           1    read real time clock\n" ), std::string::npos );
 }
 
+// DOS points vectors 01h, 03h and 04h at an IRET: the program goes on with its flags as they
+// were, single-stepping included, unless it set a handler of its own.
+TEST( MachinePrograms, Int1Int3AndIntoReturnAsDosDefaultHandlersDo )
+{
+    std::string log;
+    ProgramResult r = RunFixture( "DBG_INTS.COM", { "-t" }, &log );
+    ASSERT_FALSE( r.timedOut );
+    EXPECT_EQ( r.exitCode, 0 ) << "failed check " << r.exitCode << ": " << r.out;
+    for ( const char * traced : { "    interrupt 03 returns to ", "    interrupt 04 returns to " } )
+        EXPECT_NE( log.find( traced ), std::string::npos ) << traced;
+    const std::string step = "    interrupt 01 returns to ";
+    size_t steps = 0;
+    for ( size_t at = log.find( step ); std::string::npos != at; at = log.find( step, at + 1 ) )
+        steps++;
+    EXPECT_GE( steps, 4u ) << "INT 1, then a trap after each stepped instruction";
+}
+
 TEST( MachinePrograms, BuiltinLineInputRoutines )
 {
     ProgramResult r = RunFixture( "LD_ROUT.COM", {} );

@@ -125,7 +125,7 @@ TEST_F( Terminal, FatalErrorRestoresTheTerminalAndShowsTheScreenAndTheMessage )
     ExpectRestored( "EXIT:1 STTY:same" );
     std::string text = tmux.capture( Pane );
     EXPECT_NE( std::string::npos, text.find( "VOMEK KEYS" ) ) << text;
-    EXPECT_NE( std::string::npos, text.find( "unhandled int3; exiting" ) ) << text;
+    EXPECT_NE( std::string::npos, text.find( "fatal error: execution reached 0:0" ) ) << text;
 }
 
 TEST_F( Terminal, RowsBeyondASmallerTerminalAreLeftOut )

@@ -255,6 +255,14 @@ void consume_keyboard()
     }
 }
 
+void KeyStatusPollFoundNothing()
+{
+    if ( g_int16_1_loop )
+        SleepAndScheduleInterruptCheck();
+    else
+        g_int16_1_loop = true;
+}
+
 void handle_int_16( uint8_t ah )
 {
     *BiosByte( BiosOffsetKeyboardFlags ) = get_keyboard_flags_depressed();
@@ -286,10 +294,7 @@ void handle_int_16( uint8_t ah )
                 if ( CalledFromBuiltinRoutine() )
                     EndRunIfNoKeyCanCome();
                 cpu.set_zero( true );
-                if ( g_int16_1_loop )
-                    SleepAndScheduleInterruptCheck();
-                else
-                    g_int16_1_loop = true;
+                KeyStatusPollFoundNothing();
                 tracer.Trace( "  returning zero flag true; no character available\n" );
             }
             else

@@ -6,11 +6,16 @@
 #include <cstdint>
 #include <mutex>
 
-extern bool g_int16_1_loop;   // the last int 16h status poll found nothing and nothing happened since
+extern bool g_int16_1_loop;   // the last key status poll found nothing, and nothing happened since
 extern std::mutex g_mtxEverything;   // held while host input is peeked or read into the BIOS buffer
 
 // Int 16h, with the caller's AH.
 void handle_int_16( uint8_t ah );
+
+// A key status poll (int 16h 01h or 11h, int 21h 0Bh, 06h with DL = FFh) found no key. A program
+// that polls again with nothing in between (no other interrupt, which the dispatcher sees, and
+// no whole batch of instructions, which the main loop sees) is only waiting: the host idles.
+void KeyStatusPollFoundNothing();
 
 // Moves waiting keys from every source into the BIOS keyboard buffer.
 void consume_keyboard();

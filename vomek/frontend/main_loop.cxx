@@ -1,5 +1,6 @@
 #include "frontend/main_loop.hxx"
 
+#include "bios/keyboard.hxx"
 #include "bios/ports_timer.hxx"
 #include "cpu/i8086.hxx"
 #include "cpu/memory_map.hxx"
@@ -153,7 +154,13 @@ uint64_t RunMainLoop( CPUCycleDelay & throttle )
     {
         if ( !g_waitingInHlt )
         {
-            total_cycles += cpu.emulate( g_validateState ? 1 : BatchCycles );
+            uint64_t budget = g_validateState ? 1 : BatchCycles;
+            uint64_t spent = cpu.emulate( budget );
+            total_cycles += spent;
+            // A program that ran a whole batch since its last key status poll was working, not
+            // only waiting for a key.
+            if ( spent >= budget )
+                g_int16_1_loop = false;
             if ( g_waitingInHlt )
                 halted.Begin();
         }

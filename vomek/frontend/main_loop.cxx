@@ -14,6 +14,7 @@
 #include "routines/console_break.hxx"
 #include "machine/interrupt_dispatch.hxx"
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 
@@ -174,7 +175,12 @@ uint64_t RunMainLoop( CPUCycleDelay & throttle )
         StoreTickCount( g_waitingInHlt );
         bool interruptRaised = scheduler.SchedulePass( total_cycles );
         if ( g_waitingInHlt )
+        {
             halted.Pass( interruptRaised );
+            // The time halted counts as cycles, so that the throttle does not make up for it by
+            // running the program flat out afterwards.
+            total_cycles = std::max( total_cycles, throttle.CyclesOfElapsedTime() );
+        }
     }
     return total_cycles;
 }

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <string>
 #include <vector>
 
@@ -122,6 +123,25 @@ TEST( MachinePrograms, TheTickCountMovesOnWhileAProgramPollsIt )
 
 // HLT sleeps until the next interrupt only where one can come to the program: interrupts
 // enabled and a hardware vector of its own. Elsewhere it stops the machine.
+// With a clock rate the time a program waits in HLT counts as cycles, as on a PC: five ticks of
+// waiting at 1 MHz are at least four tick periods, some 220,000 cycles, although the program
+// itself runs only a few hundred. The throttle then has no lost time to make up for.
+TEST( MachinePrograms, TimeWaitedInHltCountsAsCyclesOfTheClockRate )
+{
+    ProgramResult r = RunFixture( "HLT_WAIT.COM", { "-p", "-s:1000000" }, nullptr, "t" );
+    ASSERT_FALSE( r.timedOut );
+    EXPECT_EQ( 5, r.exitCode ) << r.out;
+    const std::string label = "\n8086 cycles:";
+    size_t at = r.out.find( label );
+    ASSERT_NE( std::string::npos, at ) << r.out;
+    std::string digits;
+    for ( size_t i = at + label.size(); i < r.out.size() && '\n' != r.out[ i ]; i++ )
+        if ( isdigit( (unsigned char) r.out[ i ] ) )
+            digits += r.out[ i ];
+    ASSERT_FALSE( digits.empty() ) << r.out;
+    EXPECT_GE( std::stoull( digits ), 200000u ) << r.out;
+}
+
 TEST( MachinePrograms, HltWaitsForAnInterruptOnlyWithAHookedVectorAndInterruptsEnabled )
 {
     struct Case

@@ -205,6 +205,14 @@ void InjectKeystrokes()
     }
 }
 
+bool TakeControlCPress()
+{
+    uint32_t presses = g_injectedControlC;
+    while ( 0 != presses && !g_injectedControlC.compare_exchange_weak( presses, presses - 1 ) )
+        ;
+    return 0 != presses;
+}
+
 size_t TakeBufferedKeysAsInput( uint8_t * out, size_t max )
 {
     size_t got = 0;

@@ -32,6 +32,9 @@ void EndRunIfNoKeyCanCome();
 // Moves replayed keys, pending Ctrl-C keys and one redirected character into the BIOS buffer.
 void InjectKeystrokes();
 
+// Takes one Ctrl-C press that has not yet become a 03h key in the BIOS buffer; false if none.
+bool TakeControlCPress();
+
 // Hands keys waiting in the BIOS buffer back as the bytes of redirected input they were read
 // from (a handle read of standard input takes them before the input itself); how many.
 size_t TakeBufferedKeysAsInput( uint8_t * out, size_t max );

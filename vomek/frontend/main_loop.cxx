@@ -59,7 +59,9 @@ public:
         {
             g_SendControlCInt = false;
             // A console read that checks for Ctrl-C raises int 23h itself when it takes the key.
-            if ( ConsoleReadInProgress() )
+            // Raised here, the press is used up: no 03h key is left for a later read to raise it
+            // again. A press that has become a key in the BIOS buffer already is that key's.
+            if ( ConsoleReadInProgress() || !TakeControlCPress() )
                 return false;
             tracer.Trace( "scheduling an int x23 -- control C\n" );
             cpu.external_interrupt( 0x23 );

@@ -210,6 +210,22 @@ TEST( TerminalPolling, TicksAndTheKeyReachAProgramThatPollsDos )
     EXPECT_NE( std::string::npos, ReadFile( dir.file( "vomek.log" ) ).find( "  sleeping in SleepAndScheduleInterruptCheck" ) );
 }
 
+// A Ctrl-C typed while the program runs raises int 23h at once; it is not left over as a 03h key
+// for the next console read to raise a second time.
+TEST( TerminalCtrlC, OutsideAConsoleReadRaisesInt23hOnce )
+{
+    if ( TmuxServer::Find().empty() )
+        GTEST_SKIP() << "tmux is not installed";
+    TempDir dir;
+    TmuxServer tmux;
+    ASSERT_TRUE( tmux.start( "t", WrappedCommand( "-c", DOS_FIXTURE_DIR "/KBD_CTRLC.COM" ), dir.path(), { 100, 30, {} } ) );
+    ASSERT_TRUE( tmux.waitFor( "t", "ready" ) ) << tmux.capture( "t" );
+    tmux.keys( "t", { "C-c" } );
+    ASSERT_TRUE( tmux.waitFor( "t", "seen" ) ) << tmux.capture( "t" );
+    tmux.keys( "t", { "x" } );
+    EXPECT_TRUE( tmux.waitFor( "t", "EXIT:1 STTY:same" ) ) << "int 23h calls in the exit code\n" << tmux.capture( "t" );
+}
+
 class TerminalSignal : public Terminal, public ::testing::WithParamInterface<int>
 {
 };

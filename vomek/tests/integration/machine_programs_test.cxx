@@ -90,7 +90,7 @@ TEST( MachinePrograms, ValidatorStopsAStackOutsideTheProgram )
 {
     ProgramResult r = RunFixture( "LD_BADSTK.COM", { "-j" } );
     EXPECT_EQ( r.exitCode, 1 );
-    EXPECT_NE( r.out.find( "ERROR: stack pointer isn't in the app's memory\n" ), std::string::npos ) << r.out;
+    EXPECT_NE( r.err.find( "ERROR: stack pointer isn't in the app's memory\n" ), std::string::npos ) << r.err;
     EXPECT_EQ( RunFixture( "LD_BADSTK.COM", {} ).exitCode, 0 ) << "without -j nobody looks";
 }
 
@@ -98,8 +98,8 @@ TEST( MachinePrograms, ValidatorStopsCodeOutsideTheProgram )
 {
     ProgramResult r = RunFixture( "LD_BADIP.COM", { "-j" } );
     EXPECT_EQ( r.exitCode, 1 );
-    EXPECT_NE( r.out.find( "vomekCodeLo 0600, vomekCodeHi 0fff, curCode d0000\n  cs d000, ip 0000\n" ), std::string::npos ) << r.out;
-    EXPECT_NE( r.out.find( "ERROR: instruction pointer isn't in the OS or the app's memory\n" ), std::string::npos );
+    EXPECT_NE( r.err.find( "vomekCodeLo 0600, vomekCodeHi 0fff, curCode d0000\n  cs d000, ip 0000\n" ), std::string::npos ) << r.err;
+    EXPECT_NE( r.err.find( "ERROR: instruction pointer isn't in the OS or the app's memory\n" ), std::string::npos );
 }
 
 TEST( MachinePrograms, DosMemoryFunctionsAndTheMCBChain )

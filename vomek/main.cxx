@@ -11,8 +11,8 @@ namespace
 void Report( const char * format, const char * text )
 {
     tracer.Trace( format, text );
-    printf( format, text );
     fflush( stdout );
+    fprintf( stderr, format, text );
 }
 } // namespace
 

@@ -205,6 +205,14 @@ void InjectKeystrokes()
     }
 }
 
+bool TakeControlCPress()
+{
+    uint32_t presses = g_injectedControlC;
+    while ( 0 != presses && !g_injectedControlC.compare_exchange_weak( presses, presses - 1 ) )
+        ;
+    return 0 != presses;
+}
+
 size_t TakeBufferedKeysAsInput( uint8_t * out, size_t max )
 {
     size_t got = 0;
@@ -255,6 +263,14 @@ void consume_keyboard()
     }
 }
 
+void KeyStatusPollFoundNothing()
+{
+    if ( g_int16_1_loop )
+        SleepAndScheduleInterruptCheck();
+    else
+        g_int16_1_loop = true;
+}
+
 void handle_int_16( uint8_t ah )
 {
     *BiosByte( BiosOffsetKeyboardFlags ) = get_keyboard_flags_depressed();
@@ -286,10 +302,7 @@ void handle_int_16( uint8_t ah )
                 if ( CalledFromBuiltinRoutine() )
                     EndRunIfNoKeyCanCome();
                 cpu.set_zero( true );
-                if ( g_int16_1_loop )
-                    SleepAndScheduleInterruptCheck();
-                else
-                    g_int16_1_loop = true;
+                KeyStatusPollFoundNothing();
                 tracer.Trace( "  returning zero flag true; no character available\n" );
             }
             else

@@ -6,11 +6,16 @@
 #include <cstdint>
 #include <mutex>
 
-extern bool g_int16_1_loop;   // the last int 16h status poll found nothing and nothing happened since
+extern bool g_int16_1_loop;   // the last key status poll found nothing, and nothing happened since
 extern std::mutex g_mtxEverything;   // held while host input is peeked or read into the BIOS buffer
 
 // Int 16h, with the caller's AH.
 void handle_int_16( uint8_t ah );
+
+// A key status poll (int 16h 01h or 11h, int 21h 0Bh, 06h with DL = FFh) found no key. A program
+// that polls again with nothing in between (no other interrupt, which the dispatcher sees, and
+// no whole batch of instructions, which the main loop sees) is only waiting: the host idles.
+void KeyStatusPollFoundNothing();
 
 // Moves waiting keys from every source into the BIOS keyboard buffer.
 void consume_keyboard();
@@ -26,6 +31,9 @@ void EndRunIfNoKeyCanCome();
 
 // Moves replayed keys, pending Ctrl-C keys and one redirected character into the BIOS buffer.
 void InjectKeystrokes();
+
+// Takes one Ctrl-C press that has not yet become a 03h key in the BIOS buffer; false if none.
+bool TakeControlCPress();
 
 // Hands keys waiting in the BIOS buffer back as the bytes of redirected input they were read
 // from (a handle read of standard input takes them before the input itself); how many.

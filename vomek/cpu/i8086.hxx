@@ -221,6 +221,10 @@ public:
     // Raised by the host between batches: refused (false) while IF is clear or TF is set.
     bool external_interrupt( uint8_t vector );
 
+    // IRET: pops IP, CS and FLAGS, arming single-stepping when TF comes back set. A host service
+    // that stands in for a handler which is only an IRET returns with it.
+    void iret();
+
     // Runs until `maxcycles` are spent or the run state stops it; returns the cycles spent.
     uint64_t emulate( uint64_t maxcycles );
     // The same on the reference loop, one instruction at a time; the instruction trace and
@@ -411,7 +415,6 @@ private:
     void software_interrupt( LoopState & state, uint8_t vector, uint8_t instruction_length );
     void int_imm( LoopState & state );
     bool host_trap( uint8_t interrupt ); // false: the service moved CS:IP
-    void iret();
     void xlat( LoopState & state );
     void esc( LoopState & state );
     void divide_error( LoopState & state );

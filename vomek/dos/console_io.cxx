@@ -5,15 +5,12 @@
 
 #include "bios/kbd_buffer.hxx"
 #include "bios/keyboard.hxx"
-#include "bios/ports_timer.hxx"
 #include "bios/video.hxx"
 #include "cpu/i8086.hxx"
 #include "cpu/memory_map.hxx"
 #include "dos/console_output.hxx"
 #include "dos/entry_io.hxx"
 #include "dos/int21_services.hxx"
-#include "frontend/globals.hxx"
-#include "host/dos_names.hxx"
 #include "host/mox_con.hxx"
 #include "host/moxtrace.hxx"
 #include "routines/builtin_routines.hxx"
@@ -21,7 +18,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <string>
 
 namespace
 {
@@ -71,12 +67,6 @@ void ReadLineFromFile( FileEntry & file )
 }
 
 char Printable( uint8_t ch ) { return ( ch >= 0x20 && ch <= 0x7e ) ? (char) ch : ' '; }
-
-bool AppNameEndsWith( const char * suffix )
-{
-    std::string app( g_acApp ), tail( suffix );
-    return app.size() >= tail.size() && EqualsIgnoringCase( app.substr( app.size() - tail.size() ), tail );
-}
 } // namespace
 
 void DosReadKeyWithEcho()
@@ -129,8 +119,7 @@ void DosDirectConsoleIO()
     {
         cpu.set_zero( true );
         cpu.set_al( 0 );
-        if ( AppNameEndsWith( "mp.com" ) )
-            SleepAndScheduleInterruptCheck();
+        KeyStatusPollFoundNothing();
         return;
     }
     cpu.set_zero( false );
@@ -196,7 +185,10 @@ void DosInputStatus()
         return;
     }
     InjectKeystrokes();
-    cpu.set_al( CKbdBuffer().IsEmpty() ? 0 : 0xff );
+    bool empty = CKbdBuffer().IsEmpty();
+    cpu.set_al( empty ? 0 : 0xff );
+    if ( empty )
+        KeyStatusPollFoundNothing();
 }
 
 // Type-ahead is discarded from the BIOS buffer too, and the loop is bounded, so that a host

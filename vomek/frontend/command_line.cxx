@@ -4,6 +4,7 @@
 #include "frontend/version.hxx"
 #include "host/mox_con.hxx"
 #include "host/mox_os.hxx"
+#include "host/moxtrace.hxx"
 
 #include <cctype>
 #include <cstdio>
@@ -71,28 +72,34 @@ const char * OptionValue( const char * arg, char letter )
     return arg + 3;
 }
 
+// After a usage error the help goes to standard error, below the error, so that it is seen
+// even where the DOS program's output is redirected; asked for, to standard output.
 void PrintHelp( const char * error )
 {
     g_consoleConfig.RestoreConsole( false );
+    FILE * out = error ? stderr : stdout;
     if ( error )
-        printf( "error: %s\n", error );
-    printf( "Usage: %s [OPTION]... PROGRAM [ARGUMENT]...\n", g_thisApp );
-    printf( "Emulates an 8086 and MS-DOS 3.30 runtime environment.\n" );
-    printf( "\n" );
+    {
+        tracer.Trace( "error: %s\n", error );
+        fprintf( out, "error: %s\n", error );
+    }
+    fprintf( out, "Usage: %s [OPTION]... PROGRAM [ARGUMENT]...\n", g_thisApp );
+    fprintf( out, "Emulates an 8086 and MS-DOS 3.30 runtime environment.\n" );
+    fprintf( out, "\n" );
     for ( const char * line : helpOptions )
     {
-        printf( line, g_thisApp );
-        printf( "\n" );
+        fprintf( out, line, g_thisApp );
+        fprintf( out, "\n" );
     }
-    printf( "\n" );
-    printf( "Examples:\n" );
+    fprintf( out, "\n" );
+    fprintf( out, "Examples:\n" );
     for ( const char * line : helpExamples )
     {
-        printf( line, g_thisApp );
-        printf( "\n" );
+        fprintf( out, line, g_thisApp );
+        fprintf( out, "\n" );
     }
-    printf( "%s", build_string() );
-    fflush( stdout );
+    fprintf( out, "%s", build_string() );
+    fflush( out );
 }
 
 // "--name=value" or "--name" alone: the value (empty when none), or null for another option.

@@ -7,14 +7,16 @@
 #include <cstdio>
 #include <cstdlib>
 
+// The message is vomek's, not the DOS program's: it goes to standard error, after whatever the
+// program wrote to standard output before it.
 void i8086_hard_exit( const char * message )
 {
     g_consoleConfig.RestoreConsole( false );
-    tracer.Trace( "%s", message );
-    printf( "%s", message );
-    tracer.Trace( "  %s\n", build_string() );
-    printf( "  %s\n", build_string() );
     fflush( stdout );
+    tracer.Trace( "%s", message );
+    fprintf( stderr, "%s", message );
+    tracer.Trace( "  %s\n", build_string() );
+    fprintf( stderr, "  %s\n", build_string() );
     tracer.Shutdown();
     exit( 1 );
 }

@@ -1,5 +1,6 @@
 #include "frontend/main_loop.hxx"
 
+#include "bios/keyboard.hxx"
 #include "bios/ports_timer.hxx"
 #include "cpu/i8086.hxx"
 #include "cpu/memory_map.hxx"
@@ -13,6 +14,7 @@
 #include "routines/console_break.hxx"
 #include "machine/interrupt_dispatch.hxx"
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 
@@ -57,7 +59,9 @@ public:
         {
             g_SendControlCInt = false;
             // A console read that checks for Ctrl-C raises int 23h itself when it takes the key.
-            if ( ConsoleReadInProgress() )
+            // Raised here, the press is used up: no 03h key is left for a later read to raise it
+            // again. A press that has become a key in the BIOS buffer already is that key's.
+            if ( ConsoleReadInProgress() || !TakeControlCPress() )
                 return false;
             tracer.Trace( "scheduling an int x23 -- control C\n" );
             cpu.external_interrupt( 0x23 );
@@ -153,7 +157,13 @@ uint64_t RunMainLoop( CPUCycleDelay & throttle )
     {
         if ( !g_waitingInHlt )
         {
-            total_cycles += cpu.emulate( g_validateState ? 1 : BatchCycles );
+            uint64_t budget = g_validateState ? 1 : BatchCycles;
+            uint64_t spent = cpu.emulate( budget );
+            total_cycles += spent;
+            // A program that ran a whole batch since its last key status poll was working, not
+            // only waiting for a key.
+            if ( spent >= budget )
+                g_int16_1_loop = false;
             if ( g_waitingInHlt )
                 halted.Begin();
         }
@@ -167,7 +177,12 @@ uint64_t RunMainLoop( CPUCycleDelay & throttle )
         StoreTickCount( g_waitingInHlt );
         bool interruptRaised = scheduler.SchedulePass( total_cycles );
         if ( g_waitingInHlt )
+        {
             halted.Pass( interruptRaised );
+            // The time halted counts as cycles, so that the throttle does not make up for it by
+            // running the program flat out afterwards.
+            total_cycles = std::max( total_cycles, throttle.CyclesOfElapsedTime() );
+        }
     }
     return total_cycles;
 }

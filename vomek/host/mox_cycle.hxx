@@ -21,16 +21,25 @@ public:
             return;
         // Split the product so it cannot overflow for any realistic cycle count.
         uint64_t target_us = ( total_cycles / clock_rate ) * 1000000 + ( total_cycles % clock_rate ) * 1000000 / clock_rate;
-        for ( ;; )
-        {
-            auto elapsed = std::chrono::steady_clock::now() - start_execution;
-            if ( (uint64_t) std::chrono::duration_cast<std::chrono::microseconds>( elapsed ).count() >= target_us )
-                break;
+        while ( ElapsedMicroseconds() < target_us )
             HostSleepMilliseconds( 1 );
-        }
+    }
+
+    // The cycles that the clock rate gives the time since Reset (0 without a clock rate): the
+    // count a processor reaches that waits in HLT instead of running.
+    uint64_t CyclesOfElapsedTime() const
+    {
+        uint64_t us = ElapsedMicroseconds();
+        return ( us / 1000000 ) * clock_rate + ( us % 1000000 ) * clock_rate / 1000000;
     }
 
 private:
+    uint64_t ElapsedMicroseconds() const
+    {
+        auto elapsed = std::chrono::steady_clock::now() - start_execution;
+        return (uint64_t) std::chrono::duration_cast<std::chrono::microseconds>( elapsed ).count();
+    }
+
     std::chrono::steady_clock::time_point start_execution;
     uint64_t clock_rate;
 };

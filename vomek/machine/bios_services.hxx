@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+void debug_interrupt_return( uint8_t interrupt );   // ints 01h, 03h and 04h
 void bios_equipment();          // int 11h
 void bios_memory_size();        // int 12h
 void bios_serial_port();        // int 14h

@@ -24,10 +24,11 @@ bool InterruptHookedByApp( uint8_t n )
 
 namespace
 {
-// The int 16h status poll loop flag survives only the calls a polling program makes in its loop.
+// The key status poll flag survives only the calls a polling program makes in its loop.
 bool KeepsKeyboardPollState( uint8_t interrupt, uint8_t ah )
 {
-    return ( 0x16 == interrupt && ( 0x01 == ah || 0x02 == ah || 0x11 == ah ) ) || 0x28 == interrupt;
+    return ( 0x16 == interrupt && ( 0x01 == ah || 0x02 == ah || 0x11 == ah ) ) || 0x28 == interrupt ||
+           ( 0x21 == interrupt && ( 0x0b == ah || ( 0x06 == ah && 0xff == cpu.dl() ) ) );
 }
 
 void TraceCall( uint8_t interrupt, const char * name )
@@ -55,8 +56,9 @@ void i8086_invoke_syscall( uint8_t interrupt )
     switch ( interrupt )
     {
         case 0x00: tracer.Trace( "    divide by zero interrupt 0\n" ); break;
-        case 0x03: i8086_hard_exit( "unhandled int3; exiting\n" );
-        case 0x04: tracer.Trace( "    overflow exception interrupt 4\n" ); break;
+        case 0x01:
+        case 0x03:
+        case 0x04: debug_interrupt_return( interrupt ); break;
         case 0x09:
             consume_keyboard();
             g_int9_pending = false;

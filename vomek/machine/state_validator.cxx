@@ -50,12 +50,13 @@ void ValidateStateLooksOK()
     trace_all_allocations();
     cpu.trace_state();
     tracer.Trace( "vomekCodeLo %04x, vomekCodeHi %04x, curCode %04x\n", SystemCodeLowLinear, SystemCodeHighLinear, code );
-    printf( "vomekCodeLo %04x, vomekCodeHi %04x, curCode %04x\n", SystemCodeLowLinear, SystemCodeHighLinear, code );
+    fflush( stdout );   // what the program wrote comes before vomek's report
+    fprintf( stderr, "vomekCodeLo %04x, vomekCodeHi %04x, curCode %04x\n", SystemCodeLowLinear, SystemCodeHighLinear, code );
     const DOSPSP * psp = reinterpret_cast<const DOSPSP *>( i8086::flat_address( g_currentPSP, 0 ) );
     tracer.Trace( "g_currentPSP %04x, parent psp %04x\n", g_currentPSP, psp->segParent );
-    printf( "  cs %04x, ip %04x\n", cpu.get_cs(), cpu.get_ip() );
+    fprintf( stderr, "  cs %04x, ip %04x\n", cpu.get_cs(), cpu.get_ip() );
     for ( size_t i = 0; i < g_allocEntries.size(); i++ )
-        printf( "  da %zd: process %04x, seg %04x, length %04x\n", i, g_allocEntries[ i ].seg_process, g_allocEntries[ i ].segment,
-                g_allocEntries[ i ].para_length );
+        fprintf( stderr, "  da %zd: process %04x, seg %04x, length %04x\n", i, g_allocEntries[ i ].seg_process,
+                 g_allocEntries[ i ].segment, g_allocEntries[ i ].para_length );
     i8086_hard_exit( "ERROR: instruction pointer isn't in the OS or the app's memory\n" );
 }

@@ -1,6 +1,7 @@
 ; Int 21h 3Fh on the console: DS:DX is the caller's buffer, CX the bytes wanted. A typed line is
 ; kept in this segment between calls, so a line longer than a call asks for is handed out over
-; several calls. Returns the bytes delivered in AX, CF clear.
+; several calls. Returns the bytes delivered in AX, CF clear: none for a line that begins with
+; Ctrl-Z, which is how DOS tells the end of console input.
 ; The keys come through the int 16h and echo through the int 21h vectors.
         bits 16
         org 0
@@ -15,7 +16,8 @@ MaxLine         equ 0x4f                ; a line ends by itself after 79 keys
         push di
         push si
         mov di, dx                      ; the echo uses DL
-        mov word [cs:delivered], 0
+        xor ax, ax
+        mov [cs:delivered], ax
         or cx, cx
         jnz have_count
         jmp finish
@@ -58,8 +60,7 @@ after_key:
         cmp ax, [cs:wanted]
         je copy
         cmp ax, MaxLine
-        jae end_line
-        jmp read_key
+        jb read_key
 
 end_line:
         mov bx, [cs:line_len]
@@ -71,15 +72,22 @@ end_line:
 copy:
         mov bx, [cs:read_pos]
         mov al, [cs:line+bx]
-        mov bx, [cs:delivered]
-        mov [di+bx], al
+        cmp al, 0x1a                    ; a line that begins with Ctrl-Z is the end of the
+        jne deliver                     ; input: the caller gets none of it
+        or bx, bx
+        jz line_used
+deliver:
+        mov [di], al
+        inc di
         inc word [cs:read_pos]
         inc word [cs:delivered]
         mov ax, [cs:read_pos]
         cmp ax, [cs:line_len]
         jb more
-        mov word [cs:read_pos], 0       ; the line is used up
-        mov word [cs:line_len], 0
+line_used:
+        xor ax, ax
+        mov [cs:read_pos], ax
+        mov [cs:line_len], ax
         jmp finish
 more:
         mov ax, [cs:delivered]

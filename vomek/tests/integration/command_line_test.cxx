@@ -94,7 +94,8 @@ TEST_P( UsageError, PrintsHelpHeadedByTheErrorAndExitsWithOne )
     ASSERT_FALSE( r.timedOut );
     EXPECT_EQ( 1, r.exitCode );
     std::string expected = "error: " + c.message + "\n" + helpBody;
-    EXPECT_EQ( expected, r.out.substr( 0, expected.size() ) ) << r.out;
+    EXPECT_EQ( expected, r.err.substr( 0, expected.size() ) ) << r.err;
+    EXPECT_EQ( "", r.out ) << "the error goes to standard error, the help with it";
 }
 
 INSTANTIATE_TEST_SUITE_P( CommandLine, UsageError, ::testing::Values(

@@ -41,6 +41,7 @@ TEST( ConsoleBreak, WaitingAfterTheEndOfRedirectedInputEndsTheRun )
     ProgramResult r = RunBreak( "ab\r\n", true );
     ASSERT_FALSE( r.timedOut );
     EXPECT_EQ( 1, r.exitCode );
-    EXPECT_EQ( 0u, r.out.find( "ab<ab>the redirected input ended while the program waited for a key\n" ) ) << r.out;
+    EXPECT_EQ( "ab<ab>", r.out ) << "the DOS program's output alone";
+    EXPECT_EQ( 0u, r.err.find( "the redirected input ended while the program waited for a key\n" ) ) << r.err;
 }
 } // namespace

@@ -157,7 +157,7 @@ TEST( DosPrograms, SettingTheHostTrapVectorEndsTheRun )
     DosRoot root;
     ProgramResult r = root.Run( { "DOS_VECTOR69.COM" } );
     EXPECT_EQ( 1, r.exitCode );
-    EXPECT_NE( std::string::npos, r.out.find( "vector 69h" ) ) << r.out;
+    EXPECT_NE( std::string::npos, r.err.find( "vector 69h" ) ) << r.err;
 }
 
 TEST( DosPrograms, TheCurrentDirectoryIsTheHostOneBelowTheRoot )

@@ -50,4 +50,27 @@ TEST( KeyboardPrograms, RecordedKeysReplayWithoutInput )
     ASSERT_FALSE( replayed.timedOut );
     EXPECT_EQ( "2D78 1579 1C0D ", replayed.out );
 }
+
+// A program that only polls for a key idles the host from its second empty poll on, whether it
+// asks DOS or the BIOS; one that works between its polls is never slowed down by a sleep.
+TEST( KeyboardPrograms, PollingForAKeyIdlesOnlyAProgramThatDoesNothingElse )
+{
+    struct Case { const char * mode; bool idles; const char * what; };
+    const Case cases[] = {
+        { "b", true, "int 21h 0Bh in a loop" },
+        { "6", true, "int 21h 06h with DL = FFh in a loop" },
+        { "k", true, "int 16h 01h in a loop" },
+        { "B", false, "int 21h 0Bh between work" },
+        { "K", false, "int 16h 01h between work" },
+    };
+    for ( const Case & c : cases )
+    {
+        TempDir dir;
+        ProgramResult r = RunProgram( { { VOMEK_BINARY, "-t", DOS_FIXTURE_DIR "/POLL_IDLE.COM", c.mode }, "", dir.path(), {}, 30 } );
+        ASSERT_FALSE( r.timedOut ) << c.what;
+        EXPECT_EQ( 0, r.exitCode ) << c.what;
+        std::string log = ReadFile( dir.file( "vomek.log" ) );
+        EXPECT_EQ( c.idles, std::string::npos != log.find( "  sleeping in SleepAndScheduleInterruptCheck" ) ) << c.what;
+    }
+}
 } // namespace

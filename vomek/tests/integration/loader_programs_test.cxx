@@ -1,6 +1,6 @@
 // Real DOS programs (NASM fixtures) loaded and run by the built vomek. Each program checks its
 // own PSP, environment, registers or relocations: HLT (exit 0) means every check passed, a
-// failed check ends with INT 3 (exit 1, "unhandled int3").
+// failed check ends with its number as exit code.
 
 #include "run_program.hxx"
 
@@ -43,7 +43,6 @@ void ExpectPassed( const FixtureRun & r )
 {
     EXPECT_FALSE( r.result.timedOut );
     EXPECT_EQ( r.result.exitCode, 0 ) << r.result.out;
-    EXPECT_EQ( r.result.out.find( "int3" ), std::string::npos ) << r.result.out;
 }
 } // namespace
 
@@ -87,7 +86,7 @@ TEST( LoaderPrograms, BootSectorOfAComProgramIsRefused )
 {
     FixtureRun r = RunFixture( "LD_PSP.COM", { "-b" } );
     EXPECT_EQ( r.result.exitCode, 1 );
-    EXPECT_NE( r.result.out.find( "unable to load executable LD_PSP.COM\n" ), std::string::npos );
+    EXPECT_NE( r.result.err.find( "unable to load executable LD_PSP.COM\n" ), std::string::npos ) << r.result.err;
     EXPECT_NE( r.log.find( "error: boot sector file LD_PSP.COM isn't 512 bytes\n" ), std::string::npos );
 }
 
@@ -117,8 +116,8 @@ TEST( LoaderPrograms, MalformedExecutablesEndCleanly )
         run.timeoutSeconds = 30;
         ProgramResult result = RunProgram( run );
         EXPECT_EQ( result.exitCode, 1 ) << c.name;
-        EXPECT_NE( result.out.find( std::string( "unable to load executable " ) + c.name + "\n" ), std::string::npos )
-            << c.name << ": " << result.out;
+        EXPECT_NE( result.err.find( std::string( "unable to load executable " ) + c.name + "\n" ), std::string::npos )
+            << c.name << ": " << result.err;
         EXPECT_NE( ReadFile( root.file( "vomek.log" ) ).find( c.traced ), std::string::npos ) << c.name;
     }
 }
@@ -136,7 +135,7 @@ TEST( LoaderPrograms, AnExeWhoseMinimumPassesSixteenBitsIsRefusedForLackOfMemory
     {
         FixtureRun direct = RunFixture( c.fixture, {} );
         EXPECT_EQ( 1, direct.result.exitCode ) << c.fixture;
-        EXPECT_EQ( 0u, direct.result.out.find( c.message ) ) << c.fixture << ": " << direct.result.out;
+        EXPECT_EQ( 0u, direct.result.err.find( c.message ) ) << c.fixture << ": " << direct.result.err;
 
         FixtureRun exec = RunFixture( "LD_EXEC.COM", {}, { c.fixture }, { c.fixture } );
         EXPECT_FALSE( exec.result.timedOut ) << c.fixture;

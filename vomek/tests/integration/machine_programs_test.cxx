@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,23 @@ TEST( MachinePrograms, BiosServicesLayoutAndHookedVectors )
     EXPECT_NE( log.find( "   1a     00           1    read real time clock\n" ), std::string::npos );
 }
 
+// DOS points vectors 01h, 03h and 04h at an IRET: the program goes on with its flags as they
+// were, single-stepping included, unless it set a handler of its own.
+TEST( MachinePrograms, Int1Int3AndIntoReturnAsDosDefaultHandlersDo )
+{
+    std::string log;
+    ProgramResult r = RunFixture( "DBG_INTS.COM", { "-t" }, &log );
+    ASSERT_FALSE( r.timedOut );
+    EXPECT_EQ( r.exitCode, 0 ) << "failed check " << r.exitCode << ": " << r.out;
+    for ( const char * traced : { "    interrupt 03 returns to ", "    interrupt 04 returns to " } )
+        EXPECT_NE( log.find( traced ), std::string::npos ) << traced;
+    const std::string step = "    interrupt 01 returns to ";
+    size_t steps = 0;
+    for ( size_t at = log.find( step ); std::string::npos != at; at = log.find( step, at + 1 ) )
+        steps++;
+    EXPECT_GE( steps, 4u ) << "INT 1, then a trap after each stepped instruction";
+}
+
 TEST( MachinePrograms, BuiltinLineInputRoutines )
 {
     ProgramResult r = RunFixture( "LD_ROUT.COM", {} );
@@ -72,7 +90,7 @@ TEST( MachinePrograms, ValidatorStopsAStackOutsideTheProgram )
 {
     ProgramResult r = RunFixture( "LD_BADSTK.COM", { "-j" } );
     EXPECT_EQ( r.exitCode, 1 );
-    EXPECT_NE( r.out.find( "ERROR: stack pointer isn't in the app's memory\n" ), std::string::npos ) << r.out;
+    EXPECT_NE( r.err.find( "ERROR: stack pointer isn't in the app's memory\n" ), std::string::npos ) << r.err;
     EXPECT_EQ( RunFixture( "LD_BADSTK.COM", {} ).exitCode, 0 ) << "without -j nobody looks";
 }
 
@@ -80,8 +98,8 @@ TEST( MachinePrograms, ValidatorStopsCodeOutsideTheProgram )
 {
     ProgramResult r = RunFixture( "LD_BADIP.COM", { "-j" } );
     EXPECT_EQ( r.exitCode, 1 );
-    EXPECT_NE( r.out.find( "vomekCodeLo 0600, vomekCodeHi 0fff, curCode d0000\n  cs d000, ip 0000\n" ), std::string::npos ) << r.out;
-    EXPECT_NE( r.out.find( "ERROR: instruction pointer isn't in the OS or the app's memory\n" ), std::string::npos );
+    EXPECT_NE( r.err.find( "vomekCodeLo 0600, vomekCodeHi 0fff, curCode d0000\n  cs d000, ip 0000\n" ), std::string::npos ) << r.err;
+    EXPECT_NE( r.err.find( "ERROR: instruction pointer isn't in the OS or the app's memory\n" ), std::string::npos );
 }
 
 TEST( MachinePrograms, DosMemoryFunctionsAndTheMCBChain )
@@ -105,6 +123,25 @@ TEST( MachinePrograms, TheTickCountMovesOnWhileAProgramPollsIt )
 
 // HLT sleeps until the next interrupt only where one can come to the program: interrupts
 // enabled and a hardware vector of its own. Elsewhere it stops the machine.
+// With a clock rate the time a program waits in HLT counts as cycles, as on a PC: five ticks of
+// waiting at 1 MHz are at least four tick periods, some 220,000 cycles, although the program
+// itself runs only a few hundred. The throttle then has no lost time to make up for.
+TEST( MachinePrograms, TimeWaitedInHltCountsAsCyclesOfTheClockRate )
+{
+    ProgramResult r = RunFixture( "HLT_WAIT.COM", { "-p", "-s:1000000" }, nullptr, "t" );
+    ASSERT_FALSE( r.timedOut );
+    EXPECT_EQ( 5, r.exitCode ) << r.out;
+    const std::string label = "\n8086 cycles:";
+    size_t at = r.out.find( label );
+    ASSERT_NE( std::string::npos, at ) << r.out;
+    std::string digits;
+    for ( size_t i = at + label.size(); i < r.out.size() && '\n' != r.out[ i ]; i++ )
+        if ( isdigit( (unsigned char) r.out[ i ] ) )
+            digits += r.out[ i ];
+    ASSERT_FALSE( digits.empty() ) << r.out;
+    EXPECT_GE( std::stoull( digits ), 200000u ) << r.out;
+}
+
 TEST( MachinePrograms, HltWaitsForAnInterruptOnlyWithAHookedVectorAndInterruptsEnabled )
 {
     struct Case

@@ -38,5 +38,5 @@ TEST( RealEdlinScript, AScriptWithoutEndStopsTheRunInsteadOfWaiting )
     ProgramResult r = root.Run( {}, { "Edlin.com", "New.txt" }, Dos( "i\nonly\n" ), "", 30 );
     ASSERT_FALSE( r.timedOut );
     EXPECT_EQ( 1, r.exitCode );
-    EXPECT_NE( std::string::npos, r.out.find( "the redirected input ended while the program waited for a key" ) ) << r.out;
+    EXPECT_EQ( 0u, r.err.find( "the redirected input ended while the program waited for a key\n" ) ) << r.err;
 }

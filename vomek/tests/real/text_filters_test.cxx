@@ -106,7 +106,9 @@ TEST( RealTextFilters, MorePagesShortInputAndStopsAtThePromptWithoutATerminal )
     ProgramResult r = root.Run( {}, { "More.com" }, longText );
     ASSERT_FALSE( r.timedOut );
     EXPECT_EQ( 1, r.exitCode );
-    EXPECT_NE( std::string::npos, r.out.find( "line 23\r\n\r-- More --no terminal to read a key from while the program waited for one" ) )
-        << r.out;
+    const std::string prompt = "line 23\r\n\r-- More --";
+    ASSERT_GE( r.out.size(), prompt.size() ) << r.out;
+    EXPECT_EQ( prompt, r.out.substr( r.out.size() - prompt.size() ) ) << "the program's output ends at its prompt";
+    EXPECT_EQ( 0u, r.err.find( "no terminal to read a key from while the program waited for one\n" ) ) << r.err;
     EXPECT_EQ( std::string::npos, r.out.find( "line 24" ) ) << r.out;
 }

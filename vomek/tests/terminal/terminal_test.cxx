@@ -14,11 +14,12 @@
 
 namespace
 {
-// Runs the program and then reports its exit status and whether the terminal's line settings
-// came back unchanged, staying alive so the pane can be inspected.
-std::string WrappedCommand( const std::string & options, const std::string & program, const std::string & redirection = "" )
+// Runs the program (with `after`: its arguments, or a redirection) and then reports its exit
+// status and whether the terminal's line settings came back unchanged, staying alive so the
+// pane can be inspected.
+std::string WrappedCommand( const std::string & options, const std::string & program, const std::string & after = "" )
 {
-    return "stty -g > stty.before; '" VOMEK_BINARY "' " + options + " '" + program + "' " + redirection +
+    return "stty -g > stty.before; '" VOMEK_BINARY "' " + options + " '" + program + "' " + after +
            "; rc=$?; stty -g > stty.after; if cmp -s stty.before stty.after; then s=same; else s=changed; fi; "
            "printf '\\nEXIT:%d STTY:%s\\n' $rc $s; exec sleep 60";
 }
@@ -125,7 +126,7 @@ TEST_F( Terminal, FatalErrorRestoresTheTerminalAndShowsTheScreenAndTheMessage )
     ExpectRestored( "EXIT:1 STTY:same" );
     std::string text = tmux.capture( Pane );
     EXPECT_NE( std::string::npos, text.find( "VOMEK KEYS" ) ) << text;
-    EXPECT_NE( std::string::npos, text.find( "unhandled int3; exiting" ) ) << text;
+    EXPECT_NE( std::string::npos, text.find( "fatal error: execution reached 0:0" ) ) << text;
 }
 
 TEST_F( Terminal, RowsBeyondASmallerTerminalAreLeftOut )
@@ -192,6 +193,37 @@ TEST( TerminalAfterRedirectedInput, GivesTheKeysOnceTheInputEnds )
     tmux.keys( "t", { "y" } );
     ASSERT_TRUE( tmux.waitFor( "t", "EXIT:0 STTY:same" ) ) << tmux.capture( "t" );
     EXPECT_NE( std::string::npos, tmux.capture( "t" ).find( "a6179" ) ) << tmux.capture( "t" );
+}
+
+// While a program polls DOS for a key and the host idles, its timer ticks and the key typed
+// still reach it.
+TEST( TerminalPolling, TicksAndTheKeyReachAProgramThatPollsDos )
+{
+    if ( TmuxServer::Find().empty() )
+        GTEST_SKIP() << "tmux is not installed";
+    TempDir dir;
+    TmuxServer tmux;
+    ASSERT_TRUE( tmux.start( "t", WrappedCommand( "-t -c", DOS_FIXTURE_DIR "/POLL_IDLE.COM", "t" ), dir.path(), { 100, 30, {} } ) );
+    ASSERT_TRUE( tmux.waitFor( "t", "ready" ) ) << "three ticks while polling\n" << tmux.capture( "t" );
+    tmux.keys( "t", { "x" } );
+    ASSERT_TRUE( tmux.waitFor( "t", "EXIT:120 STTY:same" ) ) << tmux.capture( "t" );
+    EXPECT_NE( std::string::npos, ReadFile( dir.file( "vomek.log" ) ).find( "  sleeping in SleepAndScheduleInterruptCheck" ) );
+}
+
+// A Ctrl-C typed while the program runs raises int 23h at once; it is not left over as a 03h key
+// for the next console read to raise a second time.
+TEST( TerminalCtrlC, OutsideAConsoleReadRaisesInt23hOnce )
+{
+    if ( TmuxServer::Find().empty() )
+        GTEST_SKIP() << "tmux is not installed";
+    TempDir dir;
+    TmuxServer tmux;
+    ASSERT_TRUE( tmux.start( "t", WrappedCommand( "-c", DOS_FIXTURE_DIR "/KBD_CTRLC.COM" ), dir.path(), { 100, 30, {} } ) );
+    ASSERT_TRUE( tmux.waitFor( "t", "ready" ) ) << tmux.capture( "t" );
+    tmux.keys( "t", { "C-c" } );
+    ASSERT_TRUE( tmux.waitFor( "t", "seen" ) ) << tmux.capture( "t" );
+    tmux.keys( "t", { "x" } );
+    EXPECT_TRUE( tmux.waitFor( "t", "EXIT:1 STTY:same" ) ) << "int 23h calls in the exit code\n" << tmux.capture( "t" );
 }
 
 class TerminalSignal : public Terminal, public ::testing::WithParamInterface<int>

@@ -1,6 +1,6 @@
 ; A full-screen program for the real-terminal tests: a coloured title drawn through int 10h and
 ; video memory, then every key shown as its hex word on row 5 until Esc ends the program, or 'q'
-; stops it with a fatal error (int 3).
+; stops it with a fatal error (a jump to 0000:0000).
         org     100h
         mov     ax, 0003h
         int     10h
@@ -46,7 +46,7 @@
         pop     ax
         cmp     al, 'q'
         jne     .not_q
-        int     3
+        jmp     0:0
 .not_q: cmp     ax, 011bh
         jne     .next
         mov     ah, 02h

@@ -67,6 +67,19 @@ start:
         expect word [buffer], 0x0d62, 36
         expect byte [buffer+2], 0x0a, 37
 
+        ; 3Fh on a line that begins with Ctrl-Z (1A x Enter): nothing, the end of the input;
+        ; later in a line (a 1A Enter) Ctrl-Z is data
+        mov byte [buffer], 0
+        mov cx, 10
+        call 0x0060:0x0000
+        expect ax, 0, 38
+        expect byte [buffer], 0, 39
+        mov cx, 10
+        call 0x0060:0x0000
+        expect ax, 4, 42
+        expect word [buffer], 0x1a61, 43
+        expect word [buffer+2], 0x0a0d, 44
+
         ; everything that was echoed
         mov si, echo
         mov di, expected_echo
@@ -111,10 +124,12 @@ keys:       dw 0x1e61, 0x3062, 0x2e63, 0x2064           ; a b c d
             dw 0x1265, 0x2166                           ; e f
             dw 0x1c0d                                   ; Enter
             dw 0x1e61, 0x0e08, 0x3062, 0x1c0d           ; a BS b Enter
+            dw 0x2c1a, 0x2d78, 0x1c0d                   ; Ctrl-Z x Enter
+            dw 0x1e61, 0x2c1a, 0x1c0d                   ; a Ctrl-Z Enter
 key_index:  dw 0
 echo_index: dw 0
 echo:       times 32 db 0
-expected_echo: db "abc", "d", 8, "y", "ef", 10, "a", 8, "b", 10
+expected_echo: db "abc", "d", 8, "y", "ef", 10, "a", 8, "b", 10, 0x1a, "x", 10, "a", 0x1a, 10
 expected_echo_len equ $ - expected_echo
 abc:        db "abc"
 line3:      db 3, 0

@@ -67,8 +67,10 @@ int OpenLine( Settings & settings, PosixSerialPort & port, TickClock & clock, Co
             settings.lineSpeed = std::max<std::uint32_t>( 300, port.currentSpeed() );
         port.setLine( settings.lineSpeed, !settings.noCtsFlow );
     }
-    // A serial line's modem signals settle after the open; a pipe or socket has none to wait for.
-    if ( !port.isOpen() || port.isTty() )
+    // A serial line's modem signals settle after the open. A pipe, a socket or a pseudo terminal
+    // has none, and the terminal of the session that started us is long settled: the first
+    // byte then goes out at once.
+    if ( !port.isOpen() || ( port.hasModemLines() && !port.isControllingTerminal() ) )
         SleepTicks( clock, PauseTicks( 200 ) );
     // A line that could not be opened has no carrier, whatever "-d" says.
     if ( !port.isOpen() || ( !settings.ignoreCarrier && !port.carrier() ) )

@@ -6,7 +6,6 @@
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
-#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -46,21 +45,9 @@ void RestoreOnSignal( int signal )
     raise( signal );
 }
 
-bool SameDevice( int fd, const std::string & path )
-{
-    struct stat a{};
-    struct stat b{};
-    if ( fstat( fd, &a ) != 0 )
-        return false;
-    if ( path == "-" )
-        return ( fstat( STDIN_FILENO, &b ) == 0 && isatty( STDIN_FILENO ) && a.st_rdev == b.st_rdev ) ||
-               ( fstat( STDOUT_FILENO, &b ) == 0 && isatty( STDOUT_FILENO ) && a.st_rdev == b.st_rdev );
-    return stat( path.c_str(), &b ) == 0 && S_ISCHR( b.st_mode ) && a.st_rdev == b.st_rdev;
-}
-
 } // namespace
 
-std::optional<ControllingTerminal> ControllingTerminal::open( const std::string & lineDevice )
+std::optional<ControllingTerminal> ControllingTerminal::open()
 {
     if ( s_fd >= 0 )
         return std::nullopt;
@@ -69,7 +56,7 @@ std::optional<ControllingTerminal> ControllingTerminal::open( const std::string 
         return std::nullopt;
     // A program started in the background would be stopped by its first change of the
     // terminal: it runs as without a screen instead.
-    if ( SameDevice( fd, lineDevice ) || tcgetpgrp( fd ) != getpgrp() || tcgetattr( fd, &s_saved ) != 0 )
+    if ( tcgetpgrp( fd ) != getpgrp() || tcgetattr( fd, &s_saved ) != 0 )
     {
         ::close( fd );
         return std::nullopt;

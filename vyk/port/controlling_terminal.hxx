@@ -14,10 +14,9 @@ namespace vyk {
 class ControllingTerminal
 {
 public:
-    // Nothing when there is no controlling terminal, when it is the line itself (`lineDevice`:
-    // the line's device path, "-" for standard input and output), or when this program runs
-    // in the background.
-    static std::optional<ControllingTerminal> open( const std::string & lineDevice );
+    // Nothing when there is no controlling terminal or when this program runs in the
+    // background. Never to be opened when that terminal is the line: its bytes are the peer's.
+    static std::optional<ControllingTerminal> open();
 
     ControllingTerminal( ControllingTerminal && other ) noexcept;
     ControllingTerminal & operator=( ControllingTerminal && ) = delete;

@@ -104,6 +104,10 @@ void PosixSerialPort::adopt( int inFd, int outFd )
     std::signal( SIGPIPE, SIG_IGN );
     hungUp_ = false;
     tty_ = isatty( inFd_ ) != 0;
+    // The system names the session of a terminal only to the processes it is the controlling
+    // terminal of (its /dev/tty would name itself, not the device, to a comparison of devices).
+    const auto controlling = []( int fd ) { return isatty( fd ) && tcgetsid( fd ) == getsid( 0 ); };
+    controllingTerminal_ = controlling( inFd_ ) || controlling( outFd_ );
     int type = 0;
     socklen_t typeLength = sizeof type;
     socketInput_ = !tty_ && getsockopt( inFd_, SOL_SOCKET, SO_TYPE, &type, &typeLength ) == 0;
@@ -152,6 +156,7 @@ void PosixSerialPort::close( bool dropDtr )
     if ( ownsFd_ )
         ::close( inFd_ );
     inFd_ = outFd_ = -1;
+    controllingTerminal_ = false;
     saved_.reset();
 }
 

@@ -36,6 +36,11 @@ public:
     void close( bool dropDtr );
     bool isOpen() const { return inFd_ >= 0; }
     bool isTty() const { return tty_; }
+    // A tty with modem lines (a real serial port, not a pseudo terminal).
+    bool hasModemLines() const { return tty_ && hasModemLines_; }
+    // The line is this process's controlling terminal (a user's session that started us, with
+    // the peer at its far end): every byte on it is the peer's.
+    bool isControllingTerminal() const { return controllingTerminal_; }
 
     // The speed the device runs at now, 0 when it has none (pipes, sockets).
     std::uint32_t currentSpeed() const;
@@ -55,7 +60,7 @@ public:
     bool aboveHighWater() override { return ring_.count() > ReceiveRing::HighWater; }
     bool belowLowWater() override { return ring_.count() < ReceiveRing::LowWater; }
     void sendBreak() override;
-    bool buffersForPeer() const override { return !tty_; }
+    bool buffersForPeer() const override { return !hasModemLines(); }
     void releaseTimeSlice() override;
     void waitForCts() override;
 
@@ -73,6 +78,7 @@ private:
     bool tty_ = false;
     bool hungUp_ = false;
     bool hasModemLines_ = false;
+    bool controllingTerminal_ = false;
     bool socketInput_ = false;
     bool streaming_ = false;   // the last read filled the whole buffer
     int socketSendBuffer_ = 0;   // bytes; 0 when the output is not a socket

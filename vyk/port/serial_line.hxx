@@ -29,8 +29,9 @@ public:
     virtual bool aboveHighWater() = 0;
     virtual bool belowLowWater() = 0;
     virtual void sendBreak() = 0;
-    // True when bytes sent wait in a buffer of the other side whatever it is doing (a pipe or a
-    // socket): the pauses that give a receiver on a wire time to catch up are then only lost time.
+    // True when bytes sent wait in a buffer of the other side whatever it is doing (a pipe, a
+    // socket, a pseudo terminal): the pauses that give a receiver on a wire time to catch up are
+    // then only lost time.
     virtual bool buffersForPeer() const = 0;
 
     // Called by every waiting loop while nothing arrives: gives the processor away until input

@@ -10,6 +10,10 @@
 // --bytes-per-second N: a slow line, N bytes a second in each direction.
 // --buffer-bytes N: the line holds up to N bytes in flight each way (16384 by default), besides
 // what the sockets to the programs hold.
+// --terminal a|b: that program runs in a session of its own whose controlling terminal, standard
+// input and output are a pseudo terminal (left as a new terminal is, echo and all); the relay
+// holds the master. As a terminal program only answers Zmodem once it has seen some, nothing
+// reaches that program before it has said something itself.
 // Prints "A=<exit code> B=<exit code>" when both have ended (and the bytes that passed each way
 // on standard error); kills both after the timeout.
 
@@ -25,10 +29,12 @@
 #include <poll.h>
 #include <random>
 #include <string>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -43,10 +49,21 @@ struct Options
     unsigned long long cutAfter = 0;
     unsigned long bytesPerSecond = 0;
     std::size_t bufferBytes = 16384;
+    char terminal = 0;   // 'a', 'b' or none
     int timeoutSeconds = 60;
     std::vector<std::string> a;
     std::vector<std::string> b;
 };
+
+[[noreturn]] void Exec( const std::vector<std::string> & args )
+{
+    std::vector<char *> argv;
+    for ( const std::string & s : args )
+        argv.push_back( const_cast<char *>( s.c_str() ) );
+    argv.push_back( nullptr );
+    execvp( argv[0], argv.data() );
+    _exit( 127 );
+}
 
 pid_t Start( const std::vector<std::string> & args, int & lineFd )
 {
@@ -60,15 +77,36 @@ pid_t Start( const std::vector<std::string> & args, int & lineFd )
         dup2( fds[1], STDOUT_FILENO );
         close( fds[0] );
         close( fds[1] );
-        std::vector<char *> argv;
-        for ( const std::string & s : args )
-            argv.push_back( const_cast<char *>( s.c_str() ) );
-        argv.push_back( nullptr );
-        execvp( argv[0], argv.data() );
-        _exit( 127 );
+        Exec( args );
     }
     close( fds[1] );
     lineFd = fds[0];
+    return pid;
+}
+
+// The program on a pseudo terminal that becomes its controlling terminal. The relay keeps the
+// slave open too (`slaveFd`) until the program has ended, so that the master cannot report a
+// hang-up before the program has opened its side.
+pid_t StartOnTerminal( const std::vector<std::string> & args, int & lineFd, int & slaveFd )
+{
+    const int master = posix_openpt( O_RDWR | O_NOCTTY | O_CLOEXEC );
+    if ( master < 0 || grantpt( master ) != 0 || unlockpt( master ) != 0 )
+        return -1;
+    slaveFd = open( ptsname( master ), O_RDWR | O_NOCTTY | O_CLOEXEC );
+    if ( slaveFd < 0 )
+        return -1;
+    const pid_t pid = fork();
+    if ( pid == 0 )
+    {
+        close( master );
+        if ( setsid() < 0 || ioctl( slaveFd, TIOCSCTTY, 0 ) != 0 )
+            _exit( 126 );
+        dup2( slaveFd, STDIN_FILENO );
+        dup2( slaveFd, STDOUT_FILENO );
+        close( slaveFd );
+        Exec( args );
+    }
+    lineFd = master;
     return pid;
 }
 
@@ -198,6 +236,8 @@ int main( int argc, char ** argv )
             o.bufferBytes = std::max<std::size_t>( 1, std::strtoull( argv[++i], nullptr, 10 ) );
         else if ( arg == "--timeout" )
             o.timeoutSeconds = std::atoi( argv[++i] );
+        else if ( arg == "--terminal" )
+            o.terminal = argv[++i][0];
     }
     for ( ++i; i < argc && std::strcmp( argv[i], "--" ) != 0; ++i )
         o.a.push_back( argv[i] );
@@ -211,13 +251,24 @@ int main( int argc, char ** argv )
 
     int fdA = -1;
     int fdB = -1;
-    const pid_t pidA = Start( o.a, fdA );
-    const pid_t pidB = Start( o.b, fdB );
+    int slaveA = -1;
+    int slaveB = -1;
+    const pid_t pidA = o.terminal == 'a' ? StartOnTerminal( o.a, fdA, slaveA ) : Start( o.a, fdA );
+    const pid_t pidB = o.terminal == 'b' ? StartOnTerminal( o.b, fdB, slaveB ) : Start( o.b, fdB );
+    if ( pidA < 0 || pidB < 0 )
+    {
+        std::fprintf( stderr, "fault_relay: cannot start the programs\n" );
+        return 2;
+    }
     for ( int fd : { fdA, fdB } )
         fcntl( fd, F_SETFL, fcntl( fd, F_GETFL ) | O_NONBLOCK );
     Direction toB( fdA, fdB, Noise( o.errorRate, o.seed ) );
     Direction toA( fdB, fdA, Noise( o.errorRate, o.seed * 7919 + 1 ) );
     Direction * const directions[2] = { &toB, &toA };
+    // The direction towards the program on the terminal waits for the first bytes from it.
+    const auto held = [&]( const Direction * d ) {
+        return ( o.terminal == 'a' && d == &toA && toB.taken() == 0 ) || ( o.terminal == 'b' && d == &toB && toA.taken() == 0 );
+    };
     unsigned long long sentToB = 0;
     const auto deadline = Clock::now() + std::chrono::seconds( o.timeoutSeconds );
     // Once the line is cut or a program has gone, what is still queued gets this long to arrive.
@@ -233,15 +284,18 @@ int main( int argc, char ** argv )
             kill( pidA, SIGKILL );
             kill( pidB, SIGKILL );
         }
-        if ( open && closing && ( now > *closing || ( !toB.hasOutput() && !toA.hasOutput() ) ) )
+        // A hang-up of a terminal ends its session: the program on it gets its time to finish.
+        const bool terminalInUse = ( o.terminal == 'a' && statusA < 0 ) || ( o.terminal == 'b' && statusB < 0 );
+        if ( open && closing && ( now > *closing || ( !toB.hasOutput() && !toA.hasOutput() && !terminalInUse ) ) )
         {
             close( fdA );
             close( fdB );
             open = false;
         }
+        // Short idle waits: the relay's end is part of the times that bench/ measures.
         if ( !open )
         {
-            std::this_thread::sleep_for( std::chrono::milliseconds( 20 ) );
+            std::this_thread::sleep_for( std::chrono::milliseconds( 1 ) );
         }
         else
         {
@@ -252,16 +306,16 @@ int main( int argc, char ** argv )
                 pollfd & out = p[d->to() == fdA ? 0 : 1];
                 if ( !closing && d->wantsInput( o.bufferBytes ) )
                     in.events |= POLLIN;
-                if ( d->hasOutput() )
+                if ( d->hasOutput() && !held( d ) )
                     out.events |= POLLOUT;
             }
-            poll( p, 2, 20 );
+            poll( p, 2, 5 );
             char buffer[16384];
             const std::size_t chunk = o.bytesPerSecond ? std::min<std::size_t>( sizeof buffer, o.bytesPerSecond / 50 + 1 ) : sizeof buffer;
             for ( Direction * d : directions )
             {
                 const pollfd & out = p[d->to() == fdA ? 0 : 1];
-                if ( ( out.revents & ( POLLOUT | POLLERR | POLLHUP ) ) && d->hasOutput() && !d->give() )
+                if ( ( out.revents & ( POLLOUT | POLLERR | POLLHUP ) ) && d->hasOutput() && !held( d ) && !d->give() )
                 {
                     d->discard();
                     if ( !closing )
@@ -302,6 +356,13 @@ int main( int argc, char ** argv )
             statusA = ExitCodeOf( s );
         if ( statusB < 0 && waitpid( pidB, &s, WNOHANG ) == pidB )
             statusB = ExitCodeOf( s );
+        // A program on a terminal has gone: its master now reads the rest, then a hang-up.
+        for ( auto [status, slave] : { std::pair{ statusA, &slaveA }, std::pair{ statusB, &slaveB } } )
+            if ( status >= 0 && *slave >= 0 )
+            {
+                close( *slave );
+                *slave = -1;
+            }
     }
     if ( open )
     {

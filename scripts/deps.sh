@@ -27,11 +27,16 @@ fi
 
 # zmodem.js, pinned; the tests find it here (vyk/tests/CMakeLists.txt names the same folder).
 zmodem_js_version=0.1.10
-node_cache="${XDG_CACHE_HOME:-$HOME/.cache}/vyk-tests/node"
+node_cache="${XDG_CACHE_HOME:-${HOME:?HOME must name a folder for the test cache}/.cache}/vyk-tests/node"
 installed=$(node -p "require('$node_cache/node_modules/zmodem.js/package.json').version" 2>/dev/null || true)
 if [ "$installed" != "$zmodem_js_version" ]; then
   echo "installing: zmodem.js@$zmodem_js_version into $node_cache"
   mkdir -p "$node_cache"
-  npm install --prefix "$node_cache" --no-save --no-audit --no-fund --ignore-scripts --loglevel=error \
-    "zmodem.js@$zmodem_js_version" >/dev/null
+  # A second try rides out a registry that failed once.
+  for attempt in 1 2; do
+    npm install --prefix "$node_cache" --no-save --no-audit --no-fund --ignore-scripts --loglevel=error \
+      --fetch-timeout=60000 "zmodem.js@$zmodem_js_version" >/dev/null && break
+    [ "$attempt" -eq 2 ] && { echo "could not install zmodem.js@$zmodem_js_version from npm" >&2; exit 1; }
+    sleep 5
+  done
 fi

@@ -252,6 +252,7 @@ bool ArgumentProcessor::processSwitch( const std::string & original )
     if ( StartsWith( s, "tl" ) )
     {
         set.fifoTriggerLevel = static_cast<std::uint8_t>( std::min<std::uint64_t>( 255, ParseNumber( s.substr( 2 ) ) ) );
+        set.fifoTriggerLevelGiven = true;
         return true;
     }
     if ( StartsWith( s, "ti" ) )

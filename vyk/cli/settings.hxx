@@ -46,6 +46,7 @@ struct Settings
     bool desqView = false;
     bool noLogo = false;
     std::uint8_t fifoTriggerLevel = 8;
+    bool fifoTriggerLevelGiven = false;
     bool warnings = true;
     std::uint16_t timeoutSeconds = 80;
     bool timeSync = false;

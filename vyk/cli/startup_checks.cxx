@@ -67,10 +67,20 @@ bool RunStartupChecks( Settings & s, const SendList & sendList, Console & consol
         report.warning( msg::NoOs2 );
         s.idleMethod = IdleMethod::None;
     }
+    // The DOS hardware switches do nothing on this host: each says so once, unless a warning
+    // above already says that it is ignored.
+    if ( s.desqView )
+        report.warning( msg::NoDesqViewHere );
     if ( s.fossil && !s.fifo )
         report.warning( msg::SwitchNIgnored );
+    else if ( !s.fifo )
+        report.warning( msg::NoFifoSwitchHere );
     if ( ( s.fossil || !s.fifo ) && s.fifoTriggerLevel != 8 )
         report.warning( msg::SwitchTlIgnored );
+    else if ( s.fifoTriggerLevelGiven )
+        report.warning( msg::NoTriggerLevelHere );
+    if ( s.portAddress != 0 )
+        report.warning( msg::NoPortAddressHere );
     std::error_code ec;
     if ( !s.fidoMailPath.empty() && !std::filesystem::is_directory( s.fidoMailPath, ec ) )
         report.warning( msg::IllegalMailPath );

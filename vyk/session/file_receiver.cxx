@@ -26,10 +26,16 @@ constexpr int ErrorBudget = 25;
 constexpr int TimeoutBudgetAfterData = 10;
 // How long after a ZRPOS the sender's leftovers are read past (about three seconds).
 constexpr std::uint32_t LeftoverTicks = 55;
+// While leftovers are read past, the ZRPOS goes out once more at most this often (about 0.16 s),
+// up to LeftoverRepeats times, and the spell starts again from each: a sender that missed it, or
+// never got it, would otherwise stream on for the whole spell. lrzsz's receiver answers every bad
+// header among the leftovers with one.
+constexpr std::uint32_t LeftoverRepeatTicks = 3;
+constexpr int LeftoverRepeats = 8;
 // A sender waits for a ZRPOS, or for the ZACK of a ZCRCW, before it goes on. When the line
-// stays quiet this long after one, it was most likely lost on the way, and sending it once more
-// saves the whole header timeout (about three seconds).
-constexpr std::uint32_t RepeatTicks = 55;
+// stays quiet this long after one (about half a second), it was most likely lost on the way and
+// is sent once more; the header timeout still ends where it would without it.
+constexpr std::uint32_t QuietRepeatTicks = 9;
 constexpr std::size_t WriteBufferSize = 8192;
 constexpr const char * TimeFileName = "$TIME$.T";
 
@@ -221,27 +227,41 @@ Frame BatchReceiver::receiveFile()
         // Until the sender's ZDATA for this position comes, what it had sent before it saw the
         // ZRPOS still arrives: a fast line holds hundreds of KB of it, with subpacket ends that
         // read as header errors and headers of earlier restarts. All that is one fault: for a
-        // while it is read past without counting an error and without asking again, since every
-        // further ZRPOS makes the sender restart once more and queue still more leftovers. That
-        // holds for every kind of header among them.
+        // while it is read past without counting an error, and the position is asked for again
+        // only a few times (LeftoverRepeats), since every further ZRPOS makes the sender restart
+        // once more and queue still more leftovers. That holds for every kind of header among
+        // them.
         std::uint32_t askedAt = status_.now();
+        int leftoverRepeats = LeftoverRepeats;
         bool awaitingRestart = true;
         std::optional<Frame> repeat = Frame::ZRPOS;   // sent once more if the line stays quiet
+        bool repeated = false;
         const auto leftover = [&] {
             const std::uint32_t t = status_.now();
-            return awaitingRestart && t >= askedAt && t - askedAt <= LeftoverTicks;
+            if ( !awaitingRestart || t < askedAt || t - askedAt > LeftoverTicks )
+                return false;
+            if ( t - askedAt >= LeftoverRepeatTicks && leftoverRepeats > 0 )
+            {
+                --leftoverRepeats;
+                link_.sendHexHeader( Frame::ZRPOS, PositionBytes( receivePosition_ ) );
+                askedAt = t;
+            }
+            return true;
         };
         bool askAgain = false;
         while ( !askAgain )
         {
             // Step 4: a header.
-            last = link_.readHeader( repeat ? RepeatTicks : ZmodemLink::DefaultReadTicks );
+            const std::uint32_t wait = repeat ? QuietRepeatTicks : ZmodemLink::DefaultReadTicks - ( repeated ? QuietRepeatTicks : 0 );
+            last = link_.readHeader( wait );
+            repeated = false;
             if ( last == Frame::Timeout && repeat )
             {
                 link_.sendHexHeader( *repeat, PositionBytes( receivePosition_ ) );
                 if ( *repeat == Frame::ZRPOS )
                     askedAt = status_.now();
                 repeat.reset();
+                repeated = true;
                 continue;
             }
             switch ( last )

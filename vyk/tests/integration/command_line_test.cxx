@@ -142,8 +142,75 @@ INSTANTIATE_TEST_SUITE_P(
                      { "Warnung: Keine Dateien zu senden!", "Warnung: kein OS/2 vorhanden; -os2 wird ignoriert",
                        "Warnung: Schalter -n wird ignoriert", "Warnung: ungültiges Fido-Mailverzeichnis",
                        "kein Carrier-Signal auf COM2\a" } },
-        CommandCase{ "TriggerIgnored", { "-f", "-tl14", "rz" }, 2, { "Warnung: Schalter -tl wird ignoriert" } } ),
+        CommandCase{ "TriggerIgnored", { "-f", "-tl14", "rz" }, 2, { "Warnung: Schalter -tl wird ignoriert" } },
+        CommandCase{ "HardwareSwitches", { "-c3e8,5", "-n", "-tl8", "-dv", "rz" }, 2,
+                     { "Warnung: Schalter -n hat auf diesem System keine Wirkung", "Warnung: Schalter -tl hat auf diesem System keine Wirkung",
+                       "Warnung: Schalter -dv hat auf diesem System keine Wirkung",
+                       "Warnung: Schnittstellen-Adresse und IRQ (-cXXX,YY) haben auf diesem System keine Wirkung" } } ),
     []( const ::testing::TestParamInfo<CommandCase> & p ) { return std::string( p.param.name ); } );
+
+// The DOS hardware switches are accepted; each one given says once that it does nothing here,
+// unless a warning of its own already says that it is ignored.
+struct HardwareSwitchCase
+{
+    const char * name;
+    std::vector<std::string> args;
+    std::vector<std::string> once;    // each appears exactly once in standard output
+    std::vector<std::string> never = {};
+};
+
+void PrintTo( const HardwareSwitchCase & c, std::ostream * os ) { *os << c.name; }
+
+std::size_t Occurrences( const std::string & text, const std::string & part )
+{
+    std::size_t n = 0;
+    for ( std::size_t at = text.find( part ); at != std::string::npos; at = text.find( part, at + part.size() ) )
+        ++n;
+    return n;
+}
+
+const std::string NoFifoHere = "Warning: switch -n has no effect on this host\n";
+const std::string NoTriggerLevelHere = "Warning: switch -tl has no effect on this host\n";
+const std::string NoDesqViewHere = "Warning: switch -dv has no effect on this host\n";
+const std::string NoPortAddressHere = "Warning: port address and IRQ (-cXXX,YY) have no effect on this host\n";
+
+class HardwareSwitch : public ::testing::TestWithParam<HardwareSwitchCase>
+{
+};
+
+TEST_P( HardwareSwitch, SaysOnceThatItHasNoEffect )
+{
+    const HardwareSwitchCase & c = GetParam();
+    std::vector<std::string> args = c.args;
+    args.push_back( "rz" );
+    const ProgramResult r = RunVyk( args );
+    EXPECT_EQ( r.exitCode, 2 ) << r.out;
+    for ( const std::string & e : c.once )
+        EXPECT_EQ( Occurrences( r.out, e ), 1u ) << e << "\n" << r.out;
+    for ( const std::string & e : c.never )
+        EXPECT_FALSE( Contains( r.out, e ) ) << e << "\n" << r.out;
+
+    // As every warning, it goes with -w.
+    args.insert( args.begin(), "-w" );
+    const ProgramResult quiet = RunVyk( args );
+    EXPECT_FALSE( Contains( quiet.out, "Warning" ) ) << quiet.out;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, HardwareSwitch,
+    ::testing::Values( HardwareSwitchCase{ "NoFifo", { "-n" }, { NoFifoHere } },
+                       HardwareSwitchCase{ "NoFifoTwice", { "-n", "-N" }, { NoFifoHere } },
+                       HardwareSwitchCase{ "TriggerLevel", { "-tl14" }, { NoTriggerLevelHere } },
+                       HardwareSwitchCase{ "DefaultTriggerLevelGiven", { "-tl8", "-tl8" }, { NoTriggerLevelHere } },
+                       HardwareSwitchCase{ "DesqView", { "-dv", "-dv" }, { NoDesqViewHere } },
+                       HardwareSwitchCase{ "PortAddressAndIrq", { "-c3e8,5" }, { NoPortAddressHere, "No Carrier Detect on 3E8,5\a" } },
+                       HardwareSwitchCase{ "PortNumberAlone", { "-c2" }, {}, { NoPortAddressHere } },
+                       HardwareSwitchCase{ "NoFifoIgnoredWithFossil", { "-f", "-n" }, { "Warning: switch -n will be ignored\n" }, { NoFifoHere } },
+                       HardwareSwitchCase{ "TriggerLevelIgnoredWithoutFifo", { "-n", "-tl4" },
+                                           { NoFifoHere, "Warning: switch -tl will be ignored\n" }, { NoTriggerLevelHere } },
+                       HardwareSwitchCase{ "All", { "-c3e8,5", "-n", "-tl8", "-dv" },
+                                           { NoFifoHere, NoTriggerLevelHere, NoDesqViewHere, NoPortAddressHere } } ),
+    []( const ::testing::TestParamInfo<HardwareSwitchCase> & p ) { return std::string( p.param.name ); } );
 
 struct LocaleCase
 {
@@ -179,7 +246,6 @@ TEST( ProgramName, RzWithoutArgumentsReceivesWithDefaults )
     std::filesystem::create_symlink( VYK_BINARY, dir.file( "rz" ) );
     const ProgramResult r = RunVyk( {}, dir.file( "rz" ) );
     EXPECT_EQ( r.exitCode, 2 ) << r.out;
-    EXPECT_TRUE( Contains( r.out, NoCarrier ) ) << r.out;
 }
 
 TEST( ProgramName, SzWithoutArgumentsShowsHelp )

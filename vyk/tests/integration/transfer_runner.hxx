@@ -29,6 +29,13 @@ struct TransferResult
     ProgramResult run;
 };
 
+// The relay as a deep, noisy line: 1 MB in flight each way, one byte in 10,000 damaged each way,
+// the faults placed by `seed`.
+inline std::vector<std::string> DeepNoisyLineOptions( unsigned seed )
+{
+    return { "--error-rate", "10000", "--buffer-bytes", "1048576", "--seed", std::to_string( seed ) };
+}
+
 inline bool LrzszInstalled() { return !std::string_view( LRZSZ_SZ ).empty() && !std::string_view( LRZSZ_RZ ).empty(); }
 
 inline std::vector<std::string> Vyk( std::vector<std::string> args )

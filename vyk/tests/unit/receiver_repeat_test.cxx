@@ -1,5 +1,5 @@
-// The receiver against a sender that goes quiet: what it sends back, in order, when its ZACK or
-// ZRPOS seems lost on the way.
+// The receiver against a sender that goes quiet, or streams on after a ZRPOS: what it sends
+// back, in order, when its ZACK or ZRPOS seems lost on the way.
 
 #include "link_fixture.hxx"
 #include "session/file_receiver.hxx"
@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -79,6 +80,72 @@ TEST( ReceiverRepeat, ALostZackOrZrposIsSentOnceMoreAfterAQuietSpell )
     EXPECT_EQ( std::vector<SentHeader>( headers.begin() + 1, headers.begin() + 1 + static_cast<std::ptrdiff_t>( expected.size() ) ), expected );
     std::filesystem::remove_all( dir );
 }
+
+struct LeftoverCase
+{
+    int leftovers;   // headers of an earlier restart that arrive after the first ZRPOS
+    int copies;      // the ZRPOS sent again while they arrive
+};
+
+void PrintTo( const LeftoverCase & c, std::ostream * os ) { *os << c.leftovers << " leftovers"; }
+
+class ReceiverLeftovers : public ::testing::TestWithParam<LeftoverCase>
+{
+};
+
+// Each leftover header takes ten ticks to arrive, more than the spell between two copies of the
+// ZRPOS, so every one brings a copy until the copies are used up; the last copy keeps the rest
+// inside the spell.
+TEST_P( ReceiverLeftovers, TheZrposGoesOutAgainWhileLeftoversArriveAFewTimes )
+{
+    const LeftoverCase c = GetParam();
+    LinkFixture sender;
+    const std::string info = std::string( "a.txt" ) + '\0' + "5 0 0 0 1 5" + '\0';
+    sender.link.sendBinaryHeader( Frame::ZFILE, FlagBytes( ZCBIN ) );
+    sender.link.sendData( std::span<const std::uint8_t>( reinterpret_cast<const std::uint8_t *>( info.data() ), info.size() ), ZCRCW );
+    for ( int i = 0; i < c.leftovers; ++i )
+        sender.link.sendBinaryHeader( Frame::ZDATA, PositionBytes( 4096 ) );
+    sender.link.sendBinaryHeader( Frame::ZDATA, PositionBytes( 0 ) );
+    const std::string data = "hello";
+    sender.link.sendData( std::span<const std::uint8_t>( reinterpret_cast<const std::uint8_t *>( data.data() ), data.size() ), ZCRCE );
+    sender.link.sendBinaryHeader( Frame::ZEOF, PositionBytes( 5 ) );
+    sender.link.sendHexHeader( Frame::ZFIN, PositionBytes( 0 ) );
+    sender.line.feed( std::string_view( "OO" ) );
+
+    char pattern[] = "/tmp/vyk-leftovers-XXXXXX";
+    ASSERT_NE( mkdtemp( pattern ), nullptr );
+    const std::filesystem::path dir = pattern;
+    LinkFixture receiver;
+    receiver.line.feed( sender.takeSent() );
+    receiver.line.ticksPerByte = 1;
+    int exitCode = 0;
+    StatusConfig config;
+    config.sending = false;
+    TransferStatus status( receiver.clock, config, exitCode, nullptr, nullptr );
+    ReceiverOptions options;
+    options.names.target.directory = dir.string();
+    EXPECT_EQ( ReceiveBatch( receiver.link, status, options ).exitCode, 0 );
+    const std::vector<std::uint8_t> bytes = receiver.takeSent();
+    const std::vector<SentHeader> headers = HexHeaders( { reinterpret_cast<const char *>( bytes.data() ), bytes.size() } );
+
+    constexpr int ZrInit = static_cast<int>( Frame::ZRINIT );
+    constexpr int ZRpos = static_cast<int>( Frame::ZRPOS );
+    std::vector<SentHeader> expected = { { ZrInit, 0 } };
+    expected.insert( expected.end(), 1 + c.copies, SentHeader{ ZRpos, 0 } );
+    expected.push_back( { ZrInit, 0 } );
+    ASSERT_GT( headers.size(), expected.size() );
+    std::vector<SentHeader> got( headers.begin(), headers.begin() + static_cast<std::ptrdiff_t>( expected.size() ) );
+    for ( SentHeader & h : got )
+        if ( h.type == ZrInit )
+            h.position = 0;   // the flags, not a position
+    EXPECT_EQ( got, expected );
+    std::filesystem::remove_all( dir );
+}
+
+INSTANTIATE_TEST_SUITE_P( Table, ReceiverLeftovers,
+                          ::testing::Values( LeftoverCase{ 0, 0 }, LeftoverCase{ 1, 1 }, LeftoverCase{ 5, 5 }, LeftoverCase{ 8, 8 },
+                                             LeftoverCase{ 12, 8 } ),
+                          []( const auto & param_info ) { return std::to_string( param_info.param.leftovers ) + "Leftovers"; } );
 
 } // namespace
 } // namespace vyk::test

@@ -35,6 +35,7 @@ public:
     {
         if ( pending() == 0 )
             return std::nullopt;
+        clock_.ticks += ticksPerByte;
         return input[head_++];
     }
     std::optional<std::uint8_t> peekByte() override
@@ -54,7 +55,11 @@ public:
     {
         return { input.data() + head_, std::min<std::size_t>( FastPathPiece, pending() ) };
     }
-    void consume( std::size_t n ) override { head_ += n; }
+    void consume( std::size_t n ) override
+    {
+        head_ += n;
+        clock_.ticks += ticksPerByte * static_cast<std::uint32_t>( n );
+    }
     void sendBlock( std::span<const std::uint8_t> bytes ) override { output.insert( output.end(), bytes.begin(), bytes.end() ); }
     bool carrier() override { return carrierOn; }
     bool cts() override { return ctsOn; }
@@ -73,6 +78,7 @@ public:
     bool carrierOn = true;
     bool ctsOn = true;
     bool buffered = false;   // a pipe or socket rather than a wire
+    std::uint32_t ticksPerByte = 0;   // the clock's ticks while each byte arrives (0: no time)
     int breaks = 0;
 
 private:

@@ -240,7 +240,9 @@ Frame BatchReceiver::receiveFile()
             const std::uint32_t t = status_.now();
             if ( !awaitingRestart || t < askedAt || t - askedAt > LeftoverTicks )
                 return false;
-            if ( t - askedAt >= LeftoverRepeatTicks && leftoverRepeats > 0 )
+            // A skip's ZRPOS for the end of the file is answered at once with ZEOF; a copy of it
+            // would reach the sender after that, among the next file's headers.
+            if ( !skipping_ && t - askedAt >= LeftoverRepeatTicks && leftoverRepeats > 0 )
             {
                 --leftoverRepeats;
                 link_.sendHexHeader( Frame::ZRPOS, PositionBytes( receivePosition_ ) );

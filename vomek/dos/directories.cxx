@@ -69,7 +69,7 @@ void DosChangeDirectory()
 
 void DosGetCurrentDirectory()
 {
-    uint8_t drive = 0 == cpu.dl() ? get_current_drive() : (uint8_t) ( cpu.dl() - 1 );
+    uint8_t drive = DriveOfNumber( cpu.dl() );
     if ( drive > HighestDrivePresent() )
     {
         SetDosError( DosError::InvalidDrive );

@@ -67,7 +67,7 @@ bool ProcessFoundFile( const DosDirectoryEntry & entry, uint8_t * record )
         tracer.Trace( "  file '%s' attr %#x doesn't match the attribute filter %#x\n", entry.shortName.c_str(), attributes, wanted );
         return false;
     }
-    record[ FindRecord::FileAttributes ] = attributes & ( 0x37 | DosAttributeDevice );
+    record[ FindRecord::FileAttributes ] = attributes & DosSearchAttributes;
     store16( record + FindRecord::FileTime, entry.info.dosTime );
     store16( record + FindRecord::FileDate, entry.info.dosDate );
     store16( record + FindRecord::FileSize, (uint16_t) entry.info.size );

@@ -117,7 +117,7 @@ bool FcbFileName( const uint8_t * nameFields, std::string & name )
     return GetDOSFilenameFromFCB( nameFields, name ) && std::string::npos == name.find_first_of( "\\/:" );
 }
 
-uint8_t FcbDrive( const DOSFCB & fcb ) { return 0 == fcb.drive ? get_current_drive() : (uint8_t) ( fcb.drive - 1 ); }
+uint8_t FcbDrive( const DOSFCB & fcb ) { return DriveOfNumber( fcb.drive ); }
 
 std::string OnFcbDrive( const DOSFCB & fcb, const std::string & name )
 {

@@ -31,17 +31,23 @@ enum class FcbUse
     Change,
 };
 
-// The host file an FCB name on its drive (OnFcbDrive) stands for, or "" when no single file of
-// that drive's current directory can have that name (wildcards, CON, another device for a
-// change, a name DOS could not hold).
-std::string FcbHostPath( const std::string & dosPath, FcbUse use = FcbUse::Change )
+// An FCB name on its drive (OnFcbDrive) resolved; nothing for a name with wildcards, which no
+// single file has.
+DosResolvedPath ResolveFcbName( const std::string & dosPath )
 {
-    if ( HasWildcards( dosPath ) )
-        return "";
-    DosResolvedPath path = TranslateDOSPath( dosPath.c_str() );
+    return HasWildcards( dosPath ) ? DosResolvedPath {} : TranslateDOSPath( dosPath.c_str() );
+}
+
+// The host file a resolved FCB name stands for, or "" when no single file of its drive's current
+// directory has that name (wildcards, CON, another device for a change, a name DOS could not
+// hold).
+std::string FcbHostPath( const DosResolvedPath & path, FcbUse use )
+{
     bool reachable = DosDevice::None == path.device || ( FcbUse::Open == use && DosDevice::Null == path.device );
     return ( path.folderExists && reachable ) ? path.hostPath : "";
 }
+
+std::string FcbHostPath( const std::string & dosPath ) { return FcbHostPath( ResolveFcbName( dosPath ), FcbUse::Change ); }
 
 // Drops the FCB table entry of that name, closing its file.
 void ForgetFcbFile( const std::string & name )
@@ -97,9 +103,9 @@ void OpenOrCreate( const OpenKind & kind )
     tracer.Trace( kind.opening, name.c_str() );
     ForgetFcbFile( name );
     FlushAllFiles();
-    std::string dosPath = OnFcbDrive( *fcb, name );
-    bool console = !HasWildcards( dosPath ) && IsConsoleName( dosPath );
-    std::string hostPath = FcbHostPath( dosPath, FcbUse::Open );
+    DosResolvedPath path = ResolveFcbName( OnFcbDrive( *fcb, name ) );
+    bool console = DosDevice::Console == path.device;
+    std::string hostPath = FcbHostPath( path, FcbUse::Open );
     FILE * fp = hostPath.empty() ? nullptr : fopen( hostPath.c_str(), kind.hostMode );
     if ( !fp && !console )
     {

@@ -20,8 +20,6 @@
 namespace
 {
 constexpr uint8_t FcbFailure = 0xff;
-// Read-only, hidden, system, directory, archive, and the device bit of a device name.
-constexpr uint8_t ReportedAttributes = 0x77;
 // DOS keeps an FCB search's state in the FCB, so the search is found again by the FCB's
 // address; the tag keeps it apart from a handle search whose DTA lies at the same address.
 constexpr uint32_t FcbSearchKeyTag = 0x80000000u;
@@ -70,7 +68,7 @@ void StoreResult( const DosDirectoryEntry & entry, const SearchRequest & request
 {
     uint8_t result[ offsetof( DOSEXFCB, fcb ) + FoundEntry::Size ] = {};
     size_t header = 0;
-    uint8_t attributes = entry.info.attributes & ReportedAttributes;
+    uint8_t attributes = entry.info.attributes & DosSearchAttributes;
     if ( request.extended )
     {
         result[ 0 ] = ExtendedFcbFlag;

@@ -50,6 +50,7 @@ uint8_t * GetDiskTransferAddress() { return i8086::flat_address( g_diskTransferS
 
 uint8_t get_current_drive() { return g_dosFileSystem.CurrentDrive(); }
 uint8_t HighestDrivePresent() { return g_dosFileSystem.HighestDrive(); }
+uint8_t DriveOfNumber( uint8_t number ) { return 0 == number ? get_current_drive() : (uint8_t) ( number - 1 ); }
 
 const char * GetCurrentAppPath()
 {

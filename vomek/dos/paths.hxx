@@ -20,6 +20,8 @@ DosError MissingNameError( const DosResolvedPath & path, DosError missing );
 uint8_t * GetDiskTransferAddress();
 uint8_t get_current_drive();        // 0 = A:
 uint8_t HighestDrivePresent();      // 0 = A:; C: or the highest drive with a folder of its own
+// The drive (0 = A:) that a DOS drive number names: 0 the current drive, 1 A:, 2 B:, ...
+uint8_t DriveOfNumber( uint8_t number );
 const char * GetCurrentAppPath();   // path of the running program, from its environment
 
 // CON, \DEV\CON, /dev/con, or CON in any folder and with any extension.

@@ -155,7 +155,7 @@ void DosGetDiskSpace()
     constexpr uint16_t SectorsPerCluster = 8;
     constexpr uint16_t BytesPerSector = 512;
     constexpr uint64_t ClusterBytes = SectorsPerCluster * BytesPerSector;
-    uint8_t drive = 0 == cpu.dl() ? get_current_drive() : (uint8_t) ( cpu.dl() - 1 );
+    uint8_t drive = DriveOfNumber( cpu.dl() );
     if ( !DrivePresent( drive ) )
     {
         cpu.set_ax( 0xffff );

@@ -42,6 +42,9 @@ constexpr uint8_t DosAttributeSystem = 0x04;
 constexpr uint8_t DosAttributeDirectory = 0x10;
 constexpr uint8_t DosAttributeArchive = 0x20;
 constexpr uint8_t DosAttributeDevice = 0x40;   // reported by searches for a device name
+// What a directory search reports of an entry's attributes: all of the above.
+constexpr uint8_t DosSearchAttributes = DosAttributeReadOnly | DosAttributeHidden | DosAttributeSystem |
+                                        DosAttributeDirectory | DosAttributeArchive | DosAttributeDevice;
 
 struct DosFileInfo
 {

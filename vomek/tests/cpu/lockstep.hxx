@@ -41,5 +41,7 @@ struct LockstepResult
 };
 
 // Runs up to `steps` budgets from next_budget() in lockstep; stops at the first difference or
-// when the run ends. The host's on_syscall must depend on the machine state alone.
+// when the run ends. The host's on_syscall must depend on the machine state alone. Built
+// without translation, `emulate` is `emulate_reference` and no difference can show: the
+// current test is marked skipped, and the run still goes on for what else the test expects.
 LockstepResult RunLockstep( size_t steps, const std::function<uint64_t()> & next_budget );

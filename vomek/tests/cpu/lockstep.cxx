@@ -147,7 +147,8 @@ LockstepResult RunLockstep( size_t steps, const std::function<uint64_t()> & next
             break;
         }
         result.instructions += OpcodesCounted() - counted_before;
-        result.ended = !path.fatal_stop.empty() || path.host.halts != before.host.halts || path.host.program_ended;
+        result.fatal_stop = !path.fatal_stop.empty();
+        result.ended = result.fatal_stop || path.host.halts != before.host.halts || path.host.program_ended;
     }
     return result;
 }

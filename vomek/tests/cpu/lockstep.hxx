@@ -37,6 +37,7 @@ struct LockstepResult
     size_t steps = 0;          // budgets run on both
     uint64_t instructions = 0; // executed, prefixes included
     bool ended = false;        // a HLT, a fatal stop or the end of the emulation
+    bool fatal_stop = false;   // ended by the orderly fatal stop
     std::string difference;    // the first difference, with the step it was found at
 };
 

@@ -1,5 +1,9 @@
 #include "lockstep.hxx"
 
+#include "cpu/execution_path.hxx"
+
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -43,6 +47,14 @@ MachineState RunAndCapture( uint64_t ( i8086::*run )( uint64_t ), uint64_t budge
     MachineState state = CaptureMachine();
     state.fatal_stop = fatal;
     return state;
+}
+
+void SkipWithoutTranslation()
+{
+#ifndef VOMEK_TRANSLATION
+    if ( !testing::Test::IsSkipped() ) // once, though a test runs many
+        GTEST_SKIP() << "built without translation: emulate is emulate_reference, so lockstep compares the reference loop with itself";
+#endif
 }
 } // namespace
 
@@ -118,6 +130,7 @@ std::string MachineDifference( const MachineState & path, const MachineState & r
 
 LockstepResult RunLockstep( size_t steps, const std::function<uint64_t()> & next_budget )
 {
+    SkipWithoutTranslation();
     LockstepResult result;
     for ( ; result.steps < steps && !result.ended; result.steps++ )
     {
@@ -134,7 +147,8 @@ LockstepResult RunLockstep( size_t steps, const std::function<uint64_t()> & next
             break;
         }
         result.instructions += OpcodesCounted() - counted_before;
-        result.ended = !path.fatal_stop.empty() || path.host.halts != before.host.halts || path.host.program_ended;
+        result.fatal_stop = !path.fatal_stop.empty();
+        result.ended = result.fatal_stop || path.host.halts != before.host.halts || path.host.program_ended;
     }
     return result;
 }

@@ -37,9 +37,12 @@ struct LockstepResult
     size_t steps = 0;          // budgets run on both
     uint64_t instructions = 0; // executed, prefixes included
     bool ended = false;        // a HLT, a fatal stop or the end of the emulation
+    bool fatal_stop = false;   // ended by the orderly fatal stop
     std::string difference;    // the first difference, with the step it was found at
 };
 
 // Runs up to `steps` budgets from next_budget() in lockstep; stops at the first difference or
-// when the run ends. The host's on_syscall must depend on the machine state alone.
+// when the run ends. The host's on_syscall must depend on the machine state alone. Built
+// without translation, `emulate` is `emulate_reference` and no difference can show: the
+// current test is marked skipped, and the run still goes on for what else the test expects.
 LockstepResult RunLockstep( size_t steps, const std::function<uint64_t()> & next_budget );

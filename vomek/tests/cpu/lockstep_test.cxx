@@ -4,6 +4,8 @@
 #include "dos_image.hxx"
 #include "lockstep.hxx"
 
+#include "host/moxtrace.hxx"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -28,19 +30,29 @@ TEST( Lockstep, DifferenceNamesWhatDiffers )
     EXPECT_EQ( "bx 1234 reference 0000; count of opcode 0090; memory 12345 07 reference 00; ", MachineDifference( b, a ) );
 }
 
+// Every run ends by its budgets, a HLT or the orderly fatal stop, and (under the sanitizers)
+// without touching anything outside the emulator's arrays. Every third run is traced, so the
+// disassembler sees the random bytes too.
 TEST( LockstepRun, RandomCodeAgreesWithTheReference )
 {
     std::mt19937 random( 1981 );
     uint64_t instructions = 0;
-    for ( int run = 0; run < 600; run++ )
+    int fatal_stops = 0;
+    ASSERT_TRUE( tracer.Enable( "/dev/null" ) );
+    for ( int run = 0; run < 900; run++ )
     {
         RandomMachine( random );
         cpu.fSyscallEnabled = 0 == run % 2;
+        cpu.trace_instructions( 0 == run % 3 );
         LockstepResult r = RunLockstep( 4, [ & ] { return 1 + random() % 400; } );
         ASSERT_EQ( "", r.difference ) << "run " << run;
         instructions += r.instructions;
+        fatal_stops += r.fatal_stop;
     }
+    cpu.trace_instructions( false );
+    tracer.Shutdown();
     EXPECT_GT( instructions, 8000u );
+    EXPECT_GT( fatal_stops, 0 ); // F1h and friends do turn up
 }
 
 // Small programs at 1000:0100, with DS = ES = CS; a divide error goes to a HLT at 1000:0200.

@@ -2,6 +2,7 @@
 
 #include "bios/ports_timer.hxx"
 #include "frontend/globals.hxx"
+#include "host/coarse_clock.hxx"
 
 #include <chrono>
 
@@ -65,11 +66,25 @@ TEST_F( Ports, EndOfInterruptAllowsTheNextKeyboardInterrupt )
     EXPECT_FALSE( g_int9_pending );
 }
 
-TEST_F( Ports, TickCountIsEighteenAfterOneSecond )
+// The PC's timer ticks 1193182 / 65536 times a second: 18 ticks after one second. The count is
+// read at some moment between two readings of the clock around it, so however long the process
+// is paused in between, it is the number of whole ticks from the start to a moment in that span,
+// and none while the clock still reads before the start.
+TEST_F( Ports, TickCountIsThatOfTheTimeSinceTheStart )
 {
-    g_tAppStart = std::chrono::steady_clock::now() - std::chrono::milliseconds( 1000 );
-    EXPECT_EQ( 18u, GetBiosDailyTimer() );
-    g_tAppStart = std::chrono::steady_clock::now();
-    EXPECT_EQ( 0u, GetBiosDailyTimer() );
+    using namespace std::chrono;
+    const nanoseconds tick( 54'925'100 );
+    auto ticks = [ & ]( steady_clock::time_point at ) {
+        return at < g_tAppStart ? 0u : static_cast<uint32_t>( ( at - g_tAppStart ) / tick );
+    };
+    for ( milliseconds since_start : { 1000ms, -30ms, 0ms } )
+    {
+        steady_clock::time_point before = CoarseSteadyNow();
+        g_tAppStart = before - since_start;
+        uint32_t count = GetBiosDailyTimer();
+        steady_clock::time_point after = CoarseSteadyNow();
+        EXPECT_GE( count, ticks( before ) ) << since_start.count() << " ms";
+        EXPECT_LE( count, ticks( after ) ) << since_start.count() << " ms";
+    }
 }
 } // namespace

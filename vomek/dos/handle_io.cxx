@@ -95,6 +95,7 @@ void create_or_reset_file( const DosResolvedPath & path )
         tracer.Trace( "  ERROR: create file failed with error %d = %s\n", error, strerror( error ) );
         return;
     }
+    g_dosFileSystem.Changed( path.hostPath );
     GiveHandle( HostFileEntry( path.hostPath, fp, 2 ), "  successfully created file and using new handle %04x\n" );
 }
 

@@ -225,7 +225,8 @@ void DosOpenFile()
     uint8_t mode = cpu.al() & 3;
     bool inheritable = 0 == ( cpu.al() & 0x80 );
     cpu.set_ax( 2 );
-    if ( IsConsoleName( dosPath ) )
+    DosResolvedPath path = TranslateDOSPath( dosPath.c_str() );
+    if ( DosDevice::Console == path.device )
     {
         FileEntry entry = ConsoleEntry();
         entry.mode = mode;
@@ -233,7 +234,6 @@ void DosOpenFile()
         GiveHandle( std::move( entry ), "  successfully using a new handle %04x for CON\n" );
         return;
     }
-    DosResolvedPath path = TranslateDOSPath( dosPath.c_str() );
     tracer.Trace( "  open file '%s'\n", path.hostPath.c_str() );
     if ( tracer.IsEnabled() )
         tracer.ShowBinaryData( (const uint8_t *) path.hostPath.c_str(), (int64_t) path.hostPath.size(), 4 );

@@ -1,6 +1,7 @@
 #include "host/dos_filesystem.hxx"
 
 #include "host/dos_names.hxx"
+#include "host/mox_os.hxx"
 
 #include <algorithm>
 #include <cctype>
@@ -332,6 +333,25 @@ std::string CDosFileSystem::ShortNameOf( const std::string & folder, const std::
     if ( CFolderNames::NoEntry != at )
         return names->Entries()[ at ].shortName;
     return IsValidShortName( hostName ) ? UpperAscii( hostName ) : MakeShortAlias( hostName, 1 );
+}
+
+std::string CDosFileSystem::FindFileIgnoringCase( const std::string & path )
+{
+    if ( HostIsFile( path ) )
+        return path;
+    size_t slash = path.rfind( '/' );
+    std::string prefix = std::string::npos == slash ? std::string() : path.substr( 0, slash + 1 );
+    const CFolderNames * names = NamesOf( prefix.empty() ? "./" : prefix );
+    if ( !names )
+        return "";
+    for ( size_t at = names->ByFoldedName( UpperAscii( path.substr( prefix.size() ) ) ); CFolderNames::NoEntry != at;
+          at = names->Entries()[ at ].nextSameFold )
+    {
+        std::string found = prefix + names->Entries()[ at ].hostName;
+        if ( HostIsFile( found ) )
+            return found;
+    }
+    return "";
 }
 
 bool CDosFileSystem::PlainFolders( uint8_t drive, const std::vector<std::string> & components )

@@ -199,6 +199,22 @@ TEST_F( FolderCache, ANameWithoutWildcardsFindsEveryCaseOfIt )
     EXPECT_EQ( Host( "ReadMe.txt" ), dosfs->Resolve( "ReadMe.txt" ).hostPath );
 }
 
+TEST_F( FolderCache, ProgramsAreFoundIgnoringCase )
+{
+    NewTree( "programs" );
+    Touch( "Tool.Exe" );
+    struct Case { std::string asked; std::string found; } cases[] = {
+        { Host( "Tool.Exe" ), Host( "Tool.Exe" ) },
+        { Host( "TOOL.EXE" ), Host( "Tool.Exe" ) },
+        { Host( "SUB" ), "" },   // a folder is no program
+        { Host( "tool.com" ), "" },
+    };
+    for ( const Case & c : cases )
+        EXPECT_EQ( c.found, dosfs->FindFileIgnoringCase( c.asked ) ) << c.asked;
+    CreateFromAnotherProcess( "Late.Com" );
+    EXPECT_EQ( Host( "Late.Com" ), dosfs->FindFileIgnoringCase( Host( "LATE.COM" ) ) );
+}
+
 // A listing is trusted past its one use only once the folder's change time lies a whole step
 // of the host file system back, so that no later change can give the folder the same time.
 TEST( FolderChangeTime, AListingIsTrustedOnceTheFoldersTimeIsAStepOld )

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <ctime>
 #include <string>
+#include <sys/stat.h>
 #include <sys/types.h>
 #include <unordered_map>
 #include <unordered_set>
@@ -59,9 +60,10 @@ private:
     void List( const std::string & folder, const struct stat & st );
     void GiveShortNames();
 
-    bool current = false;          // the listing stands for the folder as it is now, as far as
-    bool trusted = false;          // its change time tells, and that time is old enough to trust
+    bool current = false;   // false until listed, and once vomek changed the folder
+    bool trusted = false;   // the folder's change time was a whole step old at the listing
     bool listable = false;
+    // The folder as listed: a different folder, or a later change time, means a new listing.
     dev_t device = 0;
     ino_t inode = 0;
     timespec changed {};

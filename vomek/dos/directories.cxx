@@ -56,8 +56,9 @@ void DosChangeDirectory()
         tracer.Trace( "  ERROR: change directory sz failed because the path is malformed\n" );
         return;
     }
-    tracer.Trace( "  change directory to '%s'. original path '%s'\n", g_dosFileSystem.Resolve( dosPath ).hostPath.c_str(),
-                  dosPath.c_str() );
+    if ( tracer.IsEnabled() )
+        tracer.Trace( "  change directory to '%s'. original path '%s'\n", g_dosFileSystem.Resolve( dosPath ).hostPath.c_str(),
+                      dosPath.c_str() );
     if ( 0 != g_dosFileSystem.ChangeDirectory( dosPath ) )
     {
         SetDosError( DosError::PathNotFound );

@@ -138,8 +138,9 @@ void DosFindFirst()
     std::string pattern = ReadDosString( cpu.get_ds(), cpu.get_dx() );
     uint8_t * record = FindRecordAddress();
     record[ FindRecord::SearchAttributes ] = cpu.get_cx() & 0x1e;
-    tracer.Trace( "  Find First Asciiz for pattern '%s' host '%s' attributes %#x\n", pattern.c_str(),
-                  g_dosFileSystem.Resolve( pattern ).hostPath.c_str(), cpu.get_cx() );
+    if ( tracer.IsEnabled() )
+        tracer.Trace( "  Find First Asciiz for pattern '%s' host '%s' attributes %#x\n", pattern.c_str(),
+                      g_dosFileSystem.Resolve( pattern ).hostPath.c_str(), cpu.get_cx() );
     FlushAllFiles();
     uint16_t error = StartDirectorySearch( CurrentDta(), pattern );
     if ( 0 != error )

@@ -77,13 +77,16 @@ struct OpenKind
     const char * opening;   // with the name
     const char * failure;   // with the name, the host error and its text
     const char * success;
+    bool creates;   // the file may be new in its folder
 };
 
 constexpr OpenKind FcbOpen = { "r+b", "  ERROR: couldn't parse filename in FCB\n", "  opening %s\n",
-                               "  ERROR: file open using FCB of %s failed, error %d = %s\n", "  file opened successfully\n" };
+                               "  ERROR: file open using FCB of %s failed, error %d = %s\n", "  file opened successfully\n",
+                               false };
 // "w+b" creates the file or truncates it.
 constexpr OpenKind FcbCreate = { "w+b", "  ERROR: can't parse filename from FCB\n", "  creating '%s'\n",
-                                 "  ERROR: file create using FCB of %s failed, error %d = %s\n", "  file created successfully\n" };
+                                 "  ERROR: file create using FCB of %s failed, error %d = %s\n", "  file created successfully\n",
+                                 true };
 
 // Opens or creates the FCB's file and sets the FCB up for record 0.
 void OpenOrCreate( const OpenKind & kind )
@@ -114,6 +117,8 @@ void OpenOrCreate( const OpenKind & kind )
         return;
     }
     tracer.Trace( "%s", kind.success );
+    if ( fp && kind.creates )
+        g_dosFileSystem.Changed( hostPath );
     DosFileInfo info = console ? DosFileInfo {} : g_dosFileSystem.Inspect( hostPath );
     fcb->curBlock = 0;
     fcb->recSize = DefaultRecordSize;

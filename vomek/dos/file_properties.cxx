@@ -51,7 +51,7 @@ void DosFileAttributes()
         else
             cpu.set_ax( (uint16_t) MissingNameError( path, DosError::FileNotFound ) );
     }
-    else if ( IsConsoleName( dosPath ) )
+    else if ( DosResolvedPath path = TranslateDOSPath( dosPath.c_str() ); DosDevice::Console == path.device )
     {
         cpu.set_cx( 0 );
         SetDosSuccess();
@@ -59,7 +59,6 @@ void DosFileAttributes()
     }
     else
     {
-        DosResolvedPath path = TranslateDOSPath( dosPath.c_str() );
         DosFileInfo info = g_dosFileSystem.Inspect( path.hostPath );
         if ( !info.exists || DosDevice::None != path.device )
             cpu.set_ax( (uint16_t) MissingNameError( path, path.folderExists ? DosError::FileNotFound : DosError::PathNotFound ) );

@@ -95,6 +95,7 @@ void create_or_reset_file( const DosResolvedPath & path )
         tracer.Trace( "  ERROR: create file failed with error %d = %s\n", error, strerror( error ) );
         return;
     }
+    g_dosFileSystem.Changed( path.hostPath );
     GiveHandle( HostFileEntry( path.hostPath, fp, 2 ), "  successfully created file and using new handle %04x\n" );
 }
 
@@ -224,7 +225,8 @@ void DosOpenFile()
     uint8_t mode = cpu.al() & 3;
     bool inheritable = 0 == ( cpu.al() & 0x80 );
     cpu.set_ax( 2 );
-    if ( IsConsoleName( dosPath ) )
+    DosResolvedPath path = TranslateDOSPath( dosPath.c_str() );
+    if ( DosDevice::Console == path.device )
     {
         FileEntry entry = ConsoleEntry();
         entry.mode = mode;
@@ -232,7 +234,6 @@ void DosOpenFile()
         GiveHandle( std::move( entry ), "  successfully using a new handle %04x for CON\n" );
         return;
     }
-    DosResolvedPath path = TranslateDOSPath( dosPath.c_str() );
     tracer.Trace( "  open file '%s'\n", path.hostPath.c_str() );
     if ( tracer.IsEnabled() )
         tracer.ShowBinaryData( (const uint8_t *) path.hostPath.c_str(), (int64_t) path.hostPath.size(), 4 );

@@ -70,12 +70,6 @@ const char * GetCurrentAppPath()
     return s_appPath.c_str();
 }
 
-bool IsConsoleName( const std::string & dosPath )
-{
-    return EqualsIgnoringCase( dosPath, "CON" ) || EqualsIgnoringCase( dosPath, "\\DEV\\CON" ) ||
-           EqualsIgnoringCase( dosPath, "/dev/con" ) || DosDevice::Console == g_dosFileSystem.Resolve( dosPath ).device;
-}
-
 bool isFilenameChar( char c ) { return '*' == c || IsDosNameChar( c ); }
 
 void star_to_question( char * s, int len )

@@ -24,9 +24,6 @@ uint8_t HighestDrivePresent();      // 0 = A:; C: or the highest drive with a fo
 uint8_t DriveOfNumber( uint8_t number );
 const char * GetCurrentAppPath();   // path of the running program, from its environment
 
-// CON, \DEV\CON, /dev/con, or CON in any folder and with any extension.
-bool IsConsoleName( const std::string & dosPath );
-
 // What the filename parser (29h) takes into a name: DOS's name characters and "*".
 bool isFilenameChar( char c );
 void star_to_question( char * s, int len );

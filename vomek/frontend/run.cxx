@@ -10,6 +10,7 @@
 #include "frontend/globals.hxx"
 #include "frontend/main_loop.hxx"
 #include "frontend/statistics.hxx"
+#include "host/dos_filesystem.hxx"
 #include "host/mox_con.hxx"
 #include "host/mox_kslog.hxx"
 #include "host/mox_os.hxx"
@@ -86,14 +87,14 @@ void ResolveDriveFolders( const std::array<std::string, 26> & folders )
 void FindProgram( const std::string & program )
 {
     const std::string notFound = "can't find command file " + program;
-    std::string found = HostFindFileIgnoringCase( program );
+    std::string found = g_dosFileSystem.FindFileIgnoringCase( program );
     if ( found.empty() )
     {
         if ( EndsWithIgnoringCase( program.c_str(), ".com" ) || EndsWithIgnoringCase( program.c_str(), ".exe" ) )
             usage( notFound.c_str() );
-        found = HostFindFileIgnoringCase( program + ".COM" );
+        found = g_dosFileSystem.FindFileIgnoringCase( program + ".COM" );
         if ( found.empty() )
-            found = HostFindFileIgnoringCase( program + ".EXE" );
+            found = g_dosFileSystem.FindFileIgnoringCase( program + ".EXE" );
         if ( found.empty() )
             usage( ( notFound + ", " + program + ".com or " + program + ".exe" ).c_str() );
     }

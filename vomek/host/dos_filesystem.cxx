@@ -1,12 +1,12 @@
 #include "host/dos_filesystem.hxx"
 
 #include "host/dos_names.hxx"
+#include "host/mox_os.hxx"
 
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <ctime>
-#include <dirent.h>
 #include <filesystem>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -51,6 +51,25 @@ bool EntryExists( const std::string & path )
 {
     struct stat st {};
     return 0 == lstat( path.c_str(), &st );
+}
+
+bool IsHostFolder( const std::string & path )
+{
+    struct stat st {};
+    return 0 == stat( path.c_str(), &st ) && S_ISDIR( st.st_mode );
+}
+
+// The 8.3 name whose 11-character form `fields` is: "FOO     TXT" is FOO.TXT.
+std::string NameOfFields( const std::string & fields )
+{
+    auto trimmed = [ & ]( size_t from, size_t width ) {
+        std::string field = fields.substr( from, width );
+        field.erase( field.find_last_not_of( ' ' ) + 1 );
+        return field;
+    };
+    std::string name = trimmed( 0, 8 );
+    std::string extension = trimmed( 8, 3 );
+    return extension.empty() ? name : name + "." + extension;
 }
 
 DosFileInfo InfoFromStat( const std::string & name, const struct stat & st )
@@ -261,90 +280,93 @@ bool CDosFileSystem::DriveSpace( uint8_t drive, uint64_t & freeBytes, uint64_t &
     return true;
 }
 
-std::vector<std::string> CDosFileSystem::Refresh( const std::string & folder )
+const CFolderNames * CDosFileSystem::NamesOf( const std::string & folder )
 {
-    std::vector<std::string> names;
-    if ( DIR * dir = opendir( folder.c_str() ) )
-    {
-        while ( dirent * entry = readdir( dir ) )
-        {
-            std::string name = entry->d_name;
-            if ( "." != name && ".." != name )
-                names.push_back( name );
-        }
-        closedir( dir );
-    }
-    std::sort( names.begin(), names.end() );
-
-    FolderNames & f = folders[ folder ];
-    f.shortByHost.clear();
-    std::set<std::string> taken;
-    for ( const std::string & name : names )
-    {
-        if ( !IsValidShortName( name ) )
-            continue;
-        std::string upper = UpperAscii( name );
-        if ( taken.insert( upper ).second )
-            f.shortByHost[ name ] = upper;
-    }
-    for ( const std::string & name : names )
-    {
-        auto given = f.aliasByHost.find( name );
-        if ( 0 == f.shortByHost.count( name ) && given != f.aliasByHost.end() && taken.insert( given->second ).second )
-            f.shortByHost[ name ] = given->second;
-    }
-    for ( const std::string & name : names )
-    {
-        if ( f.shortByHost.count( name ) )
-            continue;
-        for ( int n = 1;; n++ )
-        {
-            std::string alias = MakeShortAlias( name, n );
-            if ( taken.count( alias ) || f.aliasesGiven.count( alias ) )
-                continue;
-            taken.insert( alias );
-            f.aliasesGiven.insert( alias );
-            f.aliasByHost[ name ] = alias;
-            f.shortByHost[ name ] = alias;
-            break;
-        }
-    }
-    return names;
+    CFolderNames & names = folders[ folder ];
+    return names.Update( folder ) ? &names : nullptr;
 }
 
-std::string CDosFileSystem::Lookup( const std::string & folder, const std::string & dosName )
+void CDosFileSystem::Changed( const std::string & hostPath )
 {
+    auto known = folders.find( hostPath.substr( 0, hostPath.rfind( '/' ) + 1 ) );
+    if ( known != folders.end() )
+        known->second.Forget();
+}
+
+CDosFileSystem::FoundName CDosFileSystem::Lookup( const std::string & folder, const std::string & dosName )
+{
+    FoundName found;
     std::string name = WithoutTrailingDots( dosName );
     if ( name.empty() || std::string::npos != name.find( '/' ) )
-        return "";
-    if ( EntryExists( folder + name ) )
-        return name;
-    std::vector<std::string> names = Refresh( folder );
-    const FolderNames & f = folders[ folder ];
+        return found;
+    const CFolderNames * listed = NamesOf( folder );
+    if ( !listed || !listed->Listable() )
+    {
+        // A folder that may be entered but not read: only the name as it is can be found there.
+        if ( EntryExists( folder + name ) )
+            found.host = name;
+        return found;
+    }
+    const CFolderNames & names = *listed;
     std::string upper = UpperAscii( name );
-    for ( const auto & [ host, shortName ] : f.shortByHost )
-        if ( shortName == upper )
-            return host;
-    for ( const std::string & host : names )
-        if ( EqualsIgnoringCase( host, name ) )
-            return host;
-    return "";
+    size_t at = names.ByHostName( name );
+    if ( CFolderNames::NoEntry == at )
+        at = names.ByShortName( upper );
+    if ( CFolderNames::NoEntry == at )
+        at = names.ByFoldedName( upper );
+    if ( CFolderNames::NoEntry != at )
+    {
+        const FolderEntry & entry = names.Entries()[ at ];
+        found.host = entry.hostName;
+        found.plain = entry.IsPlain();
+        found.folder = entry.IsFolder();
+    }
+    return found;
 }
 
 std::string CDosFileSystem::ShortNameOf( const std::string & folder, const std::string & hostName )
 {
     if ( "." == hostName || ".." == hostName )
         return hostName;
-    FolderNames & f = folders[ folder ];
-    auto known = f.shortByHost.find( hostName );
-    if ( known == f.shortByHost.end() )
+    const CFolderNames * names = NamesOf( folder );
+    size_t at = names ? names->ByHostName( hostName ) : CFolderNames::NoEntry;
+    if ( CFolderNames::NoEntry != at )
+        return names->Entries()[ at ].shortName;
+    return IsValidShortName( hostName ) ? UpperAscii( hostName ) : MakeShortAlias( hostName, 1 );
+}
+
+std::string CDosFileSystem::FindFileIgnoringCase( const std::string & path )
+{
+    if ( HostIsFile( path ) )
+        return path;
+    size_t slash = path.rfind( '/' );
+    std::string prefix = std::string::npos == slash ? std::string() : path.substr( 0, slash + 1 );
+    const CFolderNames * names = NamesOf( prefix.empty() ? "./" : prefix );
+    if ( !names )
+        return "";
+    for ( size_t at = names->ByFoldedName( UpperAscii( path.substr( prefix.size() ) ) ); CFolderNames::NoEntry != at;
+          at = names->Entries()[ at ].nextSameFold )
     {
-        Refresh( folder );
-        known = f.shortByHost.find( hostName );
-        if ( known == f.shortByHost.end() )
-            return IsValidShortName( hostName ) ? UpperAscii( hostName ) : MakeShortAlias( hostName, 1 );
+        std::string found = prefix + names->Entries()[ at ].hostName;
+        if ( HostIsFile( found ) )
+            return found;
     }
-    return known->second;
+    return "";
+}
+
+bool CDosFileSystem::PlainFolders( uint8_t drive, const std::vector<std::string> & components )
+{
+    std::string folder = drives[ drive ].root;
+    for ( const std::string & part : components )
+    {
+        const CFolderNames * names = NamesOf( folder );
+        size_t at = names ? names->ByHostName( part ) : CFolderNames::NoEntry;
+        if ( CFolderNames::NoEntry == at || !names->Entries()[ at ].IsPlain() )
+            return false;
+        folder += part;
+        folder += '/';
+    }
+    return true;
 }
 
 DosResolvedPath CDosFileSystem::Resolve( const std::string & dosPath )
@@ -364,8 +386,12 @@ DosResolvedPath CDosFileSystem::Resolve( const std::string & dosPath )
         rest = path.substr( 2 );
     }
     result.drive = drive;
-    if ( rest.empty() || '\\' != rest[ 0 ] )
+    bool relative = rest.empty() || '\\' != rest[ 0 ];
+    if ( relative )
         components = drives[ drive ].cwd;
+    // Only a link on the way can lead out of the drive's folder: where the listings show none,
+    // the path needs no following.
+    bool plain = !relative || PlainFolders( drive, components );
 
     std::vector<std::string> parts = SplitDosPath( rest );
     bool folderExists = true;
@@ -392,22 +418,22 @@ DosResolvedPath CDosFileSystem::Resolve( const std::string & dosPath )
             return result;
         }
         std::string folder = HostFolder( drive, components );
-        std::string host;
-        if ( folderExists && !( last && HasWildcards( part ) ) )
-            host = Lookup( folder, part );
-        if ( host.empty() )
+        bool wildcards = last && HasWildcards( part );
+        FoundName found;
+        if ( folderExists && !wildcards )
+            found = Lookup( folder, part );
+        if ( found.host.empty() )
         {
-            host = ( last && HasWildcards( part ) ) ? part : WithoutTrailingDots( part );
+            // Nothing has that name; a name with wildcards was not looked for.
+            found.host = wildcards ? part : WithoutTrailingDots( part );
+            found.plain = !wildcards;
             if ( !last )
                 folderExists = false;
         }
-        else if ( !last )
-        {
-            struct stat st {};
-            if ( 0 != stat( ( folder + host ).c_str(), &st ) || !S_ISDIR( st.st_mode ) )
-                folderExists = false;
-        }
-        components.push_back( host );
+        else if ( !last && !( found.plain ? found.folder : IsHostFolder( folder + found.host ) ) )
+            folderExists = false;
+        plain = plain && found.plain;
+        components.push_back( std::move( found.host ) );
     }
 
     result.folderExists = folderExists;
@@ -419,7 +445,7 @@ DosResolvedPath CDosFileSystem::Resolve( const std::string & dosPath )
         result.hostPath = HostFolder( drive, components );
         if ( !components.empty() )
             result.hostPath.pop_back();
-        if ( !StaysOnDrive( drive, result.hostPath ) )
+        if ( !plain && !StaysOnDrive( drive, result.hostPath ) )
         {
             // A link that leads out of the drive's folder is as if nothing were there.
             result.hostPath.clear();
@@ -456,7 +482,10 @@ uint16_t CDosFileSystem::ChangeDirectory( const std::string & dosPath )
 
 int CDosFileSystem::MakeDirectory( const std::string & hostPath )
 {
-    return 0 == mkdir( hostPath.c_str(), 0777 ) ? 0 : errno;
+    if ( 0 != mkdir( hostPath.c_str(), 0777 ) )
+        return errno;
+    Changed( hostPath );
+    return 0;
 }
 
 int CDosFileSystem::RemoveDirectory( const std::string & hostPath )
@@ -465,7 +494,10 @@ int CDosFileSystem::RemoveDirectory( const std::string & hostPath )
         if ( !drives[ drive ].root.empty() &&
              ( hostPath + "/" == HostFolder( drive, drives[ drive ].cwd ) || hostPath + "/" == drives[ drive ].root ) )
             return EBUSY;   // DOS refuses to remove a current directory and a drive's top
-    return 0 == rmdir( hostPath.c_str() ) ? 0 : errno;
+    if ( 0 != rmdir( hostPath.c_str() ) )
+        return errno;
+    Changed( hostPath );
+    return 0;
 }
 
 int CDosFileSystem::DeleteFile( const std::string & hostPath )
@@ -477,7 +509,10 @@ int CDosFileSystem::DeleteFile( const std::string & hostPath )
         return EISDIR;
     if ( 0 == ( st.st_mode & S_IWUSR ) && S_ISREG( st.st_mode ) )
         return EACCES;   // read-only files cannot be deleted in DOS
-    return 0 == unlink( hostPath.c_str() ) ? 0 : errno;
+    if ( 0 != unlink( hostPath.c_str() ) )
+        return errno;
+    Changed( hostPath );
+    return 0;
 }
 
 int CDosFileSystem::RenameEntry( const std::string & from, const std::string & to )
@@ -486,7 +521,11 @@ int CDosFileSystem::RenameEntry( const std::string & from, const std::string & t
         return ENOENT;
     if ( EntryExists( to ) )
         return EEXIST;
-    return 0 == rename( from.c_str(), to.c_str() ) ? 0 : errno;
+    if ( 0 != rename( from.c_str(), to.c_str() ) )
+        return errno;
+    Changed( from );
+    Changed( to );
+    return 0;
 }
 
 int CDosFileSystem::SetAttributes( const std::string & hostPath, uint8_t attributes )
@@ -525,13 +564,10 @@ uint16_t CDosFileSystem::Search( const std::string & dosPattern, std::vector<Dos
         return 3;
 
     DosResolvedPath resolved = Resolve( folderPart + "." );
-    if ( !folderPart.empty() )
-    {
-        struct stat st {};
-        if ( !resolved.folderExists || 0 != stat( resolved.hostPath.c_str(), &st ) || !S_ISDIR( st.st_mode ) )
-            return 3;
-    }
     std::string folder = HostFolder( resolved.drive, resolved.components );
+    const CFolderNames * names = NamesOf( folder );
+    if ( !folderPart.empty() && ( !resolved.folderExists || resolved.hostPath.empty() || !names ) )
+        return 3;
 
     // A device name without wildcards is found in every folder, as DOS finds it: COPY CON and
     // IF EXIST DIR\NUL rely on that.
@@ -541,27 +577,54 @@ uint16_t CDosFileSystem::Search( const std::string & dosPattern, std::vector<Dos
         return 0;
     }
 
-    std::vector<std::string> names;
-    if ( !resolved.components.empty() )
-        names = { ".", ".." };   // a drive's top has no dot entries, as in DOS
-    std::vector<std::string> listed = Refresh( folder );
-    names.insert( names.end(), listed.begin(), listed.end() );
-
-    bool exact = !HasWildcards( pattern );
-    for ( const std::string & name : names )
-    {
-        std::string shortName = ShortNameOf( folder, name );
-        if ( !MatchesDosPattern( pattern, shortName ) && !( exact && EqualsIgnoringCase( name, pattern ) ) )
-            continue;
+    auto report = [ & ]( const std::string & name, const std::string & shortName, bool plain ) {
+        std::string entryPath = folder + name;
         struct stat st {};
-        if ( 0 != lstat( ( folder + name ).c_str(), &st ) ||
-             ( S_ISLNK( st.st_mode ) && !StaysOnDrive( resolved.drive, folder + name ) ) )
-            continue;   // links out of the drive's folder and entries gone meanwhile
-        if ( 0 != stat( ( folder + name ).c_str(), &st ) )
-            continue;   // dangling links
+        if ( !plain && ( 0 != lstat( entryPath.c_str(), &st ) ||
+                         ( S_ISLNK( st.st_mode ) && !StaysOnDrive( resolved.drive, entryPath ) ) ) )
+            return;   // links out of the drive's folder and entries gone meanwhile
+        if ( 0 != stat( entryPath.c_str(), &st ) )
+            return;   // dangling links, and entries gone meanwhile
         if ( !S_ISDIR( st.st_mode ) && !S_ISREG( st.st_mode ) )
-            continue;   // pipes, sockets and devices are nothing a DOS program could use
+            return;   // pipes, sockets and devices are nothing a DOS program could use
         entries.push_back( { shortName, name, InfoFromStat( name, st ) } );
+    };
+    // "." and ".." come first, as DOS lists them; a drive's top has none.
+    if ( !resolved.components.empty() )
+        for ( const std::string dots : { ".", ".." } )
+            if ( MatchesDosPattern( pattern, dots ) )
+                report( dots, dots, true );
+    if ( !names )
+        return 0;
+    std::vector<size_t> selected;
+    SelectEntries( *names, pattern, selected );
+    for ( size_t at : selected )
+    {
+        const FolderEntry & entry = names->Entries()[ at ];
+        report( entry.hostName, entry.shortName, entry.IsPlain() );
     }
     return 0;
+}
+
+void CDosFileSystem::SelectEntries( const CFolderNames & names, const std::string & pattern, std::vector<size_t> & found )
+{
+    const std::vector<FolderEntry> & entries = names.Entries();
+    std::string patternFields = ToPatternFields( pattern );
+    if ( HasWildcards( pattern ) )
+    {
+        for ( size_t at = 0; at < entries.size(); at++ )
+            if ( MatchesPatternFields( patternFields, entries[ at ].fields ) )
+                found.push_back( at );
+        return;
+    }
+    // A name without wildcards selects the entry with that 8.3 name and every host name that
+    // is the name but for case.
+    for ( size_t at = names.ByFoldedName( UpperAscii( pattern ) ); CFolderNames::NoEntry != at; at = entries[ at ].nextSameFold )
+        found.push_back( at );
+    size_t byShortName = names.ByShortName( NameOfFields( patternFields ) );
+    if ( CFolderNames::NoEntry != byShortName && found.end() == std::find( found.begin(), found.end(), byShortName ) )
+    {
+        found.push_back( byShortName );
+        std::sort( found.begin(), found.end() );
+    }
 }

@@ -6,11 +6,12 @@
 // directory; the DOS device names stand for devices, not files. Paths handed out are absolute
 // host paths that always lie below the folder of the drive they name.
 
+#include "host/folder_names.hxx"
+
 #include <array>
 #include <cstdint>
-#include <map>
-#include <set>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 enum class DosDevice
@@ -98,6 +99,10 @@ public:
     // folder; false when the host cannot tell.
     bool DriveSpace( uint8_t drive, uint64_t & freeBytes, uint64_t & totalBytes ) const;
 
+    // vomek created, removed or renamed the entry at `hostPath` by other means than the
+    // functions below: its folder is listed again at its next use.
+    void Changed( const std::string & hostPath );
+
     // Host errno values: 0 on success.
     int MakeDirectory( const std::string & hostPath );
     int RemoveDirectory( const std::string & hostPath );
@@ -113,12 +118,19 @@ public:
     // The 8.3 name under which DOS sees `hostName` in host folder `folder`.
     std::string ShortNameOf( const std::string & folder, const std::string & hostName );
 
+    // An existing regular file at host path `path`, or else one whose last part differs from
+    // that of `path` only in case (the folder part must match exactly): the path as it exists,
+    // or "".
+    std::string FindFileIgnoringCase( const std::string & path );
+
 private:
-    struct FolderNames
+    // A name found in a folder: the host name, and whether the listing showed it to be no link
+    // (`plain`), and then whether it is a folder.
+    struct FoundName
     {
-        std::map<std::string, std::string> shortByHost;     // the names as seen in the last listing
-        std::map<std::string, std::string> aliasByHost;     // every alias ever given (kept stable)
-        std::set<std::string> aliasesGiven;
+        std::string host;
+        bool plain = false;
+        bool folder = false;
     };
 
     struct Drive
@@ -130,18 +142,24 @@ private:
 
     // Whether `hostPath`, its links followed, lies below the drive's folder.
     bool StaysOnDrive( uint8_t drive, const std::string & hostPath ) const;
+    // Whether the listings show each of the folders `components` on the way down from the
+    // drive's top to be no link.
+    bool PlainFolders( uint8_t drive, const std::vector<std::string> & components );
 
     // The drive whose folder a letter (0 = A:) stands for: itself, or C:.
     uint8_t DriveOf( uint8_t letter ) const;
     std::string HostFolder( uint8_t drive, const std::vector<std::string> & components ) const;
-    // Lists the folder and brings its short names up to date; returns the sorted host names.
-    std::vector<std::string> Refresh( const std::string & folder );
-    // The host name in `folder` that DOS name `name` means, or "" when there is none.
-    std::string Lookup( const std::string & folder, const std::string & name );
+    // The names of the host folder `folder` (ends in "/"), up to date; null when it is no folder.
+    const CFolderNames * NamesOf( const std::string & folder );
+    // The entry in `folder` that DOS name `name` means; an empty host name when there is none.
+    FoundName Lookup( const std::string & folder, const std::string & name );
+    // Adds the entries of the listing that the DOS pattern `pattern` selects to `found`
+    // (indices into the listing, in its order).
+    static void SelectEntries( const CFolderNames & names, const std::string & pattern, std::vector<size_t> & found );
 
     std::array<Drive, DosDriveCount> drives;
     uint8_t current = DosDriveC;
-    std::map<std::string, FolderNames> folders;
+    std::unordered_map<std::string, CFolderNames> folders;   // by host folder, ending in "/"
 };
 
 // Classifies the last part of a DOS path: CON, NUL, ... with or without an extension, and

@@ -113,10 +113,13 @@ bool HasWildcards( const std::string & name ) { return std::string::npos != name
 
 bool MatchesDosPattern( const std::string & pattern, const std::string & shortName )
 {
-    std::string p = ToPatternFields( pattern );
-    std::string n = ToPatternFields( shortName );
-    for ( size_t i = 0; i < p.size(); i++ )
-        if ( '?' != p[ i ] && p[ i ] != n[ i ] )
+    return MatchesPatternFields( ToPatternFields( pattern ), ToPatternFields( shortName ) );
+}
+
+bool MatchesPatternFields( const std::string & patternFields, const std::string & nameFields )
+{
+    for ( size_t i = 0; i < patternFields.size(); i++ )
+        if ( '?' != patternFields[ i ] && patternFields[ i ] != nameFields[ i ] )
             return false;
     return true;
 }

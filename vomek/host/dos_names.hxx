@@ -36,3 +36,5 @@ bool HasWildcards( const std::string & name );
 // "?" matches any character or the padding, so "*.*" also matches names without extension,
 // and "*" alone only names without one.
 bool MatchesDosPattern( const std::string & pattern, const std::string & shortName );
+// The same on the 11-character forms of both (ToPatternFields).
+bool MatchesPatternFields( const std::string & patternFields, const std::string & nameFields );

@@ -4,7 +4,6 @@
 #include <filesystem>
 #include <poll.h>
 #include <sched.h>
-#include <strings.h>
 #include <sys/utsname.h>
 #include <time.h>
 #include <unistd.h>
@@ -79,21 +78,4 @@ bool HostIsFile( const std::string & path )
 {
     std::error_code ec;
     return fs::is_regular_file( path, ec );
-}
-
-std::string HostFindFileIgnoringCase( const std::string & path )
-{
-    if ( HostIsFile( path ) )
-        return path;
-    fs::path p( path );
-    fs::path folder = p.has_parent_path() ? p.parent_path() : fs::path( "." );
-    std::string wanted = p.filename().string();
-    std::error_code ec;
-    for ( const auto & entry : fs::directory_iterator( folder, ec ) )
-    {
-        std::string name = entry.path().filename().string();
-        if ( 0 == strcasecmp( name.c_str(), wanted.c_str() ) && entry.is_regular_file( ec ) )
-            return p.has_parent_path() ? ( folder / name ).string() : name;
-    }
-    return "";
 }

@@ -25,6 +25,3 @@ std::string HostFullPath( const std::string & path );
 bool HostIsFolder( const std::string & path );
 bool HostIsFile( const std::string & path );
 
-// Finds an existing regular file whose last path component matches that of `path` ignoring
-// case (the folder part must match exactly). Returns the path as it exists on disk, or "".
-std::string HostFindFileIgnoringCase( const std::string & path );

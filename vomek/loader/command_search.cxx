@@ -2,7 +2,7 @@
 
 #include "cpu/i8086.hxx"
 #include "frontend/globals.hxx"
-#include "host/mox_os.hxx"
+#include "host/dos_filesystem.hxx"
 #include "host/moxtrace.hxx"
 #include "host/name_match.hxx"
 #include "loader/dos_formats.hxx"
@@ -27,12 +27,12 @@ bool StoreIfItFits( char * pc, const std::string & path )
 // pc holds the path as it exists.
 bool command_exists( char * pc, const std::string & name )
 {
-    std::string found = HostFindFileIgnoringCase( name );
+    std::string found = g_dosFileSystem.FindFileIgnoringCase( name );
     if ( found.empty() && !EndsWithIgnoringCase( name.c_str(), ".com" ) && !EndsWithIgnoringCase( name.c_str(), ".exe" ) )
     {
-        found = HostFindFileIgnoringCase( name + ".COM" );
+        found = g_dosFileSystem.FindFileIgnoringCase( name + ".COM" );
         if ( found.empty() )
-            found = HostFindFileIgnoringCase( name + ".EXE" );
+            found = g_dosFileSystem.FindFileIgnoringCase( name + ".EXE" );
     }
     return !found.empty() && StoreIfItFits( pc, found );
 }

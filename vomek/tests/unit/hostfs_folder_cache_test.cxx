@@ -1,0 +1,234 @@
+// The file system keeps each folder's names between uses: whatever changes a folder, vomek or
+// any other process, the next use sees the folder as it is, aliases keep their host names, and
+// links out of the drive stay out of reach.
+
+#include "host/dos_filesystem.hxx"
+
+#include <cstdio>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace
+{
+// Public: the cases of a table change the tree through it.
+class FolderCache : public ::testing::Test
+{
+public:
+    void SetUp() override
+    {
+        base = fs::temp_directory_path() / ( "hostfs-cache-" + std::to_string( getpid() ) + "-" +
+                                             ::testing::UnitTest::GetInstance()->current_test_info()->name() );
+        fs::create_directories( base / "outside" );
+    }
+    void TearDown() override
+    {
+        std::error_code ec;
+        fs::remove_all( base, ec );
+    }
+    // A new tree for each case, and a file system that has seen all of it.
+    void NewTree( const std::string & name )
+    {
+        root = base / name;
+        fs::create_directories( root / "Sub" );
+        Touch( "readme.TXT" );
+        Touch( "longfilename.txt" );
+        Touch( "Sub/Inner.c" );
+        dosfs = std::make_unique<CDosFileSystem>();
+        dosfs->SetRoot( root.string(), root.string() );
+        SeeEverything();
+    }
+    void SeeEverything()
+    {
+        for ( const char * pattern : { "*.*", "SUB\\*.*" } )
+            ShortNames( pattern );
+    }
+    void Touch( const std::string & name ) { std::ofstream( root / name ) << "x"; }
+    std::string Host( const std::string & relative ) const { return ( root / relative ).string(); }
+    std::vector<std::string> ShortNames( const std::string & pattern )
+    {
+        std::vector<DosDirectoryEntry> entries;
+        EXPECT_EQ( 0, dosfs->Search( pattern, entries ) ) << pattern;
+        std::vector<std::string> names;
+        for ( const DosDirectoryEntry & e : entries )
+            names.push_back( e.shortName );
+        return names;
+    }
+    // Creates the file as a DOS create does: a host file, and the file system told.
+    void CreateThroughDos( const std::string & name )
+    {
+        Touch( name );
+        dosfs->Changed( Host( name ) );
+    }
+    // Creates the file from a process of its own, as another program on the host would.
+    void CreateFromAnotherProcess( const std::string & name )
+    {
+        std::string path = Host( name );
+        pid_t child = fork();
+        if ( 0 == child )
+        {
+            FILE * f = fopen( path.c_str(), "w" );
+            _exit( f && 0 == fclose( f ) ? 0 : 1 );
+        }
+        int status = -1;
+        ASSERT_EQ( child, waitpid( child, &status, 0 ) );
+        ASSERT_EQ( 0, status );
+    }
+
+    fs::path base, root;
+    std::unique_ptr<CDosFileSystem> dosfs;
+};
+
+struct CacheCase
+{
+    const char * what;
+    std::function<void( FolderCache & )> change;
+    const char * dos;    // looked up after the change
+    const char * host;   // what that finds, below the root; null for a path that leads nowhere
+};
+} // namespace
+
+TEST_F( FolderCache, EveryChangeToAFolderIsSeenAtItsNextUse )
+{
+    const CacheCase cases[] = {
+        { "created through DOS", []( FolderCache & t ) { t.CreateThroughDos( "Created.Txt" ); }, "CREATED.TXT", "Created.Txt" },
+        { "made a folder through the file system",
+          []( FolderCache & t ) { ASSERT_EQ( 0, t.dosfs->MakeDirectory( t.Host( "NewDir" ) ) ); }, "NEWDIR", "NewDir" },
+        { "renamed through the file system",
+          []( FolderCache & t ) { ASSERT_EQ( 0, t.dosfs->RenameEntry( t.Host( "readme.TXT" ), t.Host( "ReadMe.Doc" ) ) ); },
+          "README.DOC", "ReadMe.Doc" },
+        { "the old name after a rename through the file system",
+          []( FolderCache & t ) { ASSERT_EQ( 0, t.dosfs->RenameEntry( t.Host( "readme.TXT" ), t.Host( "ReadMe.Doc" ) ) ); },
+          "README.TXT", "README.TXT" },
+        { "deleted through the file system",
+          []( FolderCache & t ) { ASSERT_EQ( 0, t.dosfs->DeleteFile( t.Host( "readme.TXT" ) ) ); }, "README.TXT", "README.TXT" },
+        { "created by the host behind its back", []( FolderCache & t ) { t.Touch( "Foreign.Txt" ); }, "FOREIGN.TXT", "Foreign.Txt" },
+        { "created by another process", []( FolderCache & t ) { t.CreateFromAnotherProcess( "Other.Txt" ); }, "OTHER.TXT", "Other.Txt" },
+        { "created in a subfolder behind its back", []( FolderCache & t ) { t.Touch( "Sub/Foreign.C" ); }, "SUB\\FOREIGN.C",
+          "Sub/Foreign.C" },
+        { "deleted behind its back", []( FolderCache & t ) { fs::remove( t.root / "readme.TXT" ); }, "README.TXT", "README.TXT" },
+        { "renamed behind its back", []( FolderCache & t ) { fs::rename( t.root / "readme.TXT", t.root / "Notes.Txt" ); },
+          "NOTES.TXT", "Notes.Txt" },
+        // As tar and rsync leave a folder: its modification time is no sign of what changed.
+        { "created behind its back, the folder's modification time set back",
+          []( FolderCache & t ) {
+              struct stat before {};
+              ASSERT_EQ( 0, stat( t.root.c_str(), &before ) );
+              t.Touch( "Restored.Txt" );
+              const timespec times[ 2 ] = { before.st_atim, before.st_mtim };
+              ASSERT_EQ( 0, utimensat( AT_FDCWD, t.root.c_str(), times, 0 ) );
+          },
+          "RESTORED.TXT", "Restored.Txt" },
+        { "a folder made anew behind its back",
+          []( FolderCache & t ) {
+              fs::remove_all( t.root / "Sub" );
+              fs::create_directory( t.root / "Sub" );
+              t.Touch( "Sub/Fresh.C" );
+          },
+          "SUB\\FRESH.C", "Sub/Fresh.C" },
+        { "a file replaced by a link out of the drive behind its back",
+          []( FolderCache & t ) {
+              fs::remove( t.root / "readme.TXT" );
+              fs::create_symlink( t.base / "outside", t.root / "readme.TXT" );
+          },
+          "README.TXT\\X", nullptr },
+        { "the current directory replaced by a link out of the drive behind its back",
+          []( FolderCache & t ) {
+              ASSERT_EQ( 0, t.dosfs->ChangeDirectory( "SUB" ) );
+              t.dosfs->Resolve( "X.TXT" );
+              fs::remove_all( t.root / "Sub" );
+              fs::create_directory_symlink( t.base / "outside", t.root / "Sub" );
+          },
+          "X.TXT", nullptr },
+    };
+    int n = 0;
+    for ( const CacheCase & c : cases )
+    {
+        NewTree( "case" + std::to_string( n++ ) );
+        c.change( *this );
+        DosResolvedPath resolved = dosfs->Resolve( c.dos );
+        EXPECT_EQ( c.host ? Host( c.host ) : "", resolved.hostPath ) << c.what;
+    }
+}
+
+TEST_F( FolderCache, SearchesShowWhatChangedSinceTheLastOne )
+{
+    NewTree( "search" );
+    CreateFromAnotherProcess( "Other.Txt" );
+    CreateThroughDos( "MINE.TXT" );
+    fs::remove( root / "readme.TXT" );
+    EXPECT_EQ( std::vector<std::string>( { "MINE.TXT", "OTHER.TXT", "SUB", "LONGFI~1.TXT" } ), ShortNames( "*.*" ) );
+    EXPECT_EQ( std::vector<std::string>( { "OTHER.TXT" } ), ShortNames( "other.txt" ) );
+}
+
+// A program that found a file by its alias finds it again by the same one, whatever came
+// into the folder meanwhile, and a new name that sorts before it gets another alias.
+TEST_F( FolderCache, AliasesKeepTheirHostNamesAcrossCreations )
+{
+    NewTree( "aliases" );
+    EXPECT_EQ( Host( "longfilename.txt" ), dosfs->Resolve( "LONGFI~1.TXT" ).hostPath );
+    Touch( "longfiddle.txt" );
+    CreateThroughDos( "longfield.txt" );
+    CreateFromAnotherProcess( "longfiasco.txt" );
+    EXPECT_EQ( Host( "longfilename.txt" ), dosfs->Resolve( "LONGFI~1.TXT" ).hostPath );
+    EXPECT_EQ( std::vector<std::string>( { "LONGFI~2.TXT", "LONGFI~3.TXT", "LONGFI~4.TXT", "LONGFI~1.TXT" } ),
+               ShortNames( "LONGFI*.*" ) );
+    EXPECT_EQ( Host( "longfiddle.txt" ), dosfs->Resolve( "LONGFI~3.TXT" ).hostPath );
+}
+
+// Several host names that differ only in case: each search for the name finds all of them.
+TEST_F( FolderCache, ANameWithoutWildcardsFindsEveryCaseOfIt )
+{
+    NewTree( "cases" );
+    Touch( "README.TXT" );
+    Touch( "ReadMe.txt" );
+    std::vector<DosDirectoryEntry> entries;
+    ASSERT_EQ( 0, dosfs->Search( "readme.txt", entries ) );
+    std::vector<std::string> hostNames;
+    for ( const DosDirectoryEntry & e : entries )
+        hostNames.push_back( e.hostName );
+    EXPECT_EQ( std::vector<std::string>( { "README.TXT", "ReadMe.txt", "readme.TXT" } ), hostNames );
+    EXPECT_EQ( Host( "README.TXT" ), dosfs->Resolve( "readme.txt" ).hostPath );
+    EXPECT_EQ( Host( "ReadMe.txt" ), dosfs->Resolve( "ReadMe.txt" ).hostPath );
+}
+
+TEST_F( FolderCache, ProgramsAreFoundIgnoringCase )
+{
+    NewTree( "programs" );
+    Touch( "Tool.Exe" );
+    struct Case { std::string asked; std::string found; } cases[] = {
+        { Host( "Tool.Exe" ), Host( "Tool.Exe" ) },
+        { Host( "TOOL.EXE" ), Host( "Tool.Exe" ) },
+        { Host( "SUB" ), "" },   // a folder is no program
+        { Host( "tool.com" ), "" },
+    };
+    for ( const Case & c : cases )
+        EXPECT_EQ( c.found, dosfs->FindFileIgnoringCase( c.asked ) ) << c.asked;
+    CreateFromAnotherProcess( "Late.Com" );
+    EXPECT_EQ( Host( "Late.Com" ), dosfs->FindFileIgnoringCase( Host( "LATE.COM" ) ) );
+}
+
+// A listing is trusted past its one use only once the folder's change time lies a whole step
+// of the host file system back, so that no later change can give the folder the same time.
+TEST( FolderChangeTime, AListingIsTrustedOnceTheFoldersTimeIsAStepOld )
+{
+    struct Case { timespec changed; timespec now; bool couldGoUnseen; } cases[] = {
+        { { 100, 123456789 }, { 100, 123456789 }, true },    // the same tick
+        { { 100, 123456789 }, { 100, 123456790 }, false },   // nanosecond stamps: any later tick
+        { { 100, 120000000 }, { 100, 125000000 }, true },    // stamps in steps of 10 ms
+        { { 100, 120000000 }, { 100, 130000000 }, false },
+        { { 100, 0 }, { 101, 500000000 }, true },            // whole seconds (FAT: two)
+        { { 100, 0 }, { 102, 0 }, false },
+        { { 100, 500 }, { 99, 0 }, true },                   // a time ahead of the clock
+    };
+    for ( const Case & c : cases )
+        EXPECT_EQ( c.couldGoUnseen, ChangeCouldGoUnseen( c.changed, c.now ) )
+            << c.changed.tv_sec << "." << c.changed.tv_nsec << " at " << c.now.tv_sec << "." << c.now.tv_nsec;
+}

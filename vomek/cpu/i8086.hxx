@@ -236,6 +236,11 @@ public:
     // A repeated string instruction (opcode A4h-AFh) with these prefixes (NoPrefix: none), run as
     // the reference loop runs it; returns the cycles of its elements. Translated code calls it.
     static uint64_t repeated_string( uint8_t opcode, uint8_t repeat_prefix, uint8_t segment_override );
+    // Group D0h-D3h member `operation` on the byte or word at `operand` (a register of `cpu` or
+    // emulated memory) by `count`, with the flags as the reference loop sets them; returns the
+    // extra cycles of a count in CL. Translated code calls them (translated_calls.cxx).
+    static uint32_t shift_rotate_byte_at( uint8_t * operand, uint32_t operation, uint32_t count );
+    static uint32_t shift_rotate_word_at( uint8_t * operand, uint32_t operation, uint32_t count );
     // The most instructions a translated block holds; 0 runs everything on the reference loop.
     // The conformance vectors run one instruction at a time, which blocks of one let them test.
     // Returns the limit before.

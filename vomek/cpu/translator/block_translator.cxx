@@ -98,7 +98,7 @@ bool WritesStackPointer( const Instruction & d )
         case Kind::Lea: case Kind::FarPointer: return SP == d.reg();
         case Kind::MovSegRm: return !d.memory && SP == d.rm();
         case Kind::MathGroup: return ( 2 == d.reg() || 3 == d.reg() ) && rm_is_sp;
-        case Kind::ShiftOnce: case Kind::MovRmImm: return rm_is_sp;
+        case Kind::ShiftOnce: case Kind::ShiftCalled: case Kind::MovRmImm: return rm_is_sp;
         case Kind::WordGroup: return d.reg() < 2 && !d.memory && SP == d.rm();
         case Kind::Ret: return true;
         case Kind::AluAccImm: case Kind::PushReg: case Kind::PushSeg: case Kind::PopSeg: case Kind::Jcc:
@@ -183,6 +183,8 @@ private:
     void word_group( const Instruction & d );
     void string( const Instruction & d );
     void string_address( Reg r, uint8_t index_register, uint8_t segment, bool wide );
+    void call_out( uintptr_t function );
+    void shift_called( const Instruction & d );
 
     CodeCache & cache_;
     Block & block_;
@@ -878,6 +880,41 @@ void BlockWriter::string_address( Reg r, uint8_t index_register, uint8_t segment
     }
 }
 
+// A call of a function of the emulator, which works on `cpu` itself: the caller-saved segment
+// bases are loaded again after it, and SP from cpu.
+void BlockWriter::call_out( uintptr_t function )
+{
+    a_.mov_imm64( rax, function );
+    a_.call( rax );
+    segment_written( SegmentDS );
+    segment_written( SegmentSS );
+    sp_in_rdi_ = false;
+}
+
+// The reference loop's shift on the operand in place, its flags stored in `cpu` by it. A count
+// in CL adds cycles the block's entry did not see: where the budget may then run out before the
+// block's last instruction, the block ends after this one.
+void BlockWriter::shift_called( const Instruction & d )
+{
+    bool by_cl = d.opcode >= 0xD2;
+    a_.lea( Width::Q64, rdi, rm_operand( d, d.memory ) );
+    a_.mov_imm( Width::D32, R( rsi ), d.reg() );
+    if ( by_cl )
+        a_.movzx( rdx, Width::B8, Register( false, 1 ) );
+    else
+        a_.mov_imm( Width::D32, R( rdx ), 1 );
+    call_out( reinterpret_cast<uintptr_t>( d.wide ? &i8086::shift_rotate_word_at : &i8086::shift_rotate_byte_at ) );
+    if ( !by_cl )
+        return;
+    a_.mov( Width::D32, rax, R( rax ) ); // the upper half of a 32-bit result is not defined
+    a_.alu( Alu::Add, Width::Q64, r13, R( rax ) );
+    if ( !careful_ && current_ + 1 < insns_.size() )
+    {
+        compare_budget();
+        side_exits_.push_back( { a_.jcc( GE ), 0, current_ + 1, d.next_ip, 0 } );
+    }
+}
+
 // One element of a string instruction, upward only: DF set leaves.
 void BlockWriter::string( const Instruction & d )
 {
@@ -1126,20 +1163,14 @@ void BlockWriter::instruction( const Instruction & d )
             return;
         }
         case Kind::RepString:
-        {
-            // A call: the caller-saved segment bases are loaded again after it.
             a_.mov_imm( Width::D32, R( rdi ), d.opcode );
             a_.mov_imm( Width::D32, R( rsi ), d.repeat );
             a_.mov_imm( Width::D32, R( rdx ), d.override );
-            a_.mov_imm64( rax, reinterpret_cast<uintptr_t>( &i8086::repeated_string ) );
-            a_.call( rax );
+            call_out( reinterpret_cast<uintptr_t>( &i8086::repeated_string ) );
             a_.alu( Alu::Add, Width::Q64, r13, R( rax ) );
-            segment_written( SegmentDS );
-            segment_written( SegmentSS );
-            sp_in_rdi_ = false;
             exit_to( d.next_ip );
             return;
-        }
+        case Kind::ShiftCalled: shift_called( d ); return;
     }
 }
 

@@ -254,14 +254,22 @@ bool DecodeOperation( Decoder & dc, const uint8_t * p, int override_segment, Ins
         case 0xD0: case 0xD1:
             d.kind = Kind::ShiftOnce;
             dc.modrm( word );
+            d.cycles += d.memory ? ShiftByOneMemoryCycles : 0;
+            d.may_leave = d.memory;
             switch ( d.reg() )
             {
                 case 0: case 1: d.writes = FlagC | FlagO; break;
                 case 2: case 3: d.reads = FlagC; d.writes = FlagC | FlagO; break;
-                case 6: return false; // SETMO
+                case 6: d.kind = Kind::ShiftCalled; d.reads = AllFlags; break; // SETMO
                 default: d.writes = LogicWrites; break;
             }
-            d.cycles += d.memory ? ShiftByOneMemoryCycles : 0;
+            return true;
+        case 0xD2: case 0xD3:
+            // A count of 0 leaves every flag, so the routine reads them all; it stores those it sets.
+            d.kind = Kind::ShiftCalled;
+            dc.modrm( word );
+            d.cycles += d.memory ? ShiftByClMemoryCycles : 0;
+            d.reads = AllFlags;
             d.may_leave = d.memory;
             return true;
         case 0xD7:

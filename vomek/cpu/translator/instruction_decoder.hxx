@@ -46,6 +46,7 @@ enum class Kind : uint8_t
     String,      // MOVS, CMPS, STOS, LODS, SCAS without a repeat prefix
     RepString,   // the same with one: the reference loop's own routine runs it
     FarPointer,  // LES, LDS
+    ShiftCalled, // D2h/D3h, and SETMO of D0h/D1h: the reference loop's routine runs on the operand
 };
 
 // The arithmetic flags as bits of the masks.

@@ -1,0 +1,18 @@
+// The reference loop's own operations, for translated code to call where computing the flags in
+// host code would repeat them: shifts and rotates by a count known only when they run.
+
+#include "cpu/alu.hxx"
+#include "cpu/operands.hxx"
+
+// The count is the whole byte, as in the reference loop, and so are its cycles, 4 each, mod 256.
+uint32_t i8086::shift_rotate_byte_at( uint8_t * operand, uint32_t operation, uint32_t count )
+{
+    *operand = cpu.shift_rotate<uint8_t>( static_cast<uint8_t>( operation & 7 ), *operand, static_cast<uint8_t>( count ) );
+    return static_cast<uint8_t>( count * 4 );
+}
+
+uint32_t i8086::shift_rotate_word_at( uint8_t * operand, uint32_t operation, uint32_t count )
+{
+    store16( operand, cpu.shift_rotate<uint16_t>( static_cast<uint8_t>( operation & 7 ), load16( operand ), static_cast<uint8_t>( count ) ) );
+    return static_cast<uint8_t>( count * 4 );
+}

@@ -34,6 +34,19 @@ extern std::atomic<uint32_t> g_State;
 // apart, until i8086::settle_opcode_counts adds its counts here.
 extern uint64_t opcode_usage[ 256 ];
 
+// FLAGS bit positions.
+constexpr uint16_t FlagCarry = 0x0001;
+constexpr uint16_t FlagParity = 0x0004;
+constexpr uint16_t FlagAuxCarry = 0x0010;
+constexpr uint16_t FlagZero = 0x0040;
+constexpr uint16_t FlagSign = 0x0080;
+constexpr uint16_t FlagTrap = 0x0100;
+constexpr uint16_t FlagInterrupt = 0x0200;
+constexpr uint16_t FlagDirection = 0x0400;
+constexpr uint16_t FlagOverflow = 0x0800;
+// Bit 1 and bits 12-15 read as 1 on an 8086.
+constexpr uint16_t FlagsAlwaysSet = 0xF002;
+
 // The host trap: INT 69h executed below linear 0x1000 calls i8086_invoke_syscall.
 constexpr uint8_t i8086_interrupt_syscall = 0x69;
 

@@ -15,6 +15,7 @@
 #include "cpu/execute.hxx"
 
 #include <algorithm>
+#include <bit>
 #include <cstddef>
 #include <map>
 #include <vector>
@@ -54,6 +55,20 @@ const int32_t ZeroFlag = Field( offsetof( i8086, fZero ) );
 const int32_t SignFlag = Field( offsetof( i8086, fSign ) );
 const int32_t OverflowFlag = Field( offsetof( i8086, fOverflow ) );
 const int32_t InstructionPointer = Field( offsetof( i8086, ip ) );
+const int32_t FlagsWord = Field( offsetof( i8086, flags ) );
+
+// Each flag of `cpu` with its bit in the FLAGS word.
+struct FlagBit
+{
+    int32_t field;
+    uint16_t bit;
+};
+const FlagBit FlagBits[ 9 ] = {
+    { CarryFlag, FlagCarry }, { ParityFlag, FlagParity }, { AuxCarryFlag, FlagAuxCarry },
+    { ZeroFlag, FlagZero }, { SignFlag, FlagSign }, { Field( offsetof( i8086, fTrap ) ), FlagTrap },
+    { Field( offsetof( i8086, fInterrupt ) ), FlagInterrupt }, { Field( offsetof( i8086, fDirection ) ), FlagDirection },
+    { OverflowFlag, FlagOverflow },
+};
 
 // Where translated code keeps segment * 16 of ES, SS and DS (CS is the block's own).
 Reg SegmentBase( uint8_t segment )
@@ -105,6 +120,7 @@ bool WritesStackPointer( const Instruction & d )
         case Kind::TestRm: case Kind::TestAccImm: case Kind::MovRmSeg: case Kind::Nop: case Kind::Cbw:
         case Kind::Cwd: case Kind::MovAccMoffs: case Kind::Xlat: case Kind::Loop: case Kind::CallNear:
         case Kind::JmpNear: case Kind::FlagOp: case Kind::IncDecRm8: case Kind::String: case Kind::RepString:
+        case Kind::PushFlags: case Kind::PopFlags:
             return false;
     }
     return true;
@@ -185,6 +201,8 @@ private:
     void string_address( Reg r, uint8_t index_register, uint8_t segment, bool wide );
     void call_out( uintptr_t function );
     void shift_called( const Instruction & d );
+    void push_flags();
+    void pop_flags();
 
     CodeCache & cache_;
     Block & block_;
@@ -915,6 +933,31 @@ void BlockWriter::shift_called( const Instruction & d )
     }
 }
 
+void BlockWriter::push_flags()
+{
+    a_.mov_imm( Width::D32, R( r8 ), FlagsAlwaysSet );
+    for ( const FlagBit & f : FlagBits )
+    {
+        a_.movzx( rax, Width::B8, M( rbx, f.field ) );
+        if ( FlagCarry != f.bit )
+            a_.shift_imm( Shift::Shl, Width::D32, R( rax ), static_cast<uint8_t>( std::countr_zero( f.bit ) ) );
+        a_.alu( Alu::Or, Width::D32, r8, R( rax ) );
+    }
+    push( r8 );
+    a_.mov( Width::W16, M( rbx, FlagsWord ), r8 ); // as built for the push
+}
+
+void BlockWriter::pop_flags()
+{
+    pop( r8 );
+    a_.mov( Width::W16, M( rbx, FlagsWord ), r8 );
+    for ( const FlagBit & f : FlagBits )
+    {
+        a_.bt_imm( Width::D32, R( r8 ), static_cast<uint8_t>( std::countr_zero( f.bit ) ) );
+        a_.setcc( B, M( rbx, f.field ) );
+    }
+}
+
 // One element of a string instruction, upward only: DF set leaves.
 void BlockWriter::string( const Instruction & d )
 {
@@ -1171,6 +1214,8 @@ void BlockWriter::instruction( const Instruction & d )
             exit_to( d.next_ip );
             return;
         case Kind::ShiftCalled: shift_called( d ); return;
+        case Kind::PushFlags: push_flags(); return;
+        case Kind::PopFlags: pop_flags(); return;
     }
 }
 

@@ -272,6 +272,18 @@ bool DecodeOperation( Decoder & dc, const uint8_t * p, int override_segment, Ins
             d.reads = AllFlags;
             d.may_leave = d.memory;
             return true;
+        case 0x9C:
+            d.kind = Kind::PushFlags;
+            d.reads = AllFlags;
+            d.may_leave = true;
+            return true;
+        case 0x9D:
+            // TF and IF take effect only through the run state and the main loop, which a POPF
+            // leaves alone, so the block goes on.
+            d.kind = Kind::PopFlags;
+            d.writes = AllFlags;
+            d.may_leave = true;
+            return true;
         case 0xD7:
             d.kind = Kind::Xlat;
             d.segment = override_segment >= 0 ? static_cast<uint8_t>( override_segment ) : SegmentDS;

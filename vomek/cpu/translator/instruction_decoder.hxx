@@ -47,6 +47,8 @@ enum class Kind : uint8_t
     RepString,   // the same with one: the reference loop's own routine runs it
     FarPointer,  // LES, LDS
     ShiftCalled, // D2h/D3h, and SETMO of D0h/D1h: the reference loop's routine runs on the operand
+    PushFlags,   // PUSHF
+    PopFlags,    // POPF
 };
 
 // The arithmetic flags as bits of the masks.

@@ -254,6 +254,8 @@ public:
     // extra cycles of a count in CL. Translated code calls them (translated_calls.cxx).
     static uint32_t shift_rotate_byte_at( uint8_t * operand, uint32_t operation, uint32_t count );
     static uint32_t shift_rotate_word_at( uint8_t * operand, uint32_t operation, uint32_t count );
+    // DAA, DAS, AAA, AAS, AAM (base not 0) or AAD by its opcode, as the reference loop does it.
+    static void decimal_adjust( uint32_t opcode, uint32_t base );
     // The most instructions a translated block holds; 0 runs everything on the reference loop.
     // The conformance vectors run one instruction at a time, which blocks of one let them test.
     // Returns the limit before.

@@ -120,7 +120,7 @@ bool WritesStackPointer( const Instruction & d )
         case Kind::TestRm: case Kind::TestAccImm: case Kind::MovRmSeg: case Kind::Nop: case Kind::Cbw:
         case Kind::Cwd: case Kind::MovAccMoffs: case Kind::Xlat: case Kind::Loop: case Kind::CallNear:
         case Kind::JmpNear: case Kind::FlagOp: case Kind::IncDecRm8: case Kind::String: case Kind::RepString:
-        case Kind::PushFlags: case Kind::PopFlags:
+        case Kind::PushFlags: case Kind::PopFlags: case Kind::DecimalAdjust:
             return false;
     }
     return true;
@@ -1216,6 +1216,11 @@ void BlockWriter::instruction( const Instruction & d )
         case Kind::ShiftCalled: shift_called( d ); return;
         case Kind::PushFlags: push_flags(); return;
         case Kind::PopFlags: pop_flags(); return;
+        case Kind::DecimalAdjust:
+            a_.mov_imm( Width::D32, R( rdi ), d.opcode );
+            a_.mov_imm( Width::D32, R( rsi ), d.imm );
+            call_out( reinterpret_cast<uintptr_t>( &i8086::decimal_adjust ) );
+            return;
     }
 }
 

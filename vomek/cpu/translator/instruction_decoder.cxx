@@ -272,6 +272,15 @@ bool DecodeOperation( Decoder & dc, const uint8_t * p, int override_segment, Ins
             d.reads = AllFlags;
             d.may_leave = d.memory;
             return true;
+        case 0x27: case 0x2F: case 0x37: case 0x3F:
+            d.kind = Kind::DecimalAdjust;
+            d.reads = AllFlags;
+            return true;
+        case 0xD4: case 0xD5:
+            d.kind = Kind::DecimalAdjust;
+            dc.imm8();
+            d.reads = AllFlags;
+            return 0xD5 == op || 0 != d.imm; // AAM 0 raises a divide error
         case 0x9C:
             d.kind = Kind::PushFlags;
             d.reads = AllFlags;

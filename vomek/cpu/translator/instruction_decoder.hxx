@@ -49,6 +49,7 @@ enum class Kind : uint8_t
     ShiftCalled, // D2h/D3h, and SETMO of D0h/D1h: the reference loop's routine runs on the operand
     PushFlags,   // PUSHF
     PopFlags,    // POPF
+    DecimalAdjust, // DAA, DAS, AAA, AAS, AAM (but AAM 0), AAD, by the reference loop's routines
 };
 
 // The arithmetic flags as bits of the masks.

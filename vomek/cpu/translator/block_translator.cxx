@@ -120,7 +120,7 @@ bool WritesStackPointer( const Instruction & d )
         case Kind::TestRm: case Kind::TestAccImm: case Kind::MovRmSeg: case Kind::Nop: case Kind::Cbw:
         case Kind::Cwd: case Kind::MovAccMoffs: case Kind::Xlat: case Kind::Loop: case Kind::CallNear:
         case Kind::JmpNear: case Kind::FlagOp: case Kind::IncDecRm8: case Kind::String: case Kind::RepString:
-        case Kind::PushFlags: case Kind::PopFlags: case Kind::DecimalAdjust:
+        case Kind::PushFlags: case Kind::PopFlags: case Kind::DecimalAdjust: case Kind::PortIn: case Kind::PortOut:
             return false;
     }
     return true;
@@ -203,6 +203,7 @@ private:
     void shift_called( const Instruction & d );
     void push_flags();
     void pop_flags();
+    void port( const Instruction & d );
 
     CodeCache & cache_;
     Block & block_;
@@ -958,6 +959,31 @@ void BlockWriter::pop_flags()
     }
 }
 
+// IN and OUT call the host's port handler with cpu.ip at the instruction, as the reference loop
+// does. A handler may ask the CPU to stop, which the caller tests: the block returns there.
+void BlockWriter::port( const Instruction & d )
+{
+    a_.mov_imm( Width::W16, M( rbx, InstructionPointer ), static_cast<uint16_t>( d.ip + d.units - 1 ) );
+    if ( 0xEC == d.opcode || 0xED == d.opcode )
+        a_.movzx( rdi, Width::W16, Register( true, 2 ) );
+    else
+        a_.mov_imm( Width::D32, R( rdi ), d.imm );
+    uintptr_t handler;
+    if ( Kind::PortIn == d.kind )
+        handler = d.wide ? reinterpret_cast<uintptr_t>( &i8086_invoke_in_word ) : reinterpret_cast<uintptr_t>( &i8086_invoke_in_byte );
+    else
+    {
+        a_.movzx( rsi, W( d.wide ), Register( d.wide, 0 ) );
+        handler = d.wide ? reinterpret_cast<uintptr_t>( &i8086_invoke_out_word ) : reinterpret_cast<uintptr_t>( &i8086_invoke_out_byte );
+    }
+    call_out( handler );
+    if ( Kind::PortIn == d.kind )
+        a_.mov( W( d.wide ), Register( d.wide, 0 ), rax );
+    count_and_cycles( current_ + 1, 0 );
+    a_.mov_imm( Width::W16, M( rbx, InstructionPointer ), d.next_ip );
+    ReturnToCaller( a_, cache_, ExitReason::Lookup );
+}
+
 // One element of a string instruction, upward only: DF set leaves.
 void BlockWriter::string( const Instruction & d )
 {
@@ -1221,6 +1247,7 @@ void BlockWriter::instruction( const Instruction & d )
             a_.mov_imm( Width::D32, R( rsi ), d.imm );
             call_out( reinterpret_cast<uintptr_t>( &i8086::decimal_adjust ) );
             return;
+        case Kind::PortIn: case Kind::PortOut: port( d ); return;
     }
 }
 

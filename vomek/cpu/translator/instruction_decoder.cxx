@@ -293,6 +293,24 @@ bool DecodeOperation( Decoder & dc, const uint8_t * p, int override_segment, Ins
             d.writes = AllFlags;
             d.may_leave = true;
             return true;
+        case 0xE4: case 0xE5: case 0xEC: case 0xED:
+            d.kind = Kind::PortIn;
+            d.wide = word;
+            if ( op < 0xE8 )
+                dc.imm8();
+            d.reads = AllFlags; // a handler may look at any register
+            d.ends_block = true;
+            return true;
+        case 0xE6: case 0xE7:
+            d.kind = Kind::PortOut;
+            d.wide = word;
+            dc.imm8();
+            d.reads = AllFlags;
+            d.ends_block = true;
+            return true;
+        case 0xEE: case 0xEF: // OUT DX does nothing
+            d.kind = Kind::Nop;
+            return true;
         case 0xD7:
             d.kind = Kind::Xlat;
             d.segment = override_segment >= 0 ? static_cast<uint8_t>( override_segment ) : SegmentDS;

@@ -50,6 +50,8 @@ enum class Kind : uint8_t
     PushFlags,   // PUSHF
     PopFlags,    // POPF
     DecimalAdjust, // DAA, DAS, AAA, AAS, AAM (but AAM 0), AAD, by the reference loop's routines
+    PortIn,      // E4h/E5h, ECh/EDh: a call of the host's port handler
+    PortOut,     // E6h/E7h
 };
 
 // The arithmetic flags as bits of the masks.

@@ -271,6 +271,9 @@ public:
     void reset_disassembler();
     // Adds what translated code has counted since the last call to opcode_usage.
     void settle_opcode_counts();
+    // How many of the opcodes in opcode_usage translated code ran (after settling its counts);
+    // the rest the reference loop ran.
+    uint64_t translated_opcodes();
     // Writes the opcode statistics; returns the number of distinct first opcodes executed.
     size_t trace_opcode_usage();
 

@@ -201,6 +201,7 @@ private:
     void string_address( Reg r, uint8_t index_register, uint8_t segment, bool wide );
     void call_out( uintptr_t function );
     void shift_called( const Instruction & d );
+    void host_shift( const Instruction & d, Operand rm );
     void push_flags();
     void pop_flags();
     void port( const Instruction & d );
@@ -910,13 +911,27 @@ void BlockWriter::call_out( uintptr_t function )
     sp_in_rdi_ = false;
 }
 
-// The reference loop's shift on the operand in place, its flags stored in `cpu` by it. A count
-// in CL adds cycles the block's entry did not see: where the budget may then run out before the
-// block's last instruction, the block ends after this one.
+// The reference loop's shift on the operand in place, its flags stored in `cpu` by it; SHL, SHR
+// and SAR by 1 up to the operand's width, the usual counts, are the host's own shifts instead.
+// A count in CL adds cycles the block's entry did not see: where the budget may then run out
+// before the block's last instruction, the block ends after this one.
 void BlockWriter::shift_called( const Instruction & d )
 {
     bool by_cl = d.opcode >= 0xD2;
-    a_.lea( Width::Q64, rdi, rm_operand( d, d.memory ) );
+    Operand rm = rm_operand( d, d.memory );
+    size_t called = 0, shifted = 0;
+    bool in_host = by_cl && ( 4 == d.reg() || 5 == d.reg() || 7 == d.reg() );
+    if ( in_host )
+    {
+        a_.movzx( rcx, Width::B8, Register( false, 1 ) );
+        a_.lea( Width::D32, rax, M( rcx, -1 ) );
+        a_.alu_imm( Alu::Cmp, Width::D32, R( rax ), d.wide ? 15 : 7 );
+        called = a_.jcc( A );
+        host_shift( d, rm );
+        shifted = a_.jmp();
+        a_.bind( called, a_.position() );
+    }
+    a_.lea( Width::Q64, rdi, rm );
     a_.mov_imm( Width::D32, R( rsi ), d.reg() );
     if ( by_cl )
         a_.movzx( rdx, Width::B8, Register( false, 1 ) );
@@ -927,11 +942,49 @@ void BlockWriter::shift_called( const Instruction & d )
         return;
     a_.mov( Width::D32, rax, R( rax ) ); // the upper half of a 32-bit result is not defined
     a_.alu( Alu::Add, Width::Q64, r13, R( rax ) );
+    if ( in_host )
+        a_.bind( shifted, a_.position() );
     if ( !careful_ && current_ + 1 < insns_.size() )
     {
         compare_budget();
         side_exits_.push_back( { a_.jcc( GE ), 0, current_ + 1, d.next_ip, 0 } );
     }
+}
+
+// SHL, SHR or SAR of `rm` by the count in ecx, 1 up to the operand's width, with the flags and
+// cycles of shift_rotate: in 32 bits no bit is lost, so CF of SHL is bit n of the result, and the
+// host's own CF is that of SHR and SAR.
+void BlockWriter::host_shift( const Instruction & d, Operand rm )
+{
+    Width w = W( d.wide );
+    uint8_t top = d.wide ? 15 : 7;
+    Shift op = static_cast<Shift>( d.reg() );
+    if ( Shift::Sar == op )
+        a_.movsx( rdx, w, rm );
+    else
+        a_.movzx( rdx, w, rm );
+    a_.mov( Width::D32, r8, R( rdx ) );
+    a_.shift_cl( op, Width::D32, R( rdx ) );
+    if ( Shift::Shl != op )
+        a_.setcc( B, M( rbx, CarryFlag ) );
+    a_.mov( w, rm, rdx );
+    if ( Shift::Shl == op )
+    {
+        a_.bt_imm( Width::D32, R( rdx ), static_cast<uint8_t>( top + 1 ) );
+        a_.setcc( B, M( rbx, CarryFlag ) );
+        a_.alu( Alu::Xor, Width::D32, r8, R( rdx ) ); // OF: the top bit changed
+    }
+    if ( Shift::Sar == op )
+        a_.mov_imm( Width::B8, M( rbx, OverflowFlag ), 0 );
+    else
+    {
+        a_.bt_imm( Width::D32, R( r8 ), top ); // SHR: OF is the top bit before
+        a_.setcc( B, M( rbx, OverflowFlag ) );
+    }
+    a_.test( w, R( rdx ), rdx );
+    store_flags( FlagP | FlagZ | FlagS );
+    a_.shift_imm( Shift::Shl, Width::D32, R( rcx ), 2 ); // 4 cycles a bit, below 256 here
+    a_.alu( Alu::Add, Width::Q64, r13, R( rcx ) );
 }
 
 void BlockWriter::push_flags()

@@ -67,6 +67,8 @@ std::vector<uint8_t> RandomValueDependentCode( std::mt19937 & random, size_t len
         {
             case 0: code.insert( code.end(), { 0xB1, 0 == random() % 3 ? byte() : counts[ random() % std::size( counts ) ] } ); break;
             case 1: case 2: case 3:
+                if ( 0 == random() % 2 ) // the count right before, where nothing can overwrite the flags
+                    code.insert( code.end(), { 0xB1, counts[ random() % std::size( counts ) ] } );
                 code.push_back( static_cast<uint8_t>( 0xD2 + random() % 2 ) );
                 modrm( static_cast<uint8_t>( random() % 8 ) );
                 break;
@@ -119,7 +121,7 @@ TEST( LockstepRun, ValueDependentCodeAgreesWithTheReference )
 {
     std::mt19937 random( 8086 );
     uint64_t instructions = 0;
-    for ( int run = 0; run < 600; run++ )
+    for ( int run = 0; run < 1000; run++ )
     {
         RandomMachine( random );
         if ( 0 == run % 2 )

@@ -1013,7 +1013,8 @@ void BlockWriter::pop_flags()
 }
 
 // IN and OUT call the host's port handler with cpu.ip at the instruction, as the reference loop
-// does. A handler may ask the CPU to stop, which the caller tests: the block returns there.
+// does. A handler may ask the CPU to stop (the run state), which the caller then tests: the block
+// returns to it; otherwise it goes on to the next block.
 void BlockWriter::port( const Instruction & d )
 {
     a_.mov_imm( Width::W16, M( rbx, InstructionPointer ), static_cast<uint16_t>( d.ip + d.units - 1 ) );
@@ -1032,6 +1033,11 @@ void BlockWriter::port( const Instruction & d )
     call_out( handler );
     if ( Kind::PortIn == d.kind )
         a_.mov( W( d.wide ), Register( d.wide, 0 ), rax );
+    a_.mov_imm64( rax, reinterpret_cast<uintptr_t>( &g_State ) );
+    a_.alu_imm( Alu::Cmp, Width::D32, M( rax ), 0 );
+    size_t stop = a_.jcc( NE );
+    exit_to( d.next_ip );
+    a_.bind( stop, a_.position() );
     count_and_cycles( current_ + 1, 0 );
     a_.mov_imm( Width::W16, M( rbx, InstructionPointer ), d.next_ip );
     ReturnToCaller( a_, cache_, ExitReason::Lookup );

@@ -255,6 +255,25 @@ TEST( Lockstep, HostWritingTheCodeItReturnsTo )
     EXPECT_EQ( 0x2A, cpu.al() );
 }
 
+// A port handler asking the CPU to stop, as a key press does: the batch ends right after the IN
+// or OUT, before the next instruction, also once the blocks of the loop are joined.
+TEST( Lockstep, PortHandlerAskingToStop )
+{
+    ResetMachine();
+    LoadCode( { 0xB9, 0x06, 0x00,             // mov cx, 6
+                0xE4, 0x60, 0x43, 0xE6, 0x20, // in al, 60h; inc bx; out 20h, al
+                0x43, 0xE2, 0xF8, 0xF4 } );   // inc bx; loop back to the in; hlt
+    g_host.on_port = []( uint16_t port ) {
+        if ( 0x60 == port )
+            cpu.exit_emulate_early();
+    };
+    LockstepResult r = RunLockstep( 100, [] { return 2000; } );
+    EXPECT_EQ( "", r.difference );
+    EXPECT_TRUE( r.ended );
+    EXPECT_EQ( 7u, r.steps );
+    EXPECT_EQ( 12, cpu.bx );
+}
+
 class RealProgram : public testing::TestWithParam<std::string>
 {
 };

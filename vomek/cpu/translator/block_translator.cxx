@@ -202,6 +202,7 @@ private:
     void call_out( uintptr_t function );
     void shift_called( const Instruction & d );
     void host_shift( const Instruction & d, Operand rm );
+    void host_rotate( const Instruction & d, Operand rm );
     void push_flags();
     void pop_flags();
     void port( const Instruction & d );
@@ -911,8 +912,8 @@ void BlockWriter::call_out( uintptr_t function )
     sp_in_rdi_ = false;
 }
 
-// The reference loop's shift on the operand in place, its flags stored in `cpu` by it; SHL, SHR
-// and SAR by 1 up to the operand's width, the usual counts, are the host's own shifts instead.
+// The reference loop's shift on the operand in place, its flags stored in `cpu` by it; shifts and
+// rotates by 1 up to the operand's width, the usual counts, are the host's own instead.
 // A count in CL adds cycles the block's entry did not see: where the budget may then run out
 // before the block's last instruction, the block ends after this one.
 void BlockWriter::shift_called( const Instruction & d )
@@ -920,14 +921,19 @@ void BlockWriter::shift_called( const Instruction & d )
     bool by_cl = d.opcode >= 0xD2;
     Operand rm = rm_operand( d, d.memory );
     size_t called = 0, shifted = 0;
-    bool in_host = by_cl && ( 4 == d.reg() || 5 == d.reg() || 7 == d.reg() );
+    bool in_host = by_cl && 6 != d.reg();
     if ( in_host )
     {
         a_.movzx( rcx, Width::B8, Register( false, 1 ) );
         a_.lea( Width::D32, rax, M( rcx, -1 ) );
         a_.alu_imm( Alu::Cmp, Width::D32, R( rax ), d.wide ? 15 : 7 );
         called = a_.jcc( A );
-        host_shift( d, rm );
+        if ( d.reg() < 4 )
+            host_rotate( d, rm );
+        else
+            host_shift( d, rm );
+        a_.shift_imm( Shift::Shl, Width::D32, R( rcx ), 2 ); // 4 cycles a bit, below 256 here
+        a_.alu( Alu::Add, Width::Q64, r13, R( rcx ) );
         shifted = a_.jmp();
         a_.bind( called, a_.position() );
     }
@@ -983,8 +989,39 @@ void BlockWriter::host_shift( const Instruction & d, Operand rm )
     }
     a_.test( w, R( rdx ), rdx );
     store_flags( FlagP | FlagZ | FlagS );
-    a_.shift_imm( Shift::Shl, Width::D32, R( rcx ), 2 ); // 4 cycles a bit, below 256 here
-    a_.alu( Alu::Add, Width::Q64, r13, R( rcx ) );
+}
+
+// ROL, ROR, RCL or RCR of `rm` by the count in ecx, 1 up to the operand's width, where the host's
+// rotation of a byte or word is the 8086's and so is its CF; OF as shift_rotate computes it.
+void BlockWriter::host_rotate( const Instruction & d, Operand rm )
+{
+    Width w = W( d.wide );
+    uint8_t top = d.wide ? 15 : 7;
+    Shift op = static_cast<Shift>( d.reg() );
+    a_.movzx( rdx, w, rm );
+    a_.mov( Width::D32, r8, R( rdx ) );
+    if ( Shift::Rcl == op || Shift::Rcr == op )
+        load_carry();
+    a_.shift_cl( op, w, R( rdx ) );
+    a_.setcc( B, M( rbx, CarryFlag ) );
+    a_.mov( w, rm, rdx );
+    switch ( op )
+    {
+        case Shift::Rol: // the top bit changed
+            a_.alu( Alu::Xor, Width::D32, r8, R( rdx ) );
+            break;
+        case Shift::Rcl: // the top bit differs from CF
+            a_.movzx( r8, Width::B8, M( rbx, CarryFlag ) );
+            a_.shift_imm( Shift::Shl, Width::D32, R( r8 ), top );
+            a_.alu( Alu::Xor, Width::D32, r8, R( rdx ) );
+            break;
+        default: // ROR, RCR: the two top bits differ
+            a_.lea( Width::D32, r8, M( rdx, rdx ) );
+            a_.alu( Alu::Xor, Width::D32, r8, R( rdx ) );
+            break;
+    }
+    a_.bt_imm( Width::D32, R( r8 ), top );
+    a_.setcc( B, M( rbx, OverflowFlag ) );
 }
 
 void BlockWriter::push_flags()

@@ -121,4 +121,5 @@ uint64_t i8086::emulate_reference( uint64_t maxcycles )
 uint64_t i8086::emulate( uint64_t maxcycles ) { return emulate_reference( maxcycles ); }
 unsigned i8086::set_block_limit( unsigned ) { return 0; }
 void i8086::settle_opcode_counts() {}
+uint64_t i8086::translated_opcodes() { return 0; }
 #endif

@@ -9,22 +9,6 @@ std::atomic<uint32_t> g_State{ 0 };
 uint64_t opcode_usage[ 256 ];
 i8086 cpu;
 
-namespace
-{
-// FLAGS bit positions.
-constexpr uint16_t FlagCarry = 0x0001;
-constexpr uint16_t FlagParity = 0x0004;
-constexpr uint16_t FlagAuxCarry = 0x0010;
-constexpr uint16_t FlagZero = 0x0040;
-constexpr uint16_t FlagSign = 0x0080;
-constexpr uint16_t FlagTrap = 0x0100;
-constexpr uint16_t FlagInterrupt = 0x0200;
-constexpr uint16_t FlagDirection = 0x0400;
-constexpr uint16_t FlagOverflow = 0x0800;
-// Bit 1 and bits 12-15 read as 1 on an 8086.
-constexpr uint16_t FlagsAlwaysSet = 0xF002;
-} // namespace
-
 i8086::i8086()
     : ax( 0 ), bx( 0 ), cx( 0 ), dx( 0 ), si( 0 ), di( 0 ), bp( 0 ), sp( 0 ), ip( 0 ),
       es( 0 ), cs( 0 ), ss( 0 ), ds( 0 ), flags( 0 ),

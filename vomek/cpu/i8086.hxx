@@ -34,6 +34,19 @@ extern std::atomic<uint32_t> g_State;
 // apart, until i8086::settle_opcode_counts adds its counts here.
 extern uint64_t opcode_usage[ 256 ];
 
+// FLAGS bit positions.
+constexpr uint16_t FlagCarry = 0x0001;
+constexpr uint16_t FlagParity = 0x0004;
+constexpr uint16_t FlagAuxCarry = 0x0010;
+constexpr uint16_t FlagZero = 0x0040;
+constexpr uint16_t FlagSign = 0x0080;
+constexpr uint16_t FlagTrap = 0x0100;
+constexpr uint16_t FlagInterrupt = 0x0200;
+constexpr uint16_t FlagDirection = 0x0400;
+constexpr uint16_t FlagOverflow = 0x0800;
+// Bit 1 and bits 12-15 read as 1 on an 8086.
+constexpr uint16_t FlagsAlwaysSet = 0xF002;
+
 // The host trap: INT 69h executed below linear 0x1000 calls i8086_invoke_syscall.
 constexpr uint8_t i8086_interrupt_syscall = 0x69;
 
@@ -236,6 +249,13 @@ public:
     // A repeated string instruction (opcode A4h-AFh) with these prefixes (NoPrefix: none), run as
     // the reference loop runs it; returns the cycles of its elements. Translated code calls it.
     static uint64_t repeated_string( uint8_t opcode, uint8_t repeat_prefix, uint8_t segment_override );
+    // Group D0h-D3h member `operation` on the byte or word at `operand` (a register of `cpu` or
+    // emulated memory) by `count`, with the flags as the reference loop sets them; returns the
+    // extra cycles of a count in CL. Translated code calls them (translated_calls.cxx).
+    static uint32_t shift_rotate_byte_at( uint8_t * operand, uint32_t operation, uint32_t count );
+    static uint32_t shift_rotate_word_at( uint8_t * operand, uint32_t operation, uint32_t count );
+    // DAA, DAS, AAA, AAS, AAM (base not 0) or AAD by its opcode, as the reference loop does it.
+    static void decimal_adjust( uint32_t opcode, uint32_t base );
     // The most instructions a translated block holds; 0 runs everything on the reference loop.
     // The conformance vectors run one instruction at a time, which blocks of one let them test.
     // Returns the limit before.
@@ -251,6 +271,9 @@ public:
     void reset_disassembler();
     // Adds what translated code has counted since the last call to opcode_usage.
     void settle_opcode_counts();
+    // How many of the opcodes in opcode_usage translated code ran (after settling its counts);
+    // the rest the reference loop ran.
+    uint64_t translated_opcodes();
     // Writes the opcode statistics; returns the number of distinct first opcodes executed.
     size_t trace_opcode_usage();
 

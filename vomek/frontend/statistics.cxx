@@ -4,6 +4,8 @@
 #include "host/moxtrace.hxx"
 
 #include <cstdio>
+#include <iterator>
+#include <numeric>
 
 void PrintPerformanceStatistics( uint64_t elapsed_ms, uint64_t total_cycles, uint64_t clock_rate, int exit_code )
 {
@@ -27,5 +29,11 @@ void PrintPerformanceStatistics( uint64_t elapsed_ms, uint64_t total_cycles, uin
                 (unsigned long long) ( ms % 1000 ) );
     }
     printf( "unique first opcodes: %16zu\n", cpu.trace_opcode_usage() );
+    // What translation leaves to the reference loop, in the opcode counts' units (a prefix is one).
+    uint64_t opcodes = std::accumulate( std::begin( opcode_usage ), std::end( opcode_usage ), uint64_t{ 0 } );
+    uint64_t by_reference = opcodes - cpu.translated_opcodes();
+    printf( "first opcodes run: %19s\n", CMoxTrace::RenderNumberWithCommas( (int64_t) opcodes, number ) );
+    printf( "by the reference loop: %15s (%.2f%%)\n", CMoxTrace::RenderNumberWithCommas( (int64_t) by_reference, number ),
+            opcodes ? 100.0 * (double) by_reference / (double) opcodes : 0.0 );
     printf( "app exit code:    %20d\n", exit_code );
 }

@@ -15,6 +15,7 @@
 #include "cpu/execute.hxx"
 
 #include <algorithm>
+#include <bit>
 #include <cstddef>
 #include <map>
 #include <vector>
@@ -54,6 +55,20 @@ const int32_t ZeroFlag = Field( offsetof( i8086, fZero ) );
 const int32_t SignFlag = Field( offsetof( i8086, fSign ) );
 const int32_t OverflowFlag = Field( offsetof( i8086, fOverflow ) );
 const int32_t InstructionPointer = Field( offsetof( i8086, ip ) );
+const int32_t FlagsWord = Field( offsetof( i8086, flags ) );
+
+// Each flag of `cpu` with its bit in the FLAGS word.
+struct FlagBit
+{
+    int32_t field;
+    uint16_t bit;
+};
+const FlagBit FlagBits[ 9 ] = {
+    { CarryFlag, FlagCarry }, { ParityFlag, FlagParity }, { AuxCarryFlag, FlagAuxCarry },
+    { ZeroFlag, FlagZero }, { SignFlag, FlagSign }, { Field( offsetof( i8086, fTrap ) ), FlagTrap },
+    { Field( offsetof( i8086, fInterrupt ) ), FlagInterrupt }, { Field( offsetof( i8086, fDirection ) ), FlagDirection },
+    { OverflowFlag, FlagOverflow },
+};
 
 // Where translated code keeps segment * 16 of ES, SS and DS (CS is the block's own).
 Reg SegmentBase( uint8_t segment )
@@ -98,13 +113,14 @@ bool WritesStackPointer( const Instruction & d )
         case Kind::Lea: case Kind::FarPointer: return SP == d.reg();
         case Kind::MovSegRm: return !d.memory && SP == d.rm();
         case Kind::MathGroup: return ( 2 == d.reg() || 3 == d.reg() ) && rm_is_sp;
-        case Kind::ShiftOnce: case Kind::MovRmImm: return rm_is_sp;
+        case Kind::ShiftOnce: case Kind::ShiftCalled: case Kind::MovRmImm: return rm_is_sp;
         case Kind::WordGroup: return d.reg() < 2 && !d.memory && SP == d.rm();
         case Kind::Ret: return true;
         case Kind::AluAccImm: case Kind::PushReg: case Kind::PushSeg: case Kind::PopSeg: case Kind::Jcc:
         case Kind::TestRm: case Kind::TestAccImm: case Kind::MovRmSeg: case Kind::Nop: case Kind::Cbw:
         case Kind::Cwd: case Kind::MovAccMoffs: case Kind::Xlat: case Kind::Loop: case Kind::CallNear:
         case Kind::JmpNear: case Kind::FlagOp: case Kind::IncDecRm8: case Kind::String: case Kind::RepString:
+        case Kind::PushFlags: case Kind::PopFlags: case Kind::DecimalAdjust: case Kind::PortIn: case Kind::PortOut:
             return false;
     }
     return true;
@@ -183,6 +199,13 @@ private:
     void word_group( const Instruction & d );
     void string( const Instruction & d );
     void string_address( Reg r, uint8_t index_register, uint8_t segment, bool wide );
+    void call_out( uintptr_t function );
+    void shift_called( const Instruction & d );
+    void host_shift( const Instruction & d, Operand rm );
+    void host_rotate( const Instruction & d, Operand rm );
+    void push_flags();
+    void pop_flags();
+    void port( const Instruction & d );
 
     CodeCache & cache_;
     Block & block_;
@@ -878,6 +901,185 @@ void BlockWriter::string_address( Reg r, uint8_t index_register, uint8_t segment
     }
 }
 
+// A call of a function of the emulator, which works on `cpu` itself: the caller-saved segment
+// bases are loaded again after it, and SP from cpu.
+void BlockWriter::call_out( uintptr_t function )
+{
+    a_.mov_imm64( rax, function );
+    a_.call( rax );
+    segment_written( SegmentDS );
+    segment_written( SegmentSS );
+    sp_in_rdi_ = false;
+}
+
+// The reference loop's shift on the operand in place, its flags stored in `cpu` by it; shifts and
+// rotates by 1 up to the operand's width, the usual counts, are the host's own instead.
+// A count in CL adds cycles the block's entry did not see: where the budget may then run out
+// before the block's last instruction, the block ends after this one.
+void BlockWriter::shift_called( const Instruction & d )
+{
+    bool by_cl = d.opcode >= 0xD2;
+    Operand rm = rm_operand( d, d.memory );
+    size_t called = 0, shifted = 0;
+    bool in_host = by_cl && 6 != d.reg();
+    if ( in_host )
+    {
+        a_.movzx( rcx, Width::B8, Register( false, 1 ) );
+        a_.lea( Width::D32, rax, M( rcx, -1 ) );
+        a_.alu_imm( Alu::Cmp, Width::D32, R( rax ), d.wide ? 15 : 7 );
+        called = a_.jcc( A );
+        if ( d.reg() < 4 )
+            host_rotate( d, rm );
+        else
+            host_shift( d, rm );
+        a_.shift_imm( Shift::Shl, Width::D32, R( rcx ), 2 ); // 4 cycles a bit, below 256 here
+        a_.alu( Alu::Add, Width::Q64, r13, R( rcx ) );
+        shifted = a_.jmp();
+        a_.bind( called, a_.position() );
+    }
+    a_.lea( Width::Q64, rdi, rm );
+    a_.mov_imm( Width::D32, R( rsi ), d.reg() );
+    if ( by_cl )
+        a_.movzx( rdx, Width::B8, Register( false, 1 ) );
+    else
+        a_.mov_imm( Width::D32, R( rdx ), 1 );
+    call_out( reinterpret_cast<uintptr_t>( d.wide ? &i8086::shift_rotate_word_at : &i8086::shift_rotate_byte_at ) );
+    if ( !by_cl )
+        return;
+    a_.mov( Width::D32, rax, R( rax ) ); // the upper half of a 32-bit result is not defined
+    a_.alu( Alu::Add, Width::Q64, r13, R( rax ) );
+    if ( in_host )
+        a_.bind( shifted, a_.position() );
+    if ( !careful_ && current_ + 1 < insns_.size() )
+    {
+        compare_budget();
+        side_exits_.push_back( { a_.jcc( GE ), 0, current_ + 1, d.next_ip, 0 } );
+    }
+}
+
+// SHL, SHR or SAR of `rm` by the count in ecx, 1 up to the operand's width, with the flags and
+// cycles of shift_rotate: in 32 bits no bit is lost, so CF of SHL is bit n of the result, and the
+// host's own CF is that of SHR and SAR.
+void BlockWriter::host_shift( const Instruction & d, Operand rm )
+{
+    Width w = W( d.wide );
+    uint8_t top = d.wide ? 15 : 7;
+    Shift op = static_cast<Shift>( d.reg() );
+    if ( Shift::Sar == op )
+        a_.movsx( rdx, w, rm );
+    else
+        a_.movzx( rdx, w, rm );
+    a_.mov( Width::D32, r8, R( rdx ) );
+    a_.shift_cl( op, Width::D32, R( rdx ) );
+    if ( Shift::Shl != op )
+        a_.setcc( B, M( rbx, CarryFlag ) );
+    a_.mov( w, rm, rdx );
+    if ( Shift::Shl == op )
+    {
+        a_.bt_imm( Width::D32, R( rdx ), static_cast<uint8_t>( top + 1 ) );
+        a_.setcc( B, M( rbx, CarryFlag ) );
+        a_.alu( Alu::Xor, Width::D32, r8, R( rdx ) ); // OF: the top bit changed
+    }
+    if ( Shift::Sar == op )
+        a_.mov_imm( Width::B8, M( rbx, OverflowFlag ), 0 );
+    else
+    {
+        a_.bt_imm( Width::D32, R( r8 ), top ); // SHR: OF is the top bit before
+        a_.setcc( B, M( rbx, OverflowFlag ) );
+    }
+    a_.test( w, R( rdx ), rdx );
+    store_flags( FlagP | FlagZ | FlagS );
+}
+
+// ROL, ROR, RCL or RCR of `rm` by the count in ecx, 1 up to the operand's width, where the host's
+// rotation of a byte or word is the 8086's and so is its CF; OF as shift_rotate computes it.
+void BlockWriter::host_rotate( const Instruction & d, Operand rm )
+{
+    Width w = W( d.wide );
+    uint8_t top = d.wide ? 15 : 7;
+    Shift op = static_cast<Shift>( d.reg() );
+    a_.movzx( rdx, w, rm );
+    a_.mov( Width::D32, r8, R( rdx ) );
+    if ( Shift::Rcl == op || Shift::Rcr == op )
+        load_carry();
+    a_.shift_cl( op, w, R( rdx ) );
+    a_.setcc( B, M( rbx, CarryFlag ) );
+    a_.mov( w, rm, rdx );
+    switch ( op )
+    {
+        case Shift::Rol: // the top bit changed
+            a_.alu( Alu::Xor, Width::D32, r8, R( rdx ) );
+            break;
+        case Shift::Rcl: // the top bit differs from CF
+            a_.movzx( r8, Width::B8, M( rbx, CarryFlag ) );
+            a_.shift_imm( Shift::Shl, Width::D32, R( r8 ), top );
+            a_.alu( Alu::Xor, Width::D32, r8, R( rdx ) );
+            break;
+        default: // ROR, RCR: the two top bits differ
+            a_.lea( Width::D32, r8, M( rdx, rdx ) );
+            a_.alu( Alu::Xor, Width::D32, r8, R( rdx ) );
+            break;
+    }
+    a_.bt_imm( Width::D32, R( r8 ), top );
+    a_.setcc( B, M( rbx, OverflowFlag ) );
+}
+
+void BlockWriter::push_flags()
+{
+    a_.mov_imm( Width::D32, R( r8 ), FlagsAlwaysSet );
+    for ( const FlagBit & f : FlagBits )
+    {
+        a_.movzx( rax, Width::B8, M( rbx, f.field ) );
+        if ( FlagCarry != f.bit )
+            a_.shift_imm( Shift::Shl, Width::D32, R( rax ), static_cast<uint8_t>( std::countr_zero( f.bit ) ) );
+        a_.alu( Alu::Or, Width::D32, r8, R( rax ) );
+    }
+    push( r8 );
+    a_.mov( Width::W16, M( rbx, FlagsWord ), r8 ); // as built for the push
+}
+
+void BlockWriter::pop_flags()
+{
+    pop( r8 );
+    a_.mov( Width::W16, M( rbx, FlagsWord ), r8 );
+    for ( const FlagBit & f : FlagBits )
+    {
+        a_.bt_imm( Width::D32, R( r8 ), static_cast<uint8_t>( std::countr_zero( f.bit ) ) );
+        a_.setcc( B, M( rbx, f.field ) );
+    }
+}
+
+// IN and OUT call the host's port handler with cpu.ip at the instruction, as the reference loop
+// does. A handler may ask the CPU to stop (the run state), which the caller then tests: the block
+// returns to it; otherwise it goes on to the next block.
+void BlockWriter::port( const Instruction & d )
+{
+    a_.mov_imm( Width::W16, M( rbx, InstructionPointer ), static_cast<uint16_t>( d.ip + d.units - 1 ) );
+    if ( 0xEC == d.opcode || 0xED == d.opcode )
+        a_.movzx( rdi, Width::W16, Register( true, 2 ) );
+    else
+        a_.mov_imm( Width::D32, R( rdi ), d.imm );
+    uintptr_t handler;
+    if ( Kind::PortIn == d.kind )
+        handler = d.wide ? reinterpret_cast<uintptr_t>( &i8086_invoke_in_word ) : reinterpret_cast<uintptr_t>( &i8086_invoke_in_byte );
+    else
+    {
+        a_.movzx( rsi, W( d.wide ), Register( d.wide, 0 ) );
+        handler = d.wide ? reinterpret_cast<uintptr_t>( &i8086_invoke_out_word ) : reinterpret_cast<uintptr_t>( &i8086_invoke_out_byte );
+    }
+    call_out( handler );
+    if ( Kind::PortIn == d.kind )
+        a_.mov( W( d.wide ), Register( d.wide, 0 ), rax );
+    a_.mov_imm64( rax, reinterpret_cast<uintptr_t>( &g_State ) );
+    a_.alu_imm( Alu::Cmp, Width::D32, M( rax ), 0 );
+    size_t stop = a_.jcc( NE );
+    exit_to( d.next_ip );
+    a_.bind( stop, a_.position() );
+    count_and_cycles( current_ + 1, 0 );
+    a_.mov_imm( Width::W16, M( rbx, InstructionPointer ), d.next_ip );
+    ReturnToCaller( a_, cache_, ExitReason::Lookup );
+}
+
 // One element of a string instruction, upward only: DF set leaves.
 void BlockWriter::string( const Instruction & d )
 {
@@ -1126,20 +1328,22 @@ void BlockWriter::instruction( const Instruction & d )
             return;
         }
         case Kind::RepString:
-        {
-            // A call: the caller-saved segment bases are loaded again after it.
             a_.mov_imm( Width::D32, R( rdi ), d.opcode );
             a_.mov_imm( Width::D32, R( rsi ), d.repeat );
             a_.mov_imm( Width::D32, R( rdx ), d.override );
-            a_.mov_imm64( rax, reinterpret_cast<uintptr_t>( &i8086::repeated_string ) );
-            a_.call( rax );
+            call_out( reinterpret_cast<uintptr_t>( &i8086::repeated_string ) );
             a_.alu( Alu::Add, Width::Q64, r13, R( rax ) );
-            segment_written( SegmentDS );
-            segment_written( SegmentSS );
-            sp_in_rdi_ = false;
             exit_to( d.next_ip );
             return;
-        }
+        case Kind::ShiftCalled: shift_called( d ); return;
+        case Kind::PushFlags: push_flags(); return;
+        case Kind::PopFlags: pop_flags(); return;
+        case Kind::DecimalAdjust:
+            a_.mov_imm( Width::D32, R( rdi ), d.opcode );
+            a_.mov_imm( Width::D32, R( rsi ), d.imm );
+            call_out( reinterpret_cast<uintptr_t>( &i8086::decimal_adjust ) );
+            return;
+        case Kind::PortIn: case Kind::PortOut: port( d ); return;
     }
 }
 

@@ -170,7 +170,10 @@ void CodeCache::settle_counts( uint64_t * counts )
         run_counts_[ run ] = 0;
         size_t end = run + 1 < run_starts_.size() ? run_starts_[ run + 1 ] : run_opcodes_.size();
         for ( size_t i = run_starts_[ run ]; i < end; i++ )
+        {
             counts[ run_opcodes_[ i ].first ] += times * run_opcodes_[ i ].second;
+            settled_ += times * run_opcodes_[ i ].second;
+        }
     }
 }
 

@@ -122,6 +122,8 @@ public:
     uint32_t new_run( const std::vector<std::pair<uint8_t, uint32_t>> & opcodes );
     uint64_t * run_counts() const { return run_counts_.get(); }
     void settle_counts( uint64_t * counts );
+    // All the opcodes settle_counts has added so far.
+    uint64_t settled() const { return settled_; }
     // Joins an exit's jump to a block's entry; a block that jumps to itself skips the check of
     // its bytes, which its own stores cannot change without leaving it.
     void link( const ChainedExit & exit, const Block & to );
@@ -164,6 +166,7 @@ private:
     std::vector<uint32_t> run_starts_;                      // of each run's opcodes in run_opcodes_
     std::vector<std::pair<uint8_t, uint32_t>> run_opcodes_; // opcode, times in the run
     uint64_t generation_ = 0;
+    uint64_t settled_ = 0;
     size_t shared_end_ = 0;
     size_t used_ = 0;
     size_t enter_ = 0, exit_ = 0, dispatch_ = 0, lookup_miss_ = 0;

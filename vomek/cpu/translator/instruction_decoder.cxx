@@ -254,15 +254,62 @@ bool DecodeOperation( Decoder & dc, const uint8_t * p, int override_segment, Ins
         case 0xD0: case 0xD1:
             d.kind = Kind::ShiftOnce;
             dc.modrm( word );
+            d.cycles += d.memory ? ShiftByOneMemoryCycles : 0;
+            d.may_leave = d.memory;
             switch ( d.reg() )
             {
                 case 0: case 1: d.writes = FlagC | FlagO; break;
                 case 2: case 3: d.reads = FlagC; d.writes = FlagC | FlagO; break;
-                case 6: return false; // SETMO
+                case 6: d.kind = Kind::ShiftCalled; d.reads = AllFlags; break; // SETMO
                 default: d.writes = LogicWrites; break;
             }
-            d.cycles += d.memory ? ShiftByOneMemoryCycles : 0;
+            return true;
+        case 0xD2: case 0xD3:
+            // A count of 0 leaves every flag, so the routine reads them all; it stores those it sets.
+            d.kind = Kind::ShiftCalled;
+            dc.modrm( word );
+            d.cycles += d.memory ? ShiftByClMemoryCycles : 0;
+            d.reads = AllFlags;
             d.may_leave = d.memory;
+            return true;
+        case 0x27: case 0x2F: case 0x37: case 0x3F:
+            d.kind = Kind::DecimalAdjust;
+            d.reads = AllFlags;
+            return true;
+        case 0xD4: case 0xD5:
+            d.kind = Kind::DecimalAdjust;
+            dc.imm8();
+            d.reads = AllFlags;
+            return 0xD5 == op || 0 != d.imm; // AAM 0 raises a divide error
+        case 0x9C:
+            d.kind = Kind::PushFlags;
+            d.reads = AllFlags;
+            d.may_leave = true;
+            return true;
+        case 0x9D:
+            // TF and IF take effect only through the run state and the main loop, which a POPF
+            // leaves alone, so the block goes on.
+            d.kind = Kind::PopFlags;
+            d.writes = AllFlags;
+            d.may_leave = true;
+            return true;
+        case 0xE4: case 0xE5: case 0xEC: case 0xED:
+            d.kind = Kind::PortIn;
+            d.wide = word;
+            if ( op < 0xE8 )
+                dc.imm8();
+            d.reads = AllFlags; // a handler may look at any register
+            d.ends_block = true;
+            return true;
+        case 0xE6: case 0xE7:
+            d.kind = Kind::PortOut;
+            d.wide = word;
+            dc.imm8();
+            d.reads = AllFlags;
+            d.ends_block = true;
+            return true;
+        case 0xEE: case 0xEF: // OUT DX does nothing
+            d.kind = Kind::Nop;
             return true;
         case 0xD7:
             d.kind = Kind::Xlat;

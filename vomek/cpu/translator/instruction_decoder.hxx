@@ -46,6 +46,12 @@ enum class Kind : uint8_t
     String,      // MOVS, CMPS, STOS, LODS, SCAS without a repeat prefix
     RepString,   // the same with one: the reference loop's own routine runs it
     FarPointer,  // LES, LDS
+    ShiftCalled, // D2h/D3h, and SETMO of D0h/D1h: the reference loop's routine runs on the operand
+    PushFlags,   // PUSHF
+    PopFlags,    // POPF
+    DecimalAdjust, // DAA, DAS, AAA, AAS, AAM (but AAM 0), AAD, by the reference loop's routines
+    PortIn,      // E4h/E5h, ECh/EDh: a call of the host's port handler
+    PortOut,     // E6h/E7h
 };
 
 // The arithmetic flags as bits of the masks.

@@ -137,6 +137,12 @@ void i8086::settle_opcode_counts()
         s_cache.settle_counts( opcode_usage );
 }
 
+uint64_t i8086::translated_opcodes()
+{
+    settle_opcode_counts();
+    return s_cache.settled();
+}
+
 uint64_t i8086::emulate( uint64_t maxcycles )
 {
     assert( &cpu == this );

@@ -201,6 +201,8 @@ void Assembler::inc( Width w, Operand a ) { op_modrm( w, 0xFE, 0xFF, 0, a, false
 void Assembler::dec( Width w, Operand a ) { op_modrm( w, 0xFE, 0xFF, 1, a, false ); }
 void Assembler::shift_once( Shift op, Width w, Operand a ) { op_modrm( w, 0xD0, 0xD1, static_cast<unsigned>( op ), a, false ); }
 
+void Assembler::shift_cl( Shift op, Width w, Operand a ) { op_modrm( w, 0xD2, 0xD3, static_cast<unsigned>( op ), a, false ); }
+
 void Assembler::shift_imm( Shift op, Width w, Operand a, uint8_t count )
 {
     op_modrm( w, 0xC0, 0xC1, static_cast<unsigned>( op ), a, false );

@@ -72,6 +72,7 @@ public:
     void inc( Width w, Operand a );
     void dec( Width w, Operand a );
     void shift_once( Shift op, Width w, Operand a );
+    void shift_cl( Shift op, Width w, Operand a ); // by CL, which the host takes modulo 32 (or 64)
     void shift_imm( Shift op, Width w, Operand a, uint8_t count );
     void bt_imm( Width w, Operand a, uint8_t bit );
     void setcc( Cond c, Operand byte_dst );

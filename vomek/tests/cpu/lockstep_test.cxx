@@ -55,6 +55,97 @@ TEST( LockstepRun, RandomCodeAgreesWithTheReference )
     EXPECT_GT( fatal_stops, 0 ); // F1h and friends do turn up
 }
 
+// Random instructions of the kinds whose flags and cycles depend on values only known when they
+// run: shifts and rotates by CL (every member, register and memory operands, counts 0 to 255),
+// SETMO by one, PUSHF and POPF, the decimal adjusts (AAM 0 among them) and port I/O, between
+// instructions that set the flags, CL and AX to random values and short forward jumps.
+std::vector<uint8_t> RandomValueDependentCode( std::mt19937 & random, size_t length )
+{
+    static constexpr uint8_t counts[] = { 0, 1, 2, 7, 8, 9, 15, 16, 17, 31, 32, 33, 63, 64, 65, 128, 254, 255 };
+    std::vector<uint8_t> code;
+    auto byte = [ & ] { return static_cast<uint8_t>( random() ); };
+    // A ModR/M byte with `reg`, half of them memory operands, with their displacement.
+    auto modrm = [ & ]( uint8_t reg ) {
+        uint8_t mod = 0 == random() % 2 ? 3 : static_cast<uint8_t>( random() % 3 );
+        uint8_t rm = static_cast<uint8_t>( random() % 8 );
+        code.push_back( static_cast<uint8_t>( mod << 6 | reg << 3 | rm ) );
+        unsigned displacement = 1 == mod ? 1 : 2 == mod || ( 0 == mod && 6 == rm ) ? 2 : 0;
+        for ( unsigned i = 0; i < displacement; i++ )
+            code.push_back( byte() );
+    };
+    while ( code.size() < length )
+    {
+        switch ( random() % 12 )
+        {
+            case 0: code.insert( code.end(), { 0xB1, 0 == random() % 3 ? byte() : counts[ random() % std::size( counts ) ] } ); break;
+            case 1: case 2: case 3:
+                if ( 0 == random() % 2 ) // the count right before, where nothing can overwrite the flags
+                    code.insert( code.end(), { 0xB1, counts[ random() % std::size( counts ) ] } );
+                code.push_back( static_cast<uint8_t>( 0xD2 + random() % 2 ) );
+                modrm( static_cast<uint8_t>( random() % 8 ) );
+                break;
+            case 4:
+                code.push_back( static_cast<uint8_t>( 0xD0 + random() % 2 ) );
+                modrm( 0 == random() % 2 ? 6 : static_cast<uint8_t>( random() % 8 ) );
+                break;
+            case 5: // ADD, OR, ADC, SBB, AND, SUB, XOR or CMP of two registers
+                code.insert( code.end(), { static_cast<uint8_t>( ( random() % 8 ) << 3 | ( random() % 4 ) ),
+                                           static_cast<uint8_t>( 0xC0 | ( random() % 64 ) ) } );
+                break;
+            case 6:
+                if ( 0 == random() % 2 )
+                    code.insert( code.end(), { 0xB8, byte(), byte(), 0x50 } ); // mov ax, imm16; push ax
+                code.push_back( static_cast<uint8_t>( 0x9C + random() % 2 ) );
+                break;
+            case 7:
+            {
+                static constexpr uint8_t adjusts[] = { 0x27, 0x2F, 0x37, 0x3F, 0xD4, 0xD5 };
+                uint8_t op = adjusts[ random() % std::size( adjusts ) ];
+                code.push_back( op );
+                if ( op >= 0xD4 )
+                    code.push_back( 0 == random() % 4 ? 0 : 0 == random() % 2 ? 10 : byte() );
+                break;
+            }
+            case 8:
+            {
+                uint8_t op = static_cast<uint8_t>( 0 == random() % 2 ? 0xE4 + random() % 4 : 0xEC + random() % 4 );
+                code.push_back( op );
+                if ( op < 0xE8 )
+                    code.push_back( byte() );
+                break;
+            }
+            case 9: code.insert( code.end(), { static_cast<uint8_t>( 0x70 + random() % 16 ), static_cast<uint8_t>( random() % 6 ) } ); break;
+            case 10:
+            {
+                static constexpr uint8_t carry_ops[] = { 0xF5, 0xF8, 0xF9 }; // CMC, CLC, STC
+                code.push_back( carry_ops[ random() % std::size( carry_ops ) ] );
+                break;
+            }
+            default:
+                code.insert( code.end(), { 0xB4, byte(), 0x9E } ); // mov ah, imm8; sahf
+                break;
+        }
+    }
+    return code;
+}
+
+TEST( LockstepRun, ValueDependentCodeAgreesWithTheReference )
+{
+    std::mt19937 random( 8086 );
+    uint64_t instructions = 0;
+    for ( int run = 0; run < 1000; run++ )
+    {
+        RandomMachine( random );
+        if ( 0 == run % 2 )
+            cpu.sp &= 0xFFFE;
+        LoadCode( RandomValueDependentCode( random, 48 ) );
+        LockstepResult r = RunLockstep( 6, [ & ] { return 0 == random() % 3 ? 2000 : 1 + random() % 400; } );
+        ASSERT_EQ( "", r.difference ) << "run " << run;
+        instructions += r.instructions;
+    }
+    EXPECT_GT( instructions, 8000u );
+}
+
 // Small programs at 1000:0100, with DS = ES = CS; a divide error goes to a HLT at 1000:0200.
 struct CodeCase
 {
@@ -174,6 +265,25 @@ TEST( Lockstep, HostWritingTheCodeItReturnsTo )
     EXPECT_EQ( "", r.difference );
     EXPECT_TRUE( r.ended );
     EXPECT_EQ( 0x2A, cpu.al() );
+}
+
+// A port handler asking the CPU to stop, as a key press does: the batch ends right after the IN
+// or OUT, before the next instruction, also once the blocks of the loop are joined.
+TEST( Lockstep, PortHandlerAskingToStop )
+{
+    ResetMachine();
+    LoadCode( { 0xB9, 0x06, 0x00,             // mov cx, 6
+                0xE4, 0x60, 0x43, 0xE6, 0x20, // in al, 60h; inc bx; out 20h, al
+                0x43, 0xE2, 0xF8, 0xF4 } );   // inc bx; loop back to the in; hlt
+    g_host.on_port = []( uint16_t port ) {
+        if ( 0x60 == port )
+            cpu.exit_emulate_early();
+    };
+    LockstepResult r = RunLockstep( 100, [] { return 2000; } );
+    EXPECT_EQ( "", r.difference );
+    EXPECT_TRUE( r.ended );
+    EXPECT_EQ( 7u, r.steps );
+    EXPECT_EQ( 12, cpu.bx );
 }
 
 class RealProgram : public testing::TestWithParam<std::string>

@@ -11,20 +11,40 @@ void i8086_invoke_syscall( uint8_t interrupt )
         g_host.on_syscall( interrupt );
 }
 
+namespace
+{
+void PortUsed( uint16_t port )
+{
+    if ( g_host.on_port )
+        g_host.on_port( port );
+}
+} // namespace
+
 uint8_t i8086_invoke_in_byte( uint16_t port )
 {
     g_host.port_reads.push_back( port );
+    PortUsed( port );
     return 0xFF;
 }
 
 uint16_t i8086_invoke_in_word( uint16_t port )
 {
     g_host.port_reads.push_back( port );
+    PortUsed( port );
     return 0xFFFF;
 }
 
-void i8086_invoke_out_byte( uint16_t port, uint8_t value ) { g_host.port_writes.emplace_back( port, value ); }
-void i8086_invoke_out_word( uint16_t port, uint16_t value ) { g_host.port_writes.emplace_back( port, value ); }
+void i8086_invoke_out_byte( uint16_t port, uint8_t value )
+{
+    g_host.port_writes.emplace_back( port, value );
+    PortUsed( port );
+}
+
+void i8086_invoke_out_word( uint16_t port, uint16_t value )
+{
+    g_host.port_writes.emplace_back( port, value );
+    PortUsed( port );
+}
 void i8086_invoke_halt() { g_host.halts++; }
 void i8086_hard_exit( const char * message ) { throw HardExit( message ); }
 

@@ -23,6 +23,7 @@ struct TestHost
     std::function<void( uint8_t )> on_syscall; // runs inside i8086_invoke_syscall when set
     std::vector<std::pair<uint16_t, uint16_t>> port_writes;
     std::vector<uint16_t> port_reads;
+    std::function<void( uint16_t )> on_port; // runs inside every port handler when set
     int halts = 0;
     bool program_ended = false; // set by a host that plays DOS when the program ends
 };

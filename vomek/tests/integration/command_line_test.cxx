@@ -244,6 +244,9 @@ TEST( CommandLine, PerformanceReportAfterTheRun )
     EXPECT_NE( std::string::npos, r.out.find( "\nclock rate:" + std::string( 18, ' ' ) + "unbounded\napprox ms at 4.77Mhz: " ) ) << r.out;
     EXPECT_NE( std::string::npos, r.out.find( " days, " ) );
     EXPECT_NE( std::string::npos, r.out.find( "\nunique first opcodes: " ) );
+    EXPECT_NE( std::string::npos, r.out.find( "\nfirst opcodes run: " ) ) << r.out;
+    EXPECT_NE( std::string::npos, r.out.find( "\nby the reference loop: " ) ) << r.out;
+    EXPECT_NE( std::string::npos, r.out.find( "%)\napp exit code: " ) ) << r.out;
     EXPECT_NE( std::string::npos, r.out.find( "\napp exit code:                       0\n" ) ) << r.out;
     EXPECT_TRUE( FileExists( dir.file( "vomek.log" ) ) );
 }

@@ -201,6 +201,7 @@ private:
     void string_address( Reg r, uint8_t index_register, uint8_t segment, bool wide );
     void call_out( uintptr_t function );
     void shift_called( const Instruction & d );
+    void shift_by_cl( const Instruction & d, Operand rm );
     void host_shift( const Instruction & d, Operand rm );
     void host_rotate( const Instruction & d, Operand rm );
     void push_flags();
@@ -912,44 +913,30 @@ void BlockWriter::call_out( uintptr_t function )
     sp_in_rdi_ = false;
 }
 
-// The reference loop's shift on the operand in place, its flags stored in `cpu` by it; shifts and
-// rotates by 1 up to the operand's width, the usual counts, are the host's own instead.
+// SETMO runs the reference loop's shift on the operand in place, its flags stored in `cpu` by it;
+// the other shifts and rotates by CL are the host's own, for every count.
 // A count in CL adds cycles the block's entry did not see: where the budget may then run out
 // before the block's last instruction, the block ends after this one.
 void BlockWriter::shift_called( const Instruction & d )
 {
     bool by_cl = d.opcode >= 0xD2;
     Operand rm = rm_operand( d, d.memory );
-    size_t called = 0, shifted = 0;
-    bool in_host = by_cl && 6 != d.reg();
-    if ( in_host )
-    {
-        a_.movzx( rcx, Width::B8, Register( false, 1 ) );
-        a_.lea( Width::D32, rax, M( rcx, -1 ) );
-        a_.alu_imm( Alu::Cmp, Width::D32, R( rax ), d.wide ? 15 : 7 );
-        called = a_.jcc( A );
-        if ( d.reg() < 4 )
-            host_rotate( d, rm );
-        else
-            host_shift( d, rm );
-        a_.shift_imm( Shift::Shl, Width::D32, R( rcx ), 2 ); // 4 cycles a bit, below 256 here
-        a_.alu( Alu::Add, Width::Q64, r13, R( rcx ) );
-        shifted = a_.jmp();
-        a_.bind( called, a_.position() );
-    }
-    a_.lea( Width::Q64, rdi, rm );
-    a_.mov_imm( Width::D32, R( rsi ), d.reg() );
-    if ( by_cl )
-        a_.movzx( rdx, Width::B8, Register( false, 1 ) );
+    if ( by_cl && 6 != d.reg() )
+        shift_by_cl( d, rm );
     else
-        a_.mov_imm( Width::D32, R( rdx ), 1 );
-    call_out( reinterpret_cast<uintptr_t>( d.wide ? &i8086::shift_rotate_word_at : &i8086::shift_rotate_byte_at ) );
-    if ( !by_cl )
-        return;
-    a_.mov( Width::D32, rax, R( rax ) ); // the upper half of a 32-bit result is not defined
-    a_.alu( Alu::Add, Width::Q64, r13, R( rax ) );
-    if ( in_host )
-        a_.bind( shifted, a_.position() );
+    {
+        a_.lea( Width::Q64, rdi, rm );
+        a_.mov_imm( Width::D32, R( rsi ), d.reg() );
+        if ( by_cl )
+            a_.movzx( rdx, Width::B8, Register( false, 1 ) );
+        else
+            a_.mov_imm( Width::D32, R( rdx ), 1 );
+        call_out( reinterpret_cast<uintptr_t>( d.wide ? &i8086::shift_rotate_word_at : &i8086::shift_rotate_byte_at ) );
+        if ( !by_cl )
+            return;
+        a_.mov( Width::D32, rax, R( rax ) ); // the upper half of a 32-bit result is not defined
+        a_.alu( Alu::Add, Width::Q64, r13, R( rax ) );
+    }
     if ( !careful_ && current_ + 1 < insns_.size() )
     {
         compare_budget();
@@ -957,8 +944,81 @@ void BlockWriter::shift_called( const Instruction & d )
     }
 }
 
-// SHL, SHR or SAR of `rm` by the count in ecx, 1 up to the operand's width, with the flags and
-// cycles of shift_rotate: in 32 bits no bit is lost, so CF of SHL is bit n of the result, and the
+// A shift or rotate of `rm` by CL as shift_rotate does it, whatever the count (the whole byte, not
+// reduced as the host reduces it): 0 changes nothing but word ROL's OF; a rotate goes by its
+// residue, taken from 1 up to the width (the width + 1 through CF), so that the host sets CF; SAR
+// beyond the width is SAR by the width; SHL and SHR beyond it leave 0 with CF and OF as they were,
+// but a byte SHL's CF cleared. The cycles, 4 a bit, count modulo 256 as the reference loop's do.
+void BlockWriter::shift_by_cl( const Instruction & d, Operand rm )
+{
+    const int32_t width = d.wide ? 16 : 8;
+    Shift op = static_cast<Shift>( d.reg() );
+    a_.movzx( rcx, Width::B8, Register( false, 1 ) );
+    a_.lea( Width::D32, rax, M( rcx, rcx ) );
+    a_.alu( Alu::Add, Width::D32, rax, R( rax ) );
+    a_.movzx( rax, Width::B8, R( rax ) );
+    a_.alu( Alu::Add, Width::Q64, r13, R( rax ) );
+    a_.test( Width::D32, R( rcx ), rcx );
+    size_t no_count = a_.jcc( E );
+    std::vector<size_t> done;
+    switch ( op )
+    {
+        case Shift::Rol: case Shift::Ror:
+            a_.dec( Width::D32, R( rcx ) );
+            a_.alu_imm( Alu::And, Width::D32, R( rcx ), width - 1 );
+            a_.inc( Width::D32, R( rcx ) );
+            host_rotate( d, rm );
+            break;
+        case Shift::Rcl: case Shift::Rcr:
+        {
+            size_t again = a_.position();
+            a_.alu_imm( Alu::Cmp, Width::D32, R( rcx ), width + 1 );
+            size_t reduced = a_.jcc( BE );
+            a_.alu_imm( Alu::Sub, Width::D32, R( rcx ), width + 1 );
+            a_.bind( a_.jmp(), again );
+            a_.bind( reduced, a_.position() );
+            host_rotate( d, rm );
+            break;
+        }
+        case Shift::Sar:
+        {
+            a_.alu_imm( Alu::Cmp, Width::D32, R( rcx ), width );
+            size_t within = a_.jcc( BE );
+            a_.mov_imm( Width::D32, R( rcx ), static_cast<uint32_t>( width ) );
+            a_.bind( within, a_.position() );
+            host_shift( d, rm );
+            break;
+        }
+        default: // SHL, SHR
+        {
+            a_.alu_imm( Alu::Cmp, Width::D32, R( rcx ), width );
+            size_t beyond = a_.jcc( A );
+            host_shift( d, rm );
+            done.push_back( a_.jmp() );
+            a_.bind( beyond, a_.position() );
+            a_.mov_imm( W( d.wide ), rm, 0 );
+            if ( Shift::Shl == op && !d.wide )
+                a_.mov_imm( Width::B8, M( rbx, CarryFlag ), 0 );
+            a_.alu( Alu::Xor, Width::D32, rdx, R( rdx ) );
+            a_.test( Width::D32, R( rdx ), rdx );
+            store_flags( FlagP | FlagZ | FlagS );
+            break;
+        }
+    }
+    if ( Shift::Rol == op && d.wide )
+    {
+        done.push_back( a_.jmp() );
+        a_.bind( no_count, a_.position() );
+        a_.mov_imm( Width::B8, M( rbx, OverflowFlag ), 0 );
+    }
+    else
+        a_.bind( no_count, a_.position() );
+    for ( size_t jump : done )
+        a_.bind( jump, a_.position() );
+}
+
+// SHL, SHR or SAR of `rm` by the count in ecx, 1 up to the operand's width, with the flags of
+// shift_rotate: in 32 bits no bit is lost, so CF of SHL is bit n of the result, and the
 // host's own CF is that of SHR and SAR.
 void BlockWriter::host_shift( const Instruction & d, Operand rm )
 {

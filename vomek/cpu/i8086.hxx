@@ -236,6 +236,9 @@ public:
     // A repeated string instruction (opcode A4h-AFh) with these prefixes (NoPrefix: none), run as
     // the reference loop runs it; returns the cycles of its elements. Translated code calls it.
     static uint64_t repeated_string( uint8_t opcode, uint8_t repeat_prefix, uint8_t segment_override );
+    // The host trap of the INT 69h at CS:trap_ip as the reference loop runs it, for translated
+    // code: true when the service left CS:IP and the run state alone (IP is then past the trap).
+    static bool translated_host_trap( uint16_t trap_ip );
     // The most instructions a translated block holds; 0 runs everything on the reference loop.
     // The conformance vectors run one instruction at a time, which blocks of one let them test.
     // Returns the limit before.

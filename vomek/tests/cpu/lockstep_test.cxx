@@ -404,6 +404,23 @@ TEST( Lockstep, HostWritingTheCodeItReturnsTo )
     EXPECT_EQ( 0x2A, cpu.al() );
 }
 
+// A program of our own made of far transfers, interrupts and DOS calls through the stubs.
+TEST( LockstepRun, FarTransferProgramAgreesWithTheReference )
+{
+    ASSERT_TRUE( LoadDosImage( std::string( DOS_FIXTURE_DIR ) + "/CPUFAR.COM" ) ) << "CPUFAR.COM was not built";
+    int exit_code = -1;
+    g_host.on_syscall = [ & ]( uint8_t interrupt ) {
+        if ( 0x21 == interrupt && 0x4C == cpu.ah() )
+            exit_code = cpu.al();
+        PlayMinimalDos( interrupt );
+    };
+    std::mt19937 random( 1978 );
+    LockstepResult r = RunLockstep( 3000, [ & ] { return 0 == random() % 4 ? 1 + random() % 64 : 2000; } );
+    EXPECT_EQ( "", r.difference );
+    EXPECT_TRUE( r.ended );
+    EXPECT_EQ( 0, exit_code ) << "bits of the failed checks";
+}
+
 class RealProgram : public testing::TestWithParam<std::string>
 {
 };

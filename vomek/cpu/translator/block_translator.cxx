@@ -15,9 +15,9 @@
 #include "cpu/execute.hxx"
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <initializer_list>
-#include <map>
 #include <vector>
 
 namespace translator
@@ -176,7 +176,7 @@ private:
     void stack_pointer();
     void push( Reg value );
     void pop( Reg value );
-    std::vector<Operand> stack_room( unsigned words, uint32_t kept_start = 0, uint32_t kept_length = 0 );
+    std::array<Operand, 3> stack_room( unsigned words, uint32_t kept_start = 0, uint32_t kept_length = 0 );
     void stack_words( std::initializer_list<Reg> values );
 
     // A Jcc's branch leaves the block from code after the block's own.
@@ -232,6 +232,8 @@ private:
     std::vector<SideExit> side_exits_;
     bool sp_in_rdi_ = false;    // rdi holds SP, known even
     std::vector<size_t> changed_jumps_;
+    std::vector<uint8_t> counted_;                          // count_and_cycles: the units run
+    std::vector<std::pair<uint8_t, uint32_t>> run_opcodes_; // and their counts
     size_t no_budget_jump_ = 0;
     size_t checked_at_ = 0, body_at_ = 0; // positions: past the check of the bytes, of the budget
 };
@@ -546,22 +548,22 @@ void BlockWriter::pop( Reg value )
     a_.mov( Width::W16, M( rbx, StackPointer ), rdi );
 }
 
-// Room for `words` pushes, as that many cpu.push calls make it: the operands of their words in
-// the order pushed, at linear addresses in rcx, rdx and rsi. Each is guarded before SP moves, so
+// Room for `words` pushes (at most three), as that many cpu.push calls make it: the operands of
+// their words in the order pushed, at linear addresses in rcx, rdx and rsi. Each is guarded before SP moves, so
 // that nothing has changed where one leaves; the caller then stores every word. A word that would
 // reach the `kept_length` bytes from kept_start, which the instruction reads after its pushes,
 // leaves too.
-std::vector<Operand> BlockWriter::stack_room( unsigned words, uint32_t kept_start, uint32_t kept_length )
+std::array<Operand, 3> BlockWriter::stack_room( unsigned words, uint32_t kept_start, uint32_t kept_length )
 {
     static constexpr Reg slots[ 3 ] = { rcx, rdx, rsi };
     stack_pointer();
-    std::vector<Operand> room;
+    std::array<Operand, 3> room;
     for ( unsigned i = 0; i < words; i++ )
     {
         a_.alu_imm( Alu::Sub, Width::W16, R( rdi ), 2 ); // bits 16-31 stay clear
         a_.lea( Width::D32, slots[ i ], M( rdi, SegmentBase( SegmentSS ) ) );
         a_.alu_imm( Alu::And, Width::D32, R( slots[ i ] ), static_cast<int32_t>( LinearAddressMask ) );
-        room.push_back( M( r12, slots[ i ] ) );
+        room[ i ] = M( r12, slots[ i ] );
     }
     for ( unsigned i = 0; i < words; i++ )
     {
@@ -593,13 +595,21 @@ void BlockWriter::count_and_cycles( size_t executed, uint32_t extra_cycles )
     uint32_t cycles = cycles_before_[ executed ] + extra_cycles;
     if ( 0 != cycles )
         a_.alu_imm( Alu::Add, Width::Q64, R( r13 ), static_cast<int32_t>( cycles ) );
-    std::map<uint8_t, uint32_t> counts;
+    // A block has exits by the dozen, each with its own run: the opcodes are sorted and counted
+    // in vectors kept for the whole block rather than in a tree per exit.
+    counted_.clear();
     for ( size_t i = 0; i < executed; i++ )
-        for ( uint8_t u = 0; u < insns_[ i ].units; u++ )
-            counts[ insns_[ i ].counted[ u ] ]++;
-    if ( counts.empty() )
+        counted_.insert( counted_.end(), insns_[ i ].counted, insns_[ i ].counted + insns_[ i ].units );
+    if ( counted_.empty() )
         return;
-    uint32_t run = cache_.new_run( std::vector<std::pair<uint8_t, uint32_t>>( counts.begin(), counts.end() ) );
+    std::sort( counted_.begin(), counted_.end() );
+    run_opcodes_.clear();
+    for ( uint8_t opcode : counted_ )
+        if ( !run_opcodes_.empty() && run_opcodes_.back().first == opcode )
+            run_opcodes_.back().second++;
+        else
+            run_opcodes_.emplace_back( opcode, 1 );
+    uint32_t run = cache_.new_run( run_opcodes_ );
     a_.inc( Width::Q64, M( r15, static_cast<int32_t>( run * sizeof( uint64_t ) ) ) );
 }
 
@@ -968,7 +978,7 @@ void BlockWriter::far_call( const Instruction & d )
         a_.movzx( r8, Width::W16, pointer );
         a_.movzx( r9, Width::W16, M( r12, rsi, 2 ) ); // the segment word's address does not wrap
     }
-    std::vector<Operand> room = stack_room( 2 );
+    std::array<Operand, 3> room = stack_room( 2 );
     a_.mov_imm( Width::W16, room[ 0 ], block_.cs );
     a_.mov_imm( Width::W16, room[ 1 ], d.next_ip );
     if ( direct )
@@ -1017,7 +1027,7 @@ void BlockWriter::interrupt( const Instruction & d )
     int32_t at = vector * 4;
     a_.alu_imm( Alu::Cmp, Width::D32, M( r12, at ), 0 );
     leave_if( E );
-    std::vector<Operand> room = stack_room( 3, static_cast<uint32_t>( at ), 4 );
+    std::array<Operand, 3> room = stack_room( 3, static_cast<uint32_t>( at ), 4 );
 
     a_.mov_imm( Width::D32, R( r8 ), FlagsAlwaysSet );
     for ( const FlagField & f : FlagFields )

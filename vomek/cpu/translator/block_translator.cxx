@@ -190,6 +190,7 @@ private:
     };
 
     void count_and_cycles( size_t executed, uint32_t extra_cycles );
+    uint32_t new_run( size_t executed );
     void exit_to( uint16_t target_ip, uint32_t extra_cycles = 0 );
     void chained_exit( uint16_t target_ip );
     void side_exits();
@@ -232,7 +233,9 @@ private:
     std::vector<SideExit> side_exits_;
     bool sp_in_rdi_ = false;    // rdi holds SP, known even
     std::vector<size_t> changed_jumps_;
-    std::vector<uint8_t> counted_;                          // count_and_cycles: the units run
+    static constexpr uint32_t NoRun = UINT32_MAX;
+    std::vector<uint32_t> run_after_;                       // the run of each number of instructions
+    std::vector<uint8_t> counted_;                          // new_run: the units run
     std::vector<std::pair<uint8_t, uint32_t>> run_opcodes_; // and their counts
     size_t no_budget_jump_ = 0;
     size_t checked_at_ = 0, body_at_ = 0; // positions: past the check of the bytes, of the budget
@@ -242,6 +245,7 @@ bool BlockWriter::write( size_t & entry )
 {
     plan_flags();
     cycles_before_.assign( insns_.size() + 1, 0 );
+    run_after_.assign( insns_.size() + 1, NoRun );
     for ( size_t i = 0; i < insns_.size(); i++ )
         cycles_before_[ i + 1 ] = cycles_before_[ i ] + insns_[ i ].cycles;
 
@@ -595,13 +599,22 @@ void BlockWriter::count_and_cycles( size_t executed, uint32_t extra_cycles )
     uint32_t cycles = cycles_before_[ executed ] + extra_cycles;
     if ( 0 != cycles )
         a_.alu_imm( Alu::Add, Width::Q64, R( r13 ), static_cast<int32_t>( cycles ) );
-    // A block has exits by the dozen, each with its own run: the opcodes are sorted and counted
-    // in vectors kept for the whole block rather than in a tree per exit.
+    // A block has exits by the dozen: those after the same instructions share one counter, and
+    // the opcodes are sorted and counted in vectors kept for the whole block.
+    if ( 0 == executed )
+        return;
+    uint32_t & run = run_after_[ executed ];
+    if ( NoRun == run )
+        run = new_run( executed );
+    a_.inc( Width::Q64, M( r15, static_cast<int32_t>( run * sizeof( uint64_t ) ) ) );
+}
+
+// The counter of a run of the first `executed` instructions.
+uint32_t BlockWriter::new_run( size_t executed )
+{
     counted_.clear();
     for ( size_t i = 0; i < executed; i++ )
         counted_.insert( counted_.end(), insns_[ i ].counted, insns_[ i ].counted + insns_[ i ].units );
-    if ( counted_.empty() )
-        return;
     std::sort( counted_.begin(), counted_.end() );
     run_opcodes_.clear();
     for ( uint8_t opcode : counted_ )
@@ -609,8 +622,7 @@ void BlockWriter::count_and_cycles( size_t executed, uint32_t extra_cycles )
             run_opcodes_.back().second++;
         else
             run_opcodes_.emplace_back( opcode, 1 );
-    uint32_t run = cache_.new_run( run_opcodes_ );
-    a_.inc( Width::Q64, M( r15, static_cast<int32_t>( run * sizeof( uint64_t ) ) ) );
+    return cache_.new_run( run_opcodes_ );
 }
 
 // Leaves for a constant IP of the block's CS after the current instruction. Blocks joined to each

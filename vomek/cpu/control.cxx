@@ -50,6 +50,15 @@ bool i8086::host_trap( uint8_t interrupt )
     return false;
 }
 
+bool i8086::translated_host_trap( uint16_t trap_ip )
+{
+    cpu.ip = trap_ip;
+    if ( !cpu.host_trap( mbyte( cpu.cs, static_cast<uint16_t>( trap_ip + 2 ) ) ) )
+        return false;
+    cpu.ip = static_cast<uint16_t>( trap_ip + 3 );
+    return 0 == g_State.load( std::memory_order_relaxed );
+}
+
 // IRET is the only instruction that arms single-stepping: the instruction it returns to runs
 // before the first trap when TF was clear before.
 void i8086::iret()

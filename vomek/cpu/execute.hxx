@@ -9,6 +9,7 @@
 
 inline constexpr uint8_t JumpTakenCycles = 12;
 inline constexpr uint8_t LoopneTakenCycles = 14;
+inline constexpr uint8_t IntoTakenCycles = 69;
 inline constexpr uint8_t LongestInstruction = 6; // opcode, ModR/M, disp16, imm16
 // The host trap is honoured only inside the first 4 KB, where the interrupt stubs live.
 inline constexpr uint32_t HostTrapLimit = 0x1000;
@@ -458,7 +459,7 @@ template <uint8_t opcode> [[gnu::always_inline]] inline void i8086::loop_instruc
         case 0xCE:
             if ( fOverflow )
             {
-                state.cycles += 69;
+                state.cycles += IntoTakenCycles;
                 software_interrupt( state, 4, 1 );
             }
             break;

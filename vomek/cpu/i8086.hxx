@@ -256,6 +256,9 @@ public:
     static uint32_t shift_rotate_word_at( uint8_t * operand, uint32_t operation, uint32_t count );
     // DAA, DAS, AAA, AAS, AAM (base not 0) or AAD by its opcode, as the reference loop does it.
     static void decimal_adjust( uint32_t opcode, uint32_t base );
+    // The host trap of the INT 69h at CS:trap_ip as the reference loop runs it, for translated
+    // code: true when the service left CS:IP and the run state alone (IP is then past the trap).
+    static bool translated_host_trap( uint16_t trap_ip );
     // The most instructions a translated block holds; 0 runs everything on the reference loop.
     // The conformance vectors run one instruction at a time, which blocks of one let them test.
     // Returns the limit before.

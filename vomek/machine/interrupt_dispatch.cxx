@@ -31,8 +31,11 @@ bool KeepsKeyboardPollState( uint8_t interrupt, uint8_t ah )
            ( 0x21 == interrupt && ( 0x0b == ah || ( 0x06 == ah && 0xff == cpu.dl() ) ) );
 }
 
+// Tested here: the call's many arguments cost more than the trace's own test.
 void TraceCall( uint8_t interrupt, const char * name )
 {
+    if ( !tracer.IsEnabled() )
+        return;
     tracer.Trace( "int %02x ip %04x ah %02x al %02x bx %04x cx %04x dx %04x di %04x si %04x ds %04x cs %04x ss %04x es %04x "
                   "bp %04x sp %04x %s\n",
                   interrupt, cpu.get_ip(), cpu.ah(), cpu.al(), cpu.get_bx(), cpu.get_cx(), cpu.get_dx(), cpu.get_di(),

@@ -167,18 +167,20 @@ const IntInfo interrupt_list_no_ah[ 37 ] = {
     { 0xf0, 0, "gwbasic interpreter" },
 };
 
+// Both tables are in key order: every host call looks its name up, so a search halves the rows.
 const IntInfo * FindInterruptWithAH( uint8_t i, uint8_t c )
 {
-    auto row = std::find_if( std::begin( interrupt_list ), std::end( interrupt_list ),
-                             [ & ]( const IntInfo & info ) { return info.i == i && info.c == c; } );
-    return row == std::end( interrupt_list ) ? nullptr : row;
+    auto key = []( const IntInfo & info ) { return info.i << 8 | info.c; };
+    auto row = std::lower_bound( std::begin( interrupt_list ), std::end( interrupt_list ), i << 8 | c,
+                                 [ & ]( const IntInfo & info, int k ) { return key( info ) < k; } );
+    return row != std::end( interrupt_list ) && key( *row ) == ( i << 8 | c ) ? row : nullptr;
 }
 
 const char * get_interrupt_string_no_ah( uint8_t i )
 {
-    auto row = std::find_if( std::begin( interrupt_list_no_ah ), std::end( interrupt_list_no_ah ),
-                             [ & ]( const IntInfo & info ) { return info.i == i; } );
-    return row == std::end( interrupt_list_no_ah ) ? "unknown" : row->name;
+    auto row = std::lower_bound( std::begin( interrupt_list_no_ah ), std::end( interrupt_list_no_ah ), i,
+                                 []( const IntInfo & info, uint8_t k ) { return info.i < k; } );
+    return row != std::end( interrupt_list_no_ah ) && row->i == i ? row->name : "unknown";
 }
 
 const char * get_interrupt_string( uint8_t i, uint8_t c, bool & ah_used )

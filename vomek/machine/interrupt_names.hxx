@@ -11,8 +11,8 @@ struct IntInfo
     const char * name;
 };
 
-extern const IntInfo interrupt_list[ 121 ];         // keyed by interrupt and AH
-extern const IntInfo interrupt_list_no_ah[ 37 ];    // keyed by interrupt alone
+extern const IntInfo interrupt_list[ 121 ];         // keyed by interrupt and AH, in key order
+extern const IntInfo interrupt_list_no_ah[ 37 ];    // keyed by interrupt alone, in key order
 
 // The interrupt_list row for (i, c), or null.
 const IntInfo * FindInterruptWithAH( uint8_t i, uint8_t c );

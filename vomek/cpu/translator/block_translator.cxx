@@ -15,9 +15,10 @@
 #include "cpu/execute.hxx"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstddef>
-#include <map>
+#include <initializer_list>
 #include <vector>
 
 namespace translator
@@ -55,6 +56,8 @@ const int32_t ZeroFlag = Field( offsetof( i8086, fZero ) );
 const int32_t SignFlag = Field( offsetof( i8086, fSign ) );
 const int32_t OverflowFlag = Field( offsetof( i8086, fOverflow ) );
 const int32_t InstructionPointer = Field( offsetof( i8086, ip ) );
+const int32_t CodeSegmentRegister = Field( offsetof( i8086, cs ) );
+const int32_t StackPointer = Field( offsetof( i8086, sp ) );
 const int32_t FlagsWord = Field( offsetof( i8086, flags ) );
 
 // Each flag of `cpu` with its bit in the FLAGS word.
@@ -69,6 +72,9 @@ const FlagBit FlagBits[ 9 ] = {
     { Field( offsetof( i8086, fInterrupt ) ), FlagInterrupt }, { Field( offsetof( i8086, fDirection ) ), FlagDirection },
     { OverflowFlag, FlagOverflow },
 };
+
+// The position of a FLAGS bit, for BT and shifts.
+uint8_t PositionOf( uint16_t bit ) { return static_cast<uint8_t>( std::countr_zero( bit ) ); }
 
 // Where translated code keeps segment * 16 of ES, SS and DS (CS is the block's own).
 Reg SegmentBase( uint8_t segment )
@@ -115,7 +121,8 @@ bool WritesStackPointer( const Instruction & d )
         case Kind::MathGroup: return ( 2 == d.reg() || 3 == d.reg() ) && rm_is_sp;
         case Kind::ShiftOnce: case Kind::ShiftCalled: case Kind::MovRmImm: return rm_is_sp;
         case Kind::WordGroup: return d.reg() < 2 && !d.memory && SP == d.rm();
-        case Kind::Ret: return true;
+        case Kind::Ret: case Kind::RetFar: case Kind::Iret: return true;
+        case Kind::FarCall: case Kind::FarJmp: case Kind::Interrupt: // their pushes keep rdi
         case Kind::AluAccImm: case Kind::PushReg: case Kind::PushSeg: case Kind::PopSeg: case Kind::Jcc:
         case Kind::TestRm: case Kind::TestAccImm: case Kind::MovRmSeg: case Kind::Nop: case Kind::Cbw:
         case Kind::Cwd: case Kind::MovAccMoffs: case Kind::Xlat: case Kind::Loop: case Kind::CallNear:
@@ -169,10 +176,13 @@ private:
     Operand rm_operand( const Instruction & d, bool store, bool word_wraps = false );
     void linear_address( Reg r, uint8_t segment );
     void segment_written( uint8_t segment );
+    void leave_if_reaches( Reg linear, uint32_t start, uint32_t length );
     void guard_store( Reg linear );
     void stack_pointer();
     void push( Reg value );
     void pop( Reg value );
+    std::array<Operand, 3> stack_room( unsigned words, uint32_t kept_start = 0, uint32_t kept_length = 0 );
+    void stack_words( std::initializer_list<Reg> values );
 
     // A Jcc's branch leaves the block from code after the block's own.
     struct SideExit
@@ -185,11 +195,14 @@ private:
     };
 
     void count_and_cycles( size_t executed, uint32_t extra_cycles );
+    uint32_t new_run( size_t executed );
     void exit_to( uint16_t target_ip, uint32_t extra_cycles = 0 );
     void chained_exit( uint16_t target_ip );
     void side_exits();
     void back_to_start( const SideExit & e );
     void exit_dynamic( Reg target );
+    void exit_far( uint16_t target_cs, uint16_t target_ip );
+    void exit_far_dynamic( Reg segment, Reg offset, uint32_t extra_cycles = 0 );
     void leave_stubs();
 
     void alu( const Instruction & d );
@@ -197,6 +210,11 @@ private:
     void divide( const Instruction & d, bool is_signed );
     void loop( const Instruction & d );
     void word_group( const Instruction & d );
+    void far_call( const Instruction & d );
+    void far_return( const Instruction & d );
+    void interrupt( const Instruction & d );
+    void host_trap( const Instruction & d );
+    void iret();
     void string( const Instruction & d );
     void string_address( Reg r, uint8_t index_register, uint8_t segment, bool wide );
     void call_out( uintptr_t function );
@@ -204,6 +222,8 @@ private:
     void shift_by_cl( const Instruction & d, Operand rm );
     void host_shift( const Instruction & d, Operand rm );
     void host_rotate( const Instruction & d, Operand rm );
+    void build_flags( Reg scratch );
+    void take_flags( Reg word );
     void push_flags();
     void pop_flags();
     void port( const Instruction & d );
@@ -228,6 +248,10 @@ private:
     std::vector<SideExit> side_exits_;
     bool sp_in_rdi_ = false;    // rdi holds SP, known even
     std::vector<size_t> changed_jumps_;
+    static constexpr uint32_t NoRun = UINT32_MAX;
+    std::vector<uint32_t> run_after_;                       // the run of each number of instructions
+    std::vector<uint8_t> counted_;                          // new_run: the units run
+    std::vector<std::pair<uint8_t, uint32_t>> run_opcodes_; // and their counts
     size_t no_budget_jump_ = 0;
     size_t checked_at_ = 0, body_at_ = 0; // positions: past the check of the bytes, of the budget
 };
@@ -236,6 +260,7 @@ bool BlockWriter::write( size_t & entry )
 {
     plan_flags();
     cycles_before_.assign( insns_.size() + 1, 0 );
+    run_after_.assign( insns_.size() + 1, NoRun );
     for ( size_t i = 0; i < insns_.size(); i++ )
         cycles_before_[ i + 1 ] = cycles_before_[ i ] + insns_[ i ].cycles;
 
@@ -491,11 +516,14 @@ void BlockWriter::segment_written( uint8_t segment )
 
 // A store at linear address `linear` that reaches the block's own bytes (a word from the byte
 // before them on) leaves it: the reference loop stores, and the block is checked when entered.
-void BlockWriter::guard_store( Reg linear )
+void BlockWriter::guard_store( Reg linear ) { leave_if_reaches( linear, block_.linear, length_ ); }
+
+// Leaves where a word stored at `linear` would reach any of the `length` bytes from `start` on.
+void BlockWriter::leave_if_reaches( Reg linear, uint32_t start, uint32_t length )
 {
     Reg t = rax == linear ? rdx : rax;
-    a_.lea( Width::D32, t, M( linear, -static_cast<int32_t>( block_.linear - 1 ) ) );
-    a_.alu_imm( Alu::Cmp, Width::D32, R( t ), static_cast<int32_t>( length_ + 1 ) );
+    a_.lea( Width::D32, t, M( linear, -static_cast<int32_t>( start - 1 ) ) );
+    a_.alu_imm( Alu::Cmp, Width::D32, R( t ), static_cast<int32_t>( length + 1 ) );
     leave_if( B );
 }
 
@@ -530,26 +558,54 @@ void BlockWriter::stack_pointer()
 }
 
 // Pushes the word in `value` (not rax, rcx or rdi), as cpu.push does.
-void BlockWriter::push( Reg value )
-{
-    stack_pointer();
-    a_.alu_imm( Alu::Sub, Width::W16, R( rdi ), 2 ); // bits 16-31 stay clear
-    a_.lea( Width::D32, rcx, M( rdi, SegmentBase( SegmentSS ) ) );
-    a_.alu_imm( Alu::And, Width::D32, R( rcx ), static_cast<int32_t>( LinearAddressMask ) );
-    guard_store( rcx );
-    a_.mov( Width::W16, M( rbx, WordRegister( 4 ) ), rdi );
-    a_.mov( Width::W16, M( r12, rcx ), value );
-}
+void BlockWriter::push( Reg value ) { a_.mov( Width::W16, stack_room( 1 )[ 0 ], value ); }
 
 // Pops a word into `value` (not rax, rcx, rdx or rdi).
 void BlockWriter::pop( Reg value )
 {
+    stack_words( { value } );
+    a_.mov( Width::W16, M( rbx, StackPointer ), rdi );
+}
+
+// Room for `words` pushes (at most three), as that many cpu.push calls make it: the operands of
+// their words in the order pushed, at linear addresses in rcx, rdx and rsi. Each is guarded before SP moves, so
+// that nothing has changed where one leaves; the caller then stores every word. A word that would
+// reach the `kept_length` bytes from kept_start, which the instruction reads after its pushes,
+// leaves too.
+std::array<Operand, 3> BlockWriter::stack_room( unsigned words, uint32_t kept_start, uint32_t kept_length )
+{
+    static constexpr Reg slots[ 3 ] = { rcx, rdx, rsi };
     stack_pointer();
-    a_.lea( Width::D32, rcx, M( rdi, SegmentBase( SegmentSS ) ) );
-    a_.alu_imm( Alu::And, Width::D32, R( rcx ), static_cast<int32_t>( LinearAddressMask ) );
-    a_.movzx( value, Width::W16, M( r12, rcx ) );
-    a_.alu_imm( Alu::Add, Width::W16, R( rdi ), 2 );
-    a_.mov( Width::W16, M( rbx, WordRegister( 4 ) ), rdi );
+    std::array<Operand, 3> room;
+    for ( unsigned i = 0; i < words; i++ )
+    {
+        a_.alu_imm( Alu::Sub, Width::W16, R( rdi ), 2 ); // bits 16-31 stay clear
+        a_.lea( Width::D32, slots[ i ], M( rdi, SegmentBase( SegmentSS ) ) );
+        a_.alu_imm( Alu::And, Width::D32, R( slots[ i ] ), static_cast<int32_t>( LinearAddressMask ) );
+        room[ i ] = M( r12, slots[ i ] );
+    }
+    for ( unsigned i = 0; i < words; i++ )
+    {
+        guard_store( slots[ i ] );
+        if ( 0 != kept_length )
+            leave_if_reaches( slots[ i ], kept_start, kept_length );
+    }
+    a_.mov( Width::W16, M( rbx, StackPointer ), rdi );
+    return room;
+}
+
+// Reads a word for each of `values` (not rax, rcx, rdx or rdi) as that many cpu.pop calls would.
+// Only rdi moves past them: the caller stores it to SP once it cannot leave any more.
+void BlockWriter::stack_words( std::initializer_list<Reg> values )
+{
+    stack_pointer();
+    for ( Reg value : values )
+    {
+        a_.lea( Width::D32, rcx, M( rdi, SegmentBase( SegmentSS ) ) );
+        a_.alu_imm( Alu::And, Width::D32, R( rcx ), static_cast<int32_t>( LinearAddressMask ) );
+        a_.movzx( value, Width::W16, M( r12, rcx ) );
+        a_.alu_imm( Alu::Add, Width::W16, R( rdi ), 2 );
+    }
 }
 
 // The cycles and opcode counts of the first `executed` instructions, plus extra_cycles.
@@ -558,14 +614,30 @@ void BlockWriter::count_and_cycles( size_t executed, uint32_t extra_cycles )
     uint32_t cycles = cycles_before_[ executed ] + extra_cycles;
     if ( 0 != cycles )
         a_.alu_imm( Alu::Add, Width::Q64, R( r13 ), static_cast<int32_t>( cycles ) );
-    std::map<uint8_t, uint32_t> counts;
-    for ( size_t i = 0; i < executed; i++ )
-        for ( uint8_t u = 0; u < insns_[ i ].units; u++ )
-            counts[ insns_[ i ].counted[ u ] ]++;
-    if ( counts.empty() )
+    // A block has exits by the dozen: those after the same instructions share one counter, and
+    // the opcodes are sorted and counted in vectors kept for the whole block.
+    if ( 0 == executed )
         return;
-    uint32_t run = cache_.new_run( std::vector<std::pair<uint8_t, uint32_t>>( counts.begin(), counts.end() ) );
+    uint32_t & run = run_after_[ executed ];
+    if ( NoRun == run )
+        run = new_run( executed );
     a_.inc( Width::Q64, M( r15, static_cast<int32_t>( run * sizeof( uint64_t ) ) ) );
+}
+
+// The counter of a run of the first `executed` instructions.
+uint32_t BlockWriter::new_run( size_t executed )
+{
+    counted_.clear();
+    for ( size_t i = 0; i < executed; i++ )
+        counted_.insert( counted_.end(), insns_[ i ].counted, insns_[ i ].counted + insns_[ i ].units );
+    std::sort( counted_.begin(), counted_.end() );
+    run_opcodes_.clear();
+    for ( uint8_t opcode : counted_ )
+        if ( !run_opcodes_.empty() && run_opcodes_.back().first == opcode )
+            run_opcodes_.back().second++;
+        else
+            run_opcodes_.emplace_back( opcode, 1 );
+    return cache_.new_run( run_opcodes_ );
 }
 
 // Leaves for a constant IP of the block's CS after the current instruction. Blocks joined to each
@@ -641,6 +713,34 @@ void BlockWriter::exit_dynamic( Reg target )
     a_.lea( Width::D32, rcx, M( target, static_cast<int32_t>( block_.cs ) << 4 ) );
     a_.alu_imm( Alu::And, Width::D32, R( rcx ), static_cast<int32_t>( LinearAddressMask ) );
     a_.lea( Width::D32, rax, M( target, static_cast<int32_t>( static_cast<uint32_t>( block_.cs ) << 16 ) ) );
+    cache_.jump_to_block( a_, rcx, rax );
+}
+
+// Leaves for a constant CS:IP: CS is stored on the way, so that the exit joins the target block
+// as one within the segment does.
+void BlockWriter::exit_far( uint16_t target_cs, uint16_t target_ip )
+{
+    store_flags( pending_flags_ );
+    count_and_cycles( current_ + 1, 0 );
+    a_.mov_imm( Width::W16, M( rbx, CodeSegmentRegister ), target_cs );
+    chained_exit( target_ip );
+}
+
+// Leaves for the CS:IP in `segment` and `offset` (zero-extended, not rax, rcx or rdi), which the
+// instruction stored in cpu.cs and cpu.ip too: to the block the table has for it, else back to
+// the caller. 0000:0000 is the key of an empty entry: it always goes back.
+void BlockWriter::exit_far_dynamic( Reg segment, Reg offset, uint32_t extra_cycles )
+{
+    store_flags( pending_flags_ );
+    count_and_cycles( current_ + 1, extra_cycles );
+    a_.mov( Width::D32, rax, R( segment ) );
+    a_.shift_imm( Shift::Shl, Width::D32, R( rax ), 16 );
+    a_.alu( Alu::Or, Width::D32, rax, R( offset ) );
+    a_.bind_to_address( a_.jcc( E ), cache_.lookup_miss_stub() );
+    a_.mov( Width::D32, rcx, R( segment ) );
+    a_.shift_imm( Shift::Shl, Width::D32, R( rcx ), 4 );
+    a_.alu( Alu::Add, Width::D32, rcx, R( offset ) );
+    a_.alu_imm( Alu::And, Width::D32, R( rcx ), static_cast<int32_t>( LinearAddressMask ) );
     cache_.jump_to_block( a_, rcx, rax );
 }
 
@@ -871,6 +971,17 @@ void BlockWriter::word_group( const Instruction & d )
             a_.mov( Width::W16, M( rbx, InstructionPointer ), r9 );
             exit_dynamic( r9 );
             return;
+        case 3: far_call( d ); return;
+        case 5:
+        {
+            Operand pointer = rm_operand( d, false );
+            a_.movzx( r8, Width::W16, pointer );
+            a_.movzx( r9, Width::W16, M( r12, rsi, 2 ) ); // the segment word's address does not wrap
+            a_.mov( Width::W16, M( rbx, InstructionPointer ), r8 );
+            a_.mov( Width::W16, M( rbx, CodeSegmentRegister ), r9 );
+            exit_far_dynamic( r9, r8 );
+            return;
+        }
         default: // PUSH; PUSH SP pushes the value SP has after the decrement
             if ( !d.memory && 4 == d.rm() )
             {
@@ -882,6 +993,127 @@ void BlockWriter::word_group( const Instruction & d )
             push( r8 );
             return;
     }
+}
+
+// 9Ah and FF /3: the old CS, then the return IP pushed. The indirect form reads its target first.
+void BlockWriter::far_call( const Instruction & d )
+{
+    bool direct = Kind::FarCall == d.kind;
+    if ( !direct )
+    {
+        Operand pointer = rm_operand( d, false );
+        a_.movzx( r8, Width::W16, pointer );
+        a_.movzx( r9, Width::W16, M( r12, rsi, 2 ) ); // the segment word's address does not wrap
+    }
+    std::array<Operand, 3> room = stack_room( 2 );
+    a_.mov_imm( Width::W16, room[ 0 ], block_.cs );
+    a_.mov_imm( Width::W16, room[ 1 ], d.next_ip );
+    if ( direct )
+    {
+        exit_far( d.far_segment, d.imm );
+        return;
+    }
+    a_.mov( Width::W16, M( rbx, InstructionPointer ), r8 );
+    a_.mov( Width::W16, M( rbx, CodeSegmentRegister ), r9 );
+    exit_far_dynamic( r9, r8 );
+}
+
+// RETF: IP, then CS popped, then the release count added to SP.
+void BlockWriter::far_return( const Instruction & d )
+{
+    stack_words( { r8, r9 } );
+    a_.mov( Width::W16, M( rbx, StackPointer ), rdi );
+    if ( 0xC8 == d.opcode || 0xCA == d.opcode )
+        a_.alu_imm( Alu::Add, Width::W16, M( rbx, StackPointer ), static_cast<int16_t>( d.imm ) );
+    a_.mov( Width::W16, M( rbx, InstructionPointer ), r8 );
+    a_.mov( Width::W16, M( rbx, CodeSegmentRegister ), r9 );
+    exit_far_dynamic( r9, r8 );
+}
+
+// INT n, INT 3 and INTO as cpu.op_interrupt enters a handler: FLAGS, CS and the return IP pushed,
+// TF and IF cleared, then CS:IP from the vector. A vector of 0000:0000, the reference loop's
+// fatal stop, leaves before anything is pushed; so does a push into the vector's own words,
+// which the reference loop reads only after its pushes.
+void BlockWriter::interrupt( const Instruction & d )
+{
+    uint8_t vector = static_cast<uint8_t>( d.imm );
+    uint16_t opcode_ip = static_cast<uint16_t>( d.next_ip - 2 );
+    if ( 0xCD == d.opcode && i8086_interrupt_syscall == vector &&
+         i8086::wrapped_linear( block_.cs, opcode_ip ) < HostTrapLimit )
+    {
+        host_trap( d );
+        return;
+    }
+    bool sp_known = sp_in_rdi_;
+    size_t no_overflow = SIZE_MAX;
+    if ( 0xCE == d.opcode )
+    {
+        a_.alu_imm( Alu::Cmp, Width::B8, M( rbx, OverflowFlag ), 0 );
+        no_overflow = a_.jcc( E );
+    }
+    int32_t at = vector * 4;
+    a_.alu_imm( Alu::Cmp, Width::D32, M( r12, at ), 0 );
+    leave_if( E );
+    std::array<Operand, 3> room = stack_room( 3, static_cast<uint32_t>( at ), 4 );
+
+    build_flags( r9 );
+    a_.mov( Width::W16, room[ 0 ], r8 );
+    a_.mov_imm( Width::W16, room[ 1 ], block_.cs );
+    a_.mov_imm( Width::W16, room[ 2 ], d.next_ip );
+    a_.mov_imm( Width::B8, M( rbx, Field( offsetof( i8086, fTrap ) ) ), 0 );
+    a_.mov_imm( Width::B8, M( rbx, Field( offsetof( i8086, fInterrupt ) ) ), 0 );
+    if ( 0xCC == d.opcode )
+        a_.mov_imm( Width::B8, M( rbx, Field( offsetof( i8086, fIgnoreTrap ) ) ), 1 );
+    a_.movzx( r8, Width::W16, M( r12, at ) );
+    a_.movzx( r9, Width::W16, M( r12, at + 2 ) );
+    a_.mov( Width::W16, M( rbx, InstructionPointer ), r8 );
+    a_.mov( Width::W16, M( rbx, CodeSegmentRegister ), r9 );
+    exit_far_dynamic( r9, r8, 0xCE == d.opcode ? d.taken_cycles : 0 );
+    if ( SIZE_MAX != no_overflow )
+    {
+        a_.bind( no_overflow, a_.position() );
+        sp_in_rdi_ = sp_known; // the stack was used on the way out only
+    }
+}
+
+// The host trap of an interrupt stub (INT 69h and the number after it, read as it runs): the
+// service is called right from here, as the reference loop calls it, and the block goes on past
+// the trap unless the service moved CS:IP or set the run state; then the caller follows. Where
+// the trap is off, the reference loop runs it as an ordinary INT 69h.
+// The host's fatal stop ends the process and so never returns through translated code.
+void BlockWriter::host_trap( const Instruction & d )
+{
+    uint16_t opcode_ip = static_cast<uint16_t>( d.next_ip - 2 );
+    a_.alu_imm( Alu::Cmp, Width::B8, M( rbx, Field( offsetof( i8086, fSyscallEnabled ) ) ), 0 );
+    leave_if( E );
+    a_.mov_imm( Width::D32, R( rdi ), opcode_ip );
+    a_.mov_imm64( rax, reinterpret_cast<uintptr_t>( &i8086::translated_host_trap ) );
+    a_.call( rax );
+    // A service may set any segment register; the caller-saved bases are gone anyway.
+    segment_written( SegmentES );
+    segment_written( SegmentDS );
+    segment_written( SegmentSS );
+    sp_in_rdi_ = false;
+    a_.test( Width::B8, R( rax ), rax );
+    size_t followed = a_.jcc( E );
+    exit_to( static_cast<uint16_t>( opcode_ip + 3 ) );
+    a_.bind( followed, a_.position() );
+    count_and_cycles( current_ + 1, 0 );
+    ReturnToCaller( a_, cache_, ExitReason::Lookup );
+}
+
+// IRET: IP, CS and FLAGS popped. A FLAGS word with TF arms single-stepping, which the reference
+// loop does.
+void BlockWriter::iret()
+{
+    stack_words( { r8, r9, rsi } );
+    a_.bt_imm( Width::D32, R( rsi ), PositionOf( FlagTrap ) );
+    leave_if( B );
+    a_.mov( Width::W16, M( rbx, StackPointer ), rdi );
+    take_flags( rsi );
+    a_.mov( Width::W16, M( rbx, InstructionPointer ), r8 );
+    a_.mov( Width::W16, M( rbx, CodeSegmentRegister ), r9 );
+    exit_far_dynamic( r9, r8 );
 }
 
 // The linear address of SI or DI in `segment` into r. A word that wraps at the end of the segment
@@ -1084,29 +1316,42 @@ void BlockWriter::host_rotate( const Instruction & d, Operand rm )
     a_.setcc( B, M( rbx, OverflowFlag ) );
 }
 
-void BlockWriter::push_flags()
+// FLAGS from the flags of `cpu` into r8, and into cpu.flags as the reference loop keeps it;
+// `scratch` is used on the way.
+void BlockWriter::build_flags( Reg scratch )
 {
     a_.mov_imm( Width::D32, R( r8 ), FlagsAlwaysSet );
     for ( const FlagBit & f : FlagBits )
     {
-        a_.movzx( rax, Width::B8, M( rbx, f.field ) );
+        a_.movzx( scratch, Width::B8, M( rbx, f.field ) );
         if ( FlagCarry != f.bit )
-            a_.shift_imm( Shift::Shl, Width::D32, R( rax ), static_cast<uint8_t>( std::countr_zero( f.bit ) ) );
-        a_.alu( Alu::Or, Width::D32, r8, R( rax ) );
+            a_.shift_imm( Shift::Shl, Width::D32, R( scratch ), PositionOf( f.bit ) );
+        a_.alu( Alu::Or, Width::D32, r8, R( scratch ) );
     }
+    a_.mov( Width::W16, M( rbx, FlagsWord ), r8 );
+}
+
+// The flags of `cpu` from the FLAGS word in `word`, which cpu.flags keeps too.
+void BlockWriter::take_flags( Reg word )
+{
+    a_.mov( Width::W16, M( rbx, FlagsWord ), word );
+    for ( const FlagBit & f : FlagBits )
+    {
+        a_.bt_imm( Width::D32, R( word ), PositionOf( f.bit ) );
+        a_.setcc( B, M( rbx, f.field ) );
+    }
+}
+
+void BlockWriter::push_flags()
+{
+    build_flags( rax );
     push( r8 );
-    a_.mov( Width::W16, M( rbx, FlagsWord ), r8 ); // as built for the push
 }
 
 void BlockWriter::pop_flags()
 {
     pop( r8 );
-    a_.mov( Width::W16, M( rbx, FlagsWord ), r8 );
-    for ( const FlagBit & f : FlagBits )
-    {
-        a_.bt_imm( Width::D32, R( r8 ), static_cast<uint8_t>( std::countr_zero( f.bit ) ) );
-        a_.setcc( B, M( rbx, f.field ) );
-    }
+    take_flags( r8 );
 }
 
 // IN and OUT call the host's port handler with cpu.ip at the instruction, as the reference loop
@@ -1345,6 +1590,11 @@ void BlockWriter::instruction( const Instruction & d )
             exit_to( static_cast<uint16_t>( d.next_ip + d.imm ) );
             return;
         case Kind::JmpNear: exit_to( static_cast<uint16_t>( d.next_ip + d.imm ) ); return;
+        case Kind::FarCall: far_call( d ); return;
+        case Kind::FarJmp: exit_far( d.far_segment, d.imm ); return;
+        case Kind::RetFar: far_return( d ); return;
+        case Kind::Interrupt: interrupt( d ); return;
+        case Kind::Iret: iret(); return;
         case Kind::MathGroup: math_group( d ); return;
         case Kind::FlagOp:
             switch ( d.opcode )

@@ -5,7 +5,7 @@
 // works on `cpu` and `memory` directly. A block checks on entry that its 8086 bytes are still
 // those it was made from and that the cycle budget cannot run out before its last instruction;
 // otherwise it returns, and the caller translates again or runs its careful copy. Exits to a
-// known IP of the same CS jump straight into the next block once it exists.
+// known CS:IP jump straight into the next block once it exists.
 
 #include "cpu/i8086.hxx"
 #include "cpu/translator/x64_assembler.hxx"
@@ -32,7 +32,8 @@ enum class ExitReason : uint32_t
 
 struct Block;
 
-// An exit to a constant IP in the block's CS, whose jump is joined to the next block on first use.
+// An exit to a constant IP, whose jump is joined to the next block on first use. The CS is the
+// block's own or, after a far transfer, the one the exit stored in cpu.cs before it.
 struct ChainedExit
 {
     size_t jump_displacement; // position in the cache of the jump's rel32

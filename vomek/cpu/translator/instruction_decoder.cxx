@@ -72,6 +72,11 @@ public:
         length_ += 2;
     }
     void imm( bool word ) { word ? imm16() : imm8(); }
+    void far_segment()
+    {
+        d_.far_segment = load16( p_ + length_ );
+        length_ += 2;
+    }
     unsigned length() const { return length_; }
 
 private:
@@ -229,6 +234,13 @@ bool DecodeOperation( Decoder & dc, const uint8_t * p, int override_segment, Ins
             d.may_leave = true;
             return true;
         }
+        case 0x9A: case 0xEA:
+            d.kind = 0x9A == op ? Kind::FarCall : Kind::FarJmp;
+            dc.imm16();
+            dc.far_segment();
+            d.may_leave = 0x9A == op;
+            d.ends_block = true;
+            return true;
         case 0xC0: case 0xC2:
             d.kind = Kind::Ret;
             dc.imm16();
@@ -245,6 +257,38 @@ bool DecodeOperation( Decoder & dc, const uint8_t * p, int override_segment, Ins
             dc.modrm( true );
             d.may_leave = true; // near the end of the segment or of 1 MB
             return d.memory;
+        case 0xC8: case 0xCA:
+            d.kind = Kind::RetFar;
+            dc.imm16();
+            d.may_leave = true;
+            d.ends_block = true;
+            return true;
+        case 0xC9: case 0xCB:
+            d.kind = Kind::RetFar;
+            d.may_leave = true;
+            d.ends_block = true;
+            return true;
+        case 0xCC: case 0xCD: case 0xCE:
+            // The vector in imm. INTO goes on where OF is clear and leaves where it is set. A
+            // host service would see the prefixes of a prefixed INT 69h pending, which
+            // translated code keeps nowhere: that one is the reference loop's.
+            d.kind = Kind::Interrupt;
+            d.imm = 0xCC == op ? 3 : 4;
+            if ( 0xCD == op )
+                dc.imm8();
+            if ( 0xCD == op && i8086_interrupt_syscall == d.imm && d.units > 1 )
+                return false;
+            d.reads = AllFlags; // pushed
+            d.taken_cycles = 0xCE == op ? IntoTakenCycles : 0;
+            d.may_leave = true;
+            d.ends_block = 0xCE != op;
+            return true;
+        case 0xCF:
+            d.kind = Kind::Iret;
+            d.writes = AllFlags;
+            d.may_leave = true;
+            d.ends_block = true;
+            return true;
         case 0xC6: case 0xC7:
             d.kind = Kind::MovRmImm;
             dc.modrm( word );
@@ -265,7 +309,7 @@ bool DecodeOperation( Decoder & dc, const uint8_t * p, int override_segment, Ins
             }
             return true;
         case 0xD2: case 0xD3:
-            // A count of 0 leaves every flag, so the routine reads them all; it stores those it sets.
+            // A count of 0 leaves every flag, so they are all read; the flags set are stored as they are set.
             d.kind = Kind::ShiftCalled;
             dc.modrm( word );
             d.cycles += d.memory ? ShiftByClMemoryCycles : 0;
@@ -367,8 +411,8 @@ bool DecodeOperation( Decoder & dc, const uint8_t * p, int override_segment, Ins
         case 0xFF:
             d.kind = Kind::WordGroup;
             dc.modrm( true );
-            if ( 3 == d.reg() || 5 == d.reg() )
-                return false; // far transfers
+            if ( ( 3 == d.reg() || 5 == d.reg() ) && !d.memory )
+                return false; // a far transfer needs a memory operand
             d.cycles += WordGroupCycles[ d.reg() ][ d.memory ];
             if ( d.reg() < 2 )
             {
@@ -377,7 +421,7 @@ bool DecodeOperation( Decoder & dc, const uint8_t * p, int override_segment, Ins
             }
             else
                 d.may_leave = true;
-            d.ends_block = 2 == d.reg() || 4 == d.reg();
+            d.ends_block = d.reg() >= 2 && d.reg() <= 5;
             return true;
         default:
             return false;

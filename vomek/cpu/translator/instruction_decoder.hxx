@@ -39,6 +39,11 @@ enum class Kind : uint8_t
     Loop,        // E0h-E3h
     CallNear,
     JmpNear,     // E9h and EBh
+    FarCall,     // 9Ah: to far_segment:imm
+    FarJmp,      // EAh: the same
+    RetFar,      // CBh and CAh (with the release count in imm), and their C9h/C8h aliases
+    Interrupt,   // CDh (the vector in imm), CCh and CEh
+    Iret,
     MathGroup,   // F6h/F7h
     FlagOp,      // F5h, F8h-FDh
     IncDecRm8,   // FEh
@@ -46,7 +51,7 @@ enum class Kind : uint8_t
     String,      // MOVS, CMPS, STOS, LODS, SCAS without a repeat prefix
     RepString,   // the same with one: the reference loop's own routine runs it
     FarPointer,  // LES, LDS
-    ShiftCalled, // D2h/D3h, and SETMO of D0h/D1h: the reference loop's routine runs on the operand
+    ShiftCalled, // D2h/D3h in host code, and SETMO (D0h-D3h), which the reference loop's routine runs
     PushFlags,   // PUSHF
     PopFlags,    // POPF
     DecimalAdjust, // DAA, DAS, AAA, AAS, AAM (but AAM 0), AAD, by the reference loop's routines
@@ -75,6 +80,7 @@ struct Instruction
     uint8_t repeat;      // the repeat prefix (F2h or F3h), or 0xFF
     uint16_t disp;       // the displacement (sign-extended to 16 bits)
     uint16_t imm;
+    uint16_t far_segment; // of a direct far CALL or JMP
     uint32_t cycles;       // prefixes included, branch not taken
     uint32_t taken_cycles; // added when the branch is taken
     uint8_t reads, writes; // arithmetic flags

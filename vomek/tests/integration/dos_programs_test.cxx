@@ -60,6 +60,7 @@ TEST( DosPrograms, SelfCheckingProgramsPass )
         { { "DOS_REDIRECT.COM" }, 0, "" },           // stdout forced into a file, inherited by a child
         { { "DOS_LOADONLY.COM" }, 0, "" },           // exec modes 1, 3 and an invalid one
         { { "DOS_RUNEXE.COM" }, 0, "" },             // exec of an MZ program
+        { { "CPUFAR.COM" }, 0, "" },                 // far transfers, interrupts, DOS calls in loops
     };
     for ( const Case & c : cases )
     {

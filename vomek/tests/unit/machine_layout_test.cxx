@@ -136,19 +136,22 @@ TEST_F( MachineLayout, KeyWaitingRoutinesPollTheHostKeyboard )
         EXPECT_NE( std::search( code.begin(), code.end(), hostInt16.begin(), hostInt16.end() ), code.end() );
 }
 
-TEST( InterruptNames, TablesAreCompleteAndUnique )
+// The lookups search the tables, which must be in key order without repeats.
+TEST( InterruptNames, TablesAreCompleteAndInKeyOrder )
 {
-    std::set<std::pair<int, int>> keys;
+    int last = -1;
     for ( const IntInfo & row : interrupt_list )
     {
         ASSERT_NE( row.name, nullptr );
-        EXPECT_TRUE( keys.insert( { row.i, row.c } ).second ) << std::hex << (int) row.i << " " << (int) row.c;
+        EXPECT_LT( last, row.i << 8 | row.c ) << std::hex << (int) row.i << " " << (int) row.c;
+        last = row.i << 8 | row.c;
     }
-    std::set<int> interrupts;
+    last = -1;
     for ( const IntInfo & row : interrupt_list_no_ah )
     {
         ASSERT_NE( row.name, nullptr );
-        EXPECT_TRUE( interrupts.insert( row.i ).second );
+        EXPECT_LT( last, row.i ) << std::hex << (int) row.i;
+        last = row.i;
     }
 }
 
@@ -162,6 +165,11 @@ TEST( InterruptNames, LookupPrefersTheFunctionName )
         { 0x1a, 0x00, "read real time clock", true },
         { 0x3f, 0x00, "overlay manager (microsoft link.exe)", false },
         { 0x07, 0x00, "unknown", false },
+        { 0x21, 0xdd, "novell netware / set error mode", true },
+        { 0x21, 0xff, "generic dos interrupt", false },
+        { 0x00, 0x00, "divide by zero", false },
+        { 0xf0, 0x10, "gwbasic interpreter", false },
+        { 0xff, 0x00, "unknown", false },
     };
     for ( const Case & c : cases )
     {

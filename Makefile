@@ -1,10 +1,10 @@
 # Entry points: demo (run the main job on a bundled example), check (set up and run all tests),
-# bench (print the performance figures), install, package (a Debian package in build/).
+# bench (print the performance figures), install, package (a Debian package in build/), format (lay out the C++ sources).
 PREFIX ?= /usr/local
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_GEN := $(shell command -v ninja >/dev/null 2>&1 && echo "-G Ninja")
 
-.PHONY: all build build-san demo check deps test test-san bench install package clean
+.PHONY: all build build-san demo check deps test test-san bench install package format clean
 
 all: build
 
@@ -43,6 +43,11 @@ install: build
 
 package: build
 	@cmake --build build --target package
+
+# Lays out every C++ source as .clang-format (and the program folders' own files) say.
+format:
+	@command -v clang-format >/dev/null 2>&1 || { echo "clang-format is not installed (Debian: apt-get install clang-format)"; exit 1; }
+	@git ls-files '*.cxx' '*.hxx' | xargs clang-format -i
 
 clean:
 	rm -rf build build-san

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+// clang-format off: a row for each high nibble of the opcode, a column for each low one
 inline constexpr uint8_t i8086_cycles[ 256 ] = {
     /* 0x */  3,  3,  3,  3,  4,  4, 14, 12,  3,  3,  3,  3,  4,  4, 14, 14,
     /* 1x */  3,  3,  3,  3,  4,  4, 14, 12,  3,  3,  3,  3,  4,  4, 14, 12,
@@ -23,3 +24,4 @@ inline constexpr uint8_t i8086_cycles[ 256 ] = {
     /* Ex */  6,  5,  5,  6, 14, 14, 14, 14, 23, 15, 15, 15, 12, 12, 12, 12,
     /* Fx */  1,  0,  9,  9,  2,  3,  5,  5,  2,  2,  2,  2,  2,  2,  3,  2,
 };
+// clang-format on

@@ -4,13 +4,13 @@
 
 #include "cpu/i8086.hxx"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <algorithm>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -65,9 +65,9 @@ bool RunProgram( const std::filesystem::path & path )
         cycles += cpu.emulate( BatchCycles );
     double seconds = std::chrono::duration<double>( std::chrono::steady_clock::now() - start ).count();
     uint64_t instructions = InstructionsExecuted();
-    std::printf( "%-10s %12llu instructions %13llu cycles %7.3f s %9.1f MIPS %9.1f MHz emulated\n",
-                 path.stem().string().c_str(), static_cast<unsigned long long>( instructions ),
-                 static_cast<unsigned long long>( cycles ), seconds, instructions / seconds / 1e6, cycles / seconds / 1e6 );
+    std::printf( "%-10s %12llu instructions %13llu cycles %7.3f s %9.1f MIPS %9.1f MHz emulated\n", path.stem().string().c_str(),
+                 static_cast<unsigned long long>( instructions ), static_cast<unsigned long long>( cycles ), seconds,
+                 instructions / seconds / 1e6, cycles / seconds / 1e6 );
     return true;
 }
 } // namespace

@@ -8,8 +8,8 @@ namespace paglon {
 
 struct BreakChoice
 {
-    bool found = false;    // false: no break point, the caller cuts hard at the width
-    size_t length = 0;     // characters of the buffer that make up the line (before trimming)
+    bool found = false;   // false: no break point, the caller cuts hard at the width
+    size_t length = 0;    // characters of the buffer that make up the line (before trimming)
 };
 
 // Contract: a line ends after a blank or after a hyphen (not one that follows '('); a break at

@@ -29,7 +29,7 @@ void ExtendedPass::writeCaption( const std::string & line )
     std::string entry = engine.lineStart() + number + "  " + title;
     if( settings.pageFormat ) {
         entry = padTo( entry, settings.lineWidth + settings.leftMargin - 1 - static_cast<long>( page.pageText().size() ) )
-              + page.pageText();
+                + page.pageText();
     }
     tableIndex.writeLine( entry );
     ++counters.captions;
@@ -82,8 +82,8 @@ std::string ExtendedPass::processReferences( std::string line )
     case CrossReferencePass::Second:
         break;
     }
-    return resolveReferences( std::move( line ), [this]( const std::string & name ) { return lookUpTarget( name ); },
-                              counters.references );
+    return resolveReferences(
+        std::move( line ), [this]( const std::string & name ) { return lookUpTarget( name ); }, counters.references );
 }
 
 // The targets file is read from its start for every reference, so memory stays small however
@@ -94,7 +94,8 @@ std::optional<std::string> ExtendedPass::lookUpTarget( const std::string & name 
     LineReader reader( TargetsFile, TextEncoding::Cp437 );
     std::string target;
     while( reader.next( target ) ) {
-        if( target.size() <= key.size() || target.compare( 0, key.size(), key ) != 0 || target[key.size()] != ' ' ) continue;
+        if( target.size() <= key.size() || target.compare( 0, key.size(), key ) != 0 || target[key.size()] != ' ' )
+            continue;
         const size_t open = target.find( "(->", key.size() );
         const size_t close = open == std::string::npos ? open : target.find( ')', open );
         if( close == std::string::npos ) return std::nullopt;

@@ -73,7 +73,7 @@ void ExtendedPass::writeChapterHeading( HeadingType type )
         const std::string title = trimLeftBlanks( nextEntry.substr( blank + 1 ) );
         sectionNumber = number;
         dottedNumber = type == HeadingType::Numeric && number.back() == '.'
-                    && std::count( number.begin(), number.end(), '.' ) == 1;
+                       && std::count( number.begin(), number.end(), '.' ) == 1;
         mainStyle = ( type == mainType && levelType != subType ) || dottedNumber;
         text = number + ( mainStyle && !dottedNumber ? "    " : "   " ) + title;
         entryText = mainStyle ? number + "    " + title : "   " + number + "   " + title;
@@ -85,7 +85,8 @@ void ExtendedPass::writeChapterHeading( HeadingType type )
     writeCounted( engine.lineStart() + text );
     writeCounted( engine.lineStart() + repeated( mainStyle ? DoubleRule : SingleRule, ruleLength ) );
     writeCounted( "" );
-    if( ( type == mainType && levelType != subType ) || dottedNumber || type == HeadingType::SingleWord ) writeCounted( "" );
+    if( ( type == mainType && levelType != subType ) || dottedNumber || type == HeadingType::SingleWord )
+        writeCounted( "" );
 
     writeContentsEntryLine( engine.lineStart() + entryText, entryText );
     page.armSuppression();

@@ -15,8 +15,8 @@ struct CommandLine
     // The parameters that are not switches, in order; one beginning with a quote is joined with
     // the following ones up to one that ends with a quote.
     std::vector<std::string> positionals;
-    std::map<char, std::string> switches;  // lower-case letter -> argument; the last one counts
-    std::string commandTail;               // the parameters as one line, as DOS passes them
+    std::map<char, std::string> switches;   // lower-case letter -> argument; the last one counts
+    std::string commandTail;                // the parameters as one line, as DOS passes them
 
     bool has( char letter ) const { return switches.count( letter ) != 0; }
     std::string argument( char letter ) const;
@@ -30,7 +30,12 @@ CommandLine parseCommandLine( std::vector<std::string> parameters );
 bool isHelpRequest( std::string_view parameter );
 
 // --help or --version anywhere among the parameters, answered as GNU programs do; --help wins.
-enum class LongOption { None, Help, Version };
+enum class LongOption
+{
+    None,
+    Help,
+    Version
+};
 LongOption longOption( const std::vector<std::string> & parameters );
 
 // The order in which present switches are echoed, and which of them show their argument.

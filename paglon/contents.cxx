@@ -11,7 +11,7 @@ namespace {
 
 struct ContentsEntry
 {
-    std::string prefix;       // "| " inside a marked passage, else two blanks
+    std::string prefix;   // "| " inside a marked passage, else two blanks
     std::string text;
     std::string pageNumber;   // the last word of the entry line
 };
@@ -62,11 +62,12 @@ void ExtendedPass::writeContents()
         HeadingType type = entry.text.size() < 2 ? HeadingType::None : headingTypeOf( entry.text );
         // "A.Anhang" (no blank after the letter) still counts as a letter entry.
         const bool letterEntry = type == HeadingType::None && entry.text.size() >= 2
-                              && headingTypeOf( entry.text.substr( 0, 2 ) + " testdummy" ) == HeadingType::CapitalLetter;
+                                 && headingTypeOf( entry.text.substr( 0, 2 ) + " testdummy" )
+                                        == HeadingType::CapitalLetter;
         if( letterEntry ) type = HeadingType::CapitalLetter;
         const size_t blank = entry.text.find( ' ' );
         const bool dotted = type == HeadingType::Numeric && blank != std::string::npos && blank > 0
-                         && entry.text[blank - 1] == '.';
+                            && entry.text[blank - 1] == '.';
         const bool subLevel = isLetterType( type ) && !dotted;
         const long numberLength = static_cast<long>( entry.pageNumber.size() );
 
@@ -79,8 +80,10 @@ void ExtendedPass::writeContents()
         } else {
             // Two lines are always counted before a top-level entry, even when one is written.
             writeContentsLine( "" );
-            if( previousTopLevel ) page.countLine();
-            else writeContentsLine( "" );
+            if( previousTopLevel )
+                page.countLine();
+            else
+                writeContentsLine( "" );
             margin = blanks( settings.leftMargin - 2 );
             room = settings.lineWidth - numberLength - 5;
         }
@@ -106,8 +109,8 @@ void ExtendedPass::writeContents()
 }
 
 // One entry line; an entry longer than its room is split after the number's column.
-void ExtendedPass::writeContentsEntry( const std::string & prefix, const std::string & margin, const std::string & entry,
-                                       const std::string & pageNumberText, long room )
+void ExtendedPass::writeContentsEntry( const std::string & prefix, const std::string & margin,
+                                       const std::string & entry, const std::string & pageNumberText, long room )
 {
     const long numberLength = static_cast<long>( pageNumberText.size() );
     const long lastColumn = settings.lineWidth + settings.leftMargin - 1;
@@ -145,7 +148,7 @@ void ExtendedPass::writeContentsEntry( const std::string & prefix, const std::st
     std::string second = prefix + blanks( f ) + blanks( settings.leftMargin + g ) + entry.substr( breakBlank + 1 );
     if( settings.pageFormat ) {
         second = padTo( std::move( second ), lastColumn - numberLength ) + blanks( std::max( 0L, numberLength - g ) )
-               + pageNumberText;
+                 + pageNumberText;
     }
     writeContentsLine( second );
 }

@@ -21,7 +21,7 @@ std::string cp437ToUtf8( std::string_view text );
 
 struct Utf8Decoding
 {
-    std::string cp437;          // the converted text, complete only if ok
+    std::string cp437;   // the converted text, complete only if ok
     bool ok = true;
     bool invalidSequence = false;   // not UTF-8 at all (as opposed to a character without a form)
     char32_t unmappable = 0;        // the first character with no code page 437 form

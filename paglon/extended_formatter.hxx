@@ -12,7 +12,12 @@
 
 namespace paglon {
 
-enum class CrossReferencePass { None = 0, First = 1, Second = 2 };
+enum class CrossReferencePass
+{
+    None = 0,
+    First = 1,
+    Second = 2
+};
 
 struct ExtendedResult
 {
@@ -23,8 +28,7 @@ struct ExtendedResult
 // One pass over the input. Except in the first pass of -x it leaves the front matter, the
 // formatted contents and the body in their temporary files, ready to be joined in that order.
 // Input failures stay in `input` for the caller to report.
-ExtendedResult runExtendedPass( LineReader & input, const FormatterSettings & settings,
-                                CrossReferencePass pass, PseudoRandom & random, FaultLog & log,
-                                RunCounters & counters );
+ExtendedResult runExtendedPass( LineReader & input, const FormatterSettings & settings, CrossReferencePass pass,
+                                PseudoRandom & random, FaultLog & log, RunCounters & counters );
 
 }

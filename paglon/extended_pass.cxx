@@ -14,14 +14,15 @@ void BodyWriter::writeLine( std::string_view text )
     pass.page.countLine();
 }
 
-void BodyWriter::writeRaw( std::string_view text )
-{
-    pass.body.writeRaw( text );
-}
+void BodyWriter::writeRaw( std::string_view text ) { pass.body.writeRaw( text ); }
 
 ExtendedPass::ExtendedPass( const FormatterSettings & settings_, CrossReferencePass pass, PseudoRandom & random,
                             FaultLog & log, RunCounters & counters_ )
-    : settings( settings_ ), crossPass( pass ), counters( counters_ ), page( settings_ ), bodySink( *this ),
+    : settings( settings_ ),
+      crossPass( pass ),
+      counters( counters_ ),
+      page( settings_ ),
+      bodySink( *this ),
       engine( settings_.engine(), random, bodySink, log )
 {
     engine.setJustifyActive( settings.justifyAtStart );
@@ -52,10 +53,7 @@ void ExtendedPass::checkWriter( const LineWriter & writer, const std::string & n
     if( writer.failed() && failedFile.empty() ) failedFile = name;
 }
 
-void ExtendedPass::writeCounted( std::string_view text )
-{
-    bodySink.writeLine( text );
-}
+void ExtendedPass::writeCounted( std::string_view text ) { bodySink.writeLine( text ); }
 
 void ExtendedPass::processLine( std::string line )
 {
@@ -115,7 +113,7 @@ bool ExtendedPass::handleBeforeBody( const std::string & line, HeadingType type 
     if( startHeadingOccurrences == 1 ) {
         writeFrontMatter( unclosedList, line );
         const bool skipped = tidyLine( line ).empty() || line == "\f" || isMarginStart( line ) || isMarginEnd( line )
-                          || ( listInTextManner && normaliseHeading( line ) == normalisedStartHeading );
+                             || ( listInTextManner && normaliseHeading( line ) == normalisedStartHeading );
         if( !skipped ) {
             authorList.writeLine( type == HeadingType::None ? line : normaliseHeading( line ) );
             if( !mainTypeSet && ( type == HeadingType::Roman || isLetterType( type ) ) ) {
@@ -254,7 +252,8 @@ ExtendedResult ExtendedPass::finish()
         appendTableIndex();
         writeContents();
     }
-    for( LineWriter * writer : { &body, &frontMatter, &authorList, &contentsEntries, &tableIndex, &unclosedList, &targets, &contents } ) {
+    for( LineWriter * writer :
+         { &body, &frontMatter, &authorList, &contentsEntries, &tableIndex, &unclosedList, &targets, &contents } ) {
         writer->close();
     }
     checkWriter( body, BodyFile );

@@ -13,10 +13,7 @@ std::string tidyLine( std::string_view line )
     return trimBlanks( text );
 }
 
-std::string firstWord( std::string_view tidy )
-{
-    return std::string( tidy.substr( 0, tidy.find( ' ' ) ) );
-}
+std::string firstWord( std::string_view tidy ) { return std::string( tidy.substr( 0, tidy.find( ' ' ) ) ); }
 
 namespace {
 
@@ -28,7 +25,7 @@ bool isRomanWord( std::string_view word )
 bool isNumericWord( std::string_view word )
 {
     return !word.empty() && word[0] >= '0' && word[0] <= '9'
-        && word.find_first_not_of( "0123456789." ) == std::string_view::npos;
+           && word.find_first_not_of( "0123456789." ) == std::string_view::npos;
 }
 
 bool isSingleWordText( std::string_view tidy )
@@ -39,10 +36,7 @@ bool isSingleWordText( std::string_view tidy )
     } );
 }
 
-bool isAsciiLetter( char c )
-{
-    return ( c >= 'A' && c <= 'Z' ) || ( c >= 'a' && c <= 'z' );
-}
+bool isAsciiLetter( char c ) { return ( c >= 'A' && c <= 'Z' ) || ( c >= 'a' && c <= 'z' ); }
 
 }
 
@@ -55,11 +49,16 @@ HeadingType headingTypeOf( std::string_view tidy )
 {
     const std::string word = firstWord( tidy );
     HeadingType type = HeadingType::None;
-    if( isRomanWord( word ) ) type = HeadingType::Roman;
-    else if( isNumericWord( word ) ) type = HeadingType::Numeric;
-    else if( word.size() == 2 && word[0] >= 'A' && word[0] <= 'Z' && word[1] == '.' ) type = HeadingType::CapitalLetter;
-    else if( word.size() == 2 && word[0] >= 'a' && word[0] <= 'z' && word[1] == '.' ) type = HeadingType::SmallLetter;
-    if( tidy.find( ' ' ) == std::string_view::npos && !tidy.empty() && isSingleWordText( tidy ) ) type = HeadingType::SingleWord;
+    if( isRomanWord( word ) )
+        type = HeadingType::Roman;
+    else if( isNumericWord( word ) )
+        type = HeadingType::Numeric;
+    else if( word.size() == 2 && word[0] >= 'A' && word[0] <= 'Z' && word[1] == '.' )
+        type = HeadingType::CapitalLetter;
+    else if( word.size() == 2 && word[0] >= 'a' && word[0] <= 'z' && word[1] == '.' )
+        type = HeadingType::SmallLetter;
+    if( tidy.find( ' ' ) == std::string_view::npos && !tidy.empty() && isSingleWordText( tidy ) )
+        type = HeadingType::SingleWord;
     return type;
 }
 
@@ -78,11 +77,16 @@ int romanValue( std::string_view numeral )
 {
     const auto digit = []( char c ) {
         switch( c ) {
-        case 'I': return 1;
-        case 'V': return 5;
-        case 'X': return 10;
-        case 'L': return 50;
-        default: return 0;
+        case 'I':
+            return 1;
+        case 'V':
+            return 5;
+        case 'X':
+            return 10;
+        case 'L':
+            return 50;
+        default:
+            return 0;
         }
     };
     int value = 0;
@@ -97,8 +101,19 @@ int romanValue( std::string_view numeral )
 std::string smallRoman( int value )
 {
     static constexpr std::array<std::pair<int, std::string_view>, 13> Steps = { {
-        { 1000, "m" }, { 900, "cm" }, { 500, "d" }, { 400, "cd" }, { 100, "c" }, { 90, "xc" },
-        { 50, "l" }, { 40, "xl" }, { 10, "x" }, { 9, "ix" }, { 5, "v" }, { 4, "iv" }, { 1, "i" },
+        { 1000, "m" },
+        { 900, "cm" },
+        { 500, "d" },
+        { 400, "cd" },
+        { 100, "c" },
+        { 90, "xc" },
+        { 50, "l" },
+        { 40, "xl" },
+        { 10, "x" },
+        { 9, "ix" },
+        { 5, "v" },
+        { 4, "iv" },
+        { 1, "i" },
     } };
     std::string text;
     for( const auto & [step, letters] : Steps ) {
@@ -118,7 +133,8 @@ HeadingType HeadingClassifier::classify( std::string_view line )
     const auto index = static_cast<size_t>( lastType );
     if( isLetterType( lastType ) || lastType == HeadingType::Roman ) current.number[index] = firstWord( tidy );
     if( lastType == HeadingType::Roman ) current.romanNumber = romanValue( current.number[index] );
-    current.number[static_cast<size_t>( HeadingType::SingleWord )] = lastType == HeadingType::SingleWord ? tidy : std::string();
+    current.number[static_cast<size_t>( HeadingType::SingleWord )] = lastType == HeadingType::SingleWord ? tidy
+                                                                                                         : std::string();
     return lastType;
 }
 

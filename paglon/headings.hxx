@@ -9,12 +9,12 @@ namespace paglon {
 
 enum class HeadingType
 {
-    None = 0,           // anything else
-    Roman = 1,          // II Installation
-    Numeric = 2,        // 1.2 Aufbau, 3. Teil
-    CapitalLetter = 3,  // A. Anhang
-    SmallLetter = 4,    // b. Beispiel
-    SingleWord = 5,     // Index
+    None = 0,            // anything else
+    Roman = 1,           // II Installation
+    Numeric = 2,         // 1.2 Aufbau, 3. Teil
+    CapitalLetter = 3,   // A. Anhang
+    SmallLetter = 4,     // b. Beispiel
+    SingleWord = 5,      // Index
 };
 
 // Tabs to blanks, blanks removed at both ends.

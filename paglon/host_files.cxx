@@ -1,11 +1,11 @@
 #include "host_files.hxx"
 
 #include <array>
+#include <cctype>
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <cctype>
-#include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -58,14 +58,16 @@ extern "C" void removeWatchedAndExit( int signalNumber )
 
 bool isExistingFile( const std::string & path )
 {
-    struct stat info{};
+    struct stat info
+    {};
     return !path.empty() && stat( path.c_str(), &info ) == 0 && !S_ISDIR( info.st_mode );
 }
 
 bool isUsableOutputName( const std::string & path )
 {
     if( path.empty() || path.find_first_of( "*?" ) != std::string::npos || path.back() == '/' ) return false;
-    struct stat info{};
+    struct stat info
+    {};
     if( stat( path.c_str(), &info ) == 0 ) {
         if( S_ISDIR( info.st_mode ) || access( path.c_str(), W_OK ) != 0 ) return false;
     }
@@ -75,10 +77,7 @@ bool isUsableOutputName( const std::string & path )
     return true;
 }
 
-bool removeFileIfPresent( const std::string & path )
-{
-    return unlink( path.c_str() ) == 0 || errno == ENOENT;
-}
+bool removeFileIfPresent( const std::string & path ) { return unlink( path.c_str() ) == 0 || errno == ENOENT; }
 
 void watchTemporaryFile( const std::string & path )
 {
@@ -108,8 +107,7 @@ void installInterruptCleanup()
     std::signal( SIGXFSZ, SIG_IGN );
 }
 
-SafeOutputFile::SafeOutputFile( std::string finalPath_ )
-    : finalPath( std::move( finalPath_ ) )
+SafeOutputFile::SafeOutputFile( std::string finalPath_ ) : finalPath( std::move( finalPath_ ) )
 {
     tempPath = createUniqueFile( folderOf( finalPath ), baseNameOf( finalPath ) );
     if( !tempPath.empty() ) watchTemporaryFile( tempPath );
@@ -126,7 +124,8 @@ bool SafeOutputFile::commit()
 {
     if( tempPath.empty() ) return false;
     // The new file gets the old one's permissions, or the usual ones for a new file.
-    struct stat info{};
+    struct stat info
+    {};
     mode_t mode = 0;
     if( stat( finalPath.c_str(), &info ) == 0 ) {
         mode = info.st_mode & 07777;

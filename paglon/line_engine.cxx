@@ -34,10 +34,7 @@ LineEngine::LineEngine( const EngineSettings & settings_, PseudoRandom & random_
 {
 }
 
-std::string LineEngine::lineStart() const
-{
-    return mark + blanks( settings.leftMargin - 2 );
-}
+std::string LineEngine::lineStart() const { return mark + blanks( settings.leftMargin - 2 ); }
 
 std::string LineEngine::startWithIndent() const
 {
@@ -62,8 +59,10 @@ void LineEngine::flushParagraph( bool currentLineEmpty )
 {
     const bool heldText = !paragraphBuffer.empty();
     std::string out;
-    if( heldText ) out = startWithIndent();
-    else if( mark != BlankMark && !verbatimTable ) out = mark;
+    if( heldText )
+        out = startWithIndent();
+    else if( mark != BlankMark && !verbatimTable )
+        out = mark;
     hanging = 0;
     out += paragraphBuffer;
     sink.writeLine( out );
@@ -163,8 +162,10 @@ void LineEngine::emitLine()
 
     const auto gaps = static_cast<size_t>( std::count( text.begin(), text.end(), ' ' ) );
     if( gaps == 0 || gaps >= text.size() / 3 ) {
-        if( lineContinuesParagraph ) log.addEntry( currentLine - 1, ":~", text );
-        else log.addEntry( currentLine, ": ", text );
+        if( lineContinuesParagraph )
+            log.addEntry( currentLine - 1, ":~", text );
+        else
+            log.addEntry( currentLine, ": ", text );
     } else if( justifyActive && !settings.neverJustify ) {
         text = pseudoJustify( std::move( text ), width, random );
     }

@@ -20,7 +20,11 @@ struct EngineSettings
     bool neverJustify = false;    // -oo
 };
 
-enum class IndentKind { Indent, Hanging };   // "++NN" and "--NN"
+enum class IndentKind
+{
+    Indent,
+    Hanging
+};   // "++NN" and "--NN"
 
 class LineEngine
 {
@@ -44,7 +48,10 @@ public:
     // empty line (or the mark alone inside a marked passage). After text, an empty current
     // input line adds the empty line that separates paragraphs.
     void flushParagraph( bool currentLineEmpty );
-    void flushIfPending() { if( paragraphPending() ) flushParagraph( false ); }
+    void flushIfPending()
+    {
+        if( paragraphPending() ) flushParagraph( false );
+    }
 
     // A line beginning with "++" or "--": flushes pending text, reads the two-digit number and,
     // if it is usable, returns the line without its four marker characters with the indent set.
@@ -75,7 +82,7 @@ private:
     std::string paragraphBuffer;
     std::string mark = "  ";
     int indent = 0;
-    int hanging = 0;              // 0 or minus the label width of a "--" paragraph
+    int hanging = 0;   // 0 or minus the label width of a "--" paragraph
     bool justifyActive = true;
     bool marginEndPending = false;
     bool verbatimTable = false;

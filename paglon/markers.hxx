@@ -8,10 +8,10 @@
 namespace paglon {
 
 constexpr char FormFeed = '\f';
-constexpr char BlackSquare = '\xFE';                  // ■, a sub-chapter line
-constexpr std::string_view EscapedSquare = "\\\xFE";  // \■, an ordinary line beginning with ■
-constexpr char SingleRule = '\xC4';                   // ─, under sub-headings and captions
-constexpr char DoubleRule = '\xCD';                   // ═, under main headings and the contents title
+constexpr char BlackSquare = '\xFE';                   // ■, a sub-chapter line
+constexpr std::string_view EscapedSquare = "\\\xFE";   // \■, an ordinary line beginning with ■
+constexpr char SingleRule = '\xC4';                    // ─, under sub-headings and captions
+constexpr char DoubleRule = '\xCD';                    // ═, under main headings and the contents title
 
 inline bool isCommentLine( std::string_view line ) { return startsWith( line, "%" ); }
 inline bool isCommentStart( std::string_view line ) { return startsWith( line, ">>%" ); }

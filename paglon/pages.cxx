@@ -5,10 +5,7 @@
 
 namespace paglon {
 
-PageLayout::PageLayout( const FormatterSettings & settings_ )
-    : settings( settings_ )
-{
-}
+PageLayout::PageLayout( const FormatterSettings & settings_ ) : settings( settings_ ) {}
 
 void PageLayout::countLine()
 {
@@ -35,7 +32,7 @@ void PageLayout::writeHeader()
     text = contentsMode ? smallRoman( pageNumber ) : std::to_string( pageNumber );
     const long lead = ( settings.lineWidth + settings.leftMargin - 2 ) / 2 - 7;
     const long trail = settings.lineWidth - ( lead + static_cast<long>( settings.headerName.size() ) )
-                     - static_cast<long>( text.size() ) - 3;
+                       - static_cast<long>( text.size() ) - 3;
     out->writeLine( blanks( settings.leftMargin ) + repeated( '_', lead ) + settings.headerName + repeated( '_', trail )
                     + "  " + text );
     out->writeLine( "" );

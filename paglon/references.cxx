@@ -12,7 +12,7 @@ struct Reference
 {
     std::string before;   // trailing blanks removed
     std::string name;
-    std::string after;    // as written after the closing brace
+    std::string after;   // as written after the closing brace
 };
 
 // The first complete reference in the line, if any.
@@ -23,8 +23,7 @@ std::optional<Reference> findReference( const std::string & line )
     const size_t close = line.find( '}', open + ReferenceOpen.size() );
     if( close == std::string::npos ) return std::nullopt;   // an unclosed brace is plain text
     return Reference{ trimRightBlanks( line.substr( 0, open ) ),
-                      trimBlanks( line.substr( open + 2, close - open - 2 ) ),
-                      line.substr( close + 1 ) };
+                      trimBlanks( line.substr( open + 2, close - open - 2 ) ), line.substr( close + 1 ) };
 }
 
 // The text after a reference, joined to what precedes it.
@@ -53,8 +52,10 @@ std::string placeholderReferences( std::string line, uint64_t & referencesSeen )
     while( auto reference = findReference( line ) ) {
         ++referencesSeen;
         const std::string after = trimLeftBlanks( reference->after );
-        if( !reference->before.empty() && !after.empty() ) line = reference->before + " (->dummy)" + reference->after;
-        else line = reference->before.empty() ? after : reference->before;
+        if( !reference->before.empty() && !after.empty() )
+            line = reference->before + " (->dummy)" + reference->after;
+        else
+            line = reference->before.empty() ? after : reference->before;
     }
     return line;
 }

@@ -19,7 +19,8 @@ std::vector<std::string> reportLines( const RunCounters & c, const FormatterSett
     addIf( c.escapedSquares, "   escaped black square (\\\xFE) : " + n( c.escapedSquares ) );
     addIf( c.hangingIndents, " Einrueckungen \"--\": " + n( c.hangingIndents ) + "; \"++\": " + n( c.indents ) );
     addIf( c.commentLines, " Kommentarzeilen insgesamt: " + n( c.commentLines ) );
-    if( c.commentStarts != 0 && c.commentEnds == c.commentStarts ) lines.push_back( "   Mehrzeilenkommentare: " + n( c.commentStarts ) );
+    if( c.commentStarts != 0 && c.commentEnds == c.commentStarts )
+        lines.push_back( "   Mehrzeilenkommentare: " + n( c.commentStarts ) );
     if( c.commentEnds < c.commentStarts ) lines.push_back( " * unbalanciert - Textende fehlt" );
     if( c.commentEnds > c.commentStarts ) lines.push_back( "   unbalanciert - unkritisch" );
     addIf( c.tableStarts + c.captionOnlyMarks, " Tabellen markiert: " + n( c.tableStarts + c.captionOnlyMarks ) );

@@ -118,7 +118,8 @@ ExitCode Run::formatExtendedMode()
         for( const std::string & text : reportLines( counters, settings ) ) console.line( text );
     }
     if( result.startHeadingOccurrences == 0 ) {
-        console.line( " Warnung: Startvariable " + settings.startHeading + " nicht gefunden - der ganze Text ist Vorspann" );
+        console.line( " Warnung: Startvariable " + settings.startHeading
+                      + " nicht gefunden - der ganze Text ist Vorspann" );
     } else if( result.startHeadingOccurrences == 1 ) {
         console.line( " Warnung: Startvariable " + settings.startHeading
                       + " nur einmal gefunden - der ganze Text ist Vorspann" );
@@ -130,8 +131,8 @@ ExitCode Run::formatExtendedMode()
         faultLog->resetCount();
         faultLog->setWriting( true );
         LineReader again( inputPath, encoding );
-        const ExtendedResult second
-            = runExtendedPass( again, settings, CrossReferencePass::Second, random, *faultLog, counters );
+        const ExtendedResult second = runExtendedPass( again, settings, CrossReferencePass::Second, random, *faultLog,
+                                                       counters );
         if( again.failure() != ReadFailure::None ) return readFailure( again, inputPath );
         if( !second.failedFile.empty() ) return tempFileFailure( second.failedFile );
     }
@@ -145,8 +146,8 @@ void Run::printClosingLines( const LineReader & input )
                   + " Zeilen bearbeitet" );
     // The DOS end of text stays, but what it cut off must not vanish without a word.
     if( input.bytesAfterEndOfText() > 0 ) {
-        console.line( "Warnung: Textende-Zeichen Strg-Z (1Ah) bei Byte " + std::to_string( input.endOfTextOffset() ) + ", "
-                      + std::to_string( input.bytesAfterEndOfText() ) + " Bytes danach nicht formatiert" );
+        console.line( "Warnung: Textende-Zeichen Strg-Z (1Ah) bei Byte " + std::to_string( input.endOfTextOffset() )
+                      + ", " + std::to_string( input.bytesAfterEndOfText() ) + " Bytes danach nicht formatiert" );
     }
     if( !logRequested ) return;
     if( faultLog->count() == 0 ) {
@@ -184,7 +185,6 @@ ExitCode Run::execute()
     }
     return result;
 }
-
 
 ExitCode runPaglon( std::vector<std::string> parameters )
 {

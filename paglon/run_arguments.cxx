@@ -129,9 +129,12 @@ void Run::readSwitches()
 
 void Run::printMode()
 {
-    if( settings.pageFormat ) console.line( "> Erweiterte Funktionen mit Seitenformatierung" );
-    else if( settings.extendedMode ) console.line( "> Erweiterte Funktionen ohne Seitenformatierung" );
-    else console.line( "> Keine erweiterten Funktionen/Seitenformatierung" );
+    if( settings.pageFormat )
+        console.line( "> Erweiterte Funktionen mit Seitenformatierung" );
+    else if( settings.extendedMode )
+        console.line( "> Erweiterte Funktionen ohne Seitenformatierung" );
+    else
+        console.line( "> Keine erweiterten Funktionen/Seitenformatierung" );
     if( settings.extendedMode && settings.keepTempFiles ) console.line( " Temp-Files bleiben erhalten" );
     if( settings.extendedMode ) console.line( " Startvariable: " + settings.startHeading );
     if( settings.pageFormat ) {

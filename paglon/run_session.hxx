@@ -30,8 +30,10 @@ public:
         ++entries;
         if( !writing ) return;
         const std::string entry = std::to_string( lineNumber ) + std::string( separator ) + std::string( text );
-        if( file != nullptr ) file->writeLine( entry );
-        else console.line( entry );
+        if( file != nullptr )
+            file->writeLine( entry );
+        else
+            console.line( entry );
     }
 
     void setWriting( bool on ) { writing = on; }

@@ -26,12 +26,12 @@ struct FormatterSettings
     std::string contentsName = DefaultContentsName;
     bool extendedMode = false;
     bool pageFormat = false;
-    bool justifyAtStart = true;    // -o turns it off
-    bool neverJustify = false;     // -oo
-    bool report = false;           // -v
-    bool crossReferences = false;  // -x
-    bool keepTempFiles = false;    // --
-    bool utf8 = false;             // -u
+    bool justifyAtStart = true;     // -o turns it off
+    bool neverJustify = false;      // -oo
+    bool report = false;            // -v
+    bool crossReferences = false;   // -x
+    bool keepTempFiles = false;     // --
+    bool utf8 = false;              // -u
 
     EngineSettings engine() const { return { lineWidth, leftMargin, marginMarkOff, neverJustify }; }
 };

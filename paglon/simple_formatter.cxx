@@ -36,9 +36,12 @@ bool SimpleFormatter::dropsLine( const std::string & line )
 {
     if( inComment ) {
         // Switching justification works even inside a comment in simple mode.
-        if( isCommentEnd( line ) ) inComment = false;
-        else if( startsJustifyOff( line ) ) engine.setJustifyActive( false );
-        else if( startsJustifyOn( line ) ) engine.setJustifyActive( true );
+        if( isCommentEnd( line ) )
+            inComment = false;
+        else if( startsJustifyOff( line ) )
+            engine.setJustifyActive( false );
+        else if( startsJustifyOn( line ) )
+            engine.setJustifyActive( true );
         return true;
     }
     if( isCommentLine( line ) || isCommentEnd( line ) ) return true;
@@ -67,11 +70,15 @@ void SimpleFormatter::processLine( std::string line, uint64_t lineNumber )
         out.writeRaw( std::string( 1, FormFeed ) );
         line.erase( 0, 1 );
     }
-    if( isHangingIndent( line ) ) line = engine.applyIndentMarker( std::move( line ), IndentKind::Hanging );
-    else if( isIndent( line ) ) line = engine.applyIndentMarker( std::move( line ), IndentKind::Indent );
+    if( isHangingIndent( line ) )
+        line = engine.applyIndentMarker( std::move( line ), IndentKind::Hanging );
+    else if( isIndent( line ) )
+        line = engine.applyIndentMarker( std::move( line ), IndentKind::Indent );
     line = removeReferences( std::move( line ), counters.references );
-    if( engine.isVerbatimTable() ) engine.writeVerbatim( line );
-    else engine.addTextLine( line, lineNumber );
+    if( engine.isVerbatimTable() )
+        engine.writeVerbatim( line );
+    else
+        engine.addTextLine( line, lineNumber );
 }
 
 }

@@ -18,7 +18,8 @@ inline const std::string TargetsFile = "PX$8VELK.TMP";
 inline const std::string UnclosedListFile = "P2$1VELK.TMP";
 
 // Everything but the cross-reference targets, which must live from the first pass to the second.
-inline const std::array<std::string, 7> PassFiles = { BodyFile, FrontMatterFile, AuthorListFile,
-    ContentsEntriesFile, TableIndexFile, ContentsFile, UnclosedListFile };
+inline const std::array<std::string, 7> PassFiles = {
+    BodyFile, FrontMatterFile, AuthorListFile, ContentsEntriesFile, TableIndexFile, ContentsFile, UnclosedListFile
+};
 
 }

@@ -10,8 +10,7 @@ constexpr size_t WriteBufferBytes = 64 * 1024;
 constexpr char EndOfText = '\x1A';
 }
 
-LineReader::LineReader( const std::string & path, TextEncoding encoding_ )
-    : encoding( encoding_ )
+LineReader::LineReader( const std::string & path, TextEncoding encoding_ ) : encoding( encoding_ )
 {
     file = std::fopen( path.c_str(), "rb" );
     if( file == nullptr ) {
@@ -53,7 +52,7 @@ void LineReader::countBytesAfterEndMark()
 bool LineReader::next( std::string & line )
 {
     line.clear();
-    bool any = false;      // a line exists once a byte or a line end has been seen
+    bool any = false;   // a line exists once a byte or a line end has been seen
     bool skipLf = false;
     const bool lfEndsLine = encoding == TextEncoding::Utf8;
     for( ;; ) {
@@ -64,7 +63,8 @@ bool LineReader::next( std::string & line )
         }
         // Take the run of ordinary bytes at once.
         size_t end = position;
-        while( end < filled && buffer[end] != '\r' && buffer[end] != EndOfText && !( lfEndsLine && buffer[end] == '\n' ) ) ++end;
+        while( end < filled && buffer[end] != '\r' && buffer[end] != EndOfText && !( lfEndsLine && buffer[end] == '\n' ) )
+            ++end;
         if( end > position ) {
             line.append( buffer, position, end - position );
             any = true;
@@ -95,10 +95,7 @@ bool LineReader::next( std::string & line )
     return true;
 }
 
-LineWriter::LineWriter( const std::string & path, TextEncoding encoding_ )
-{
-    open( path, encoding_ );
-}
+LineWriter::LineWriter( const std::string & path, TextEncoding encoding_ ) { open( path, encoding_ ); }
 
 void LineWriter::open( const std::string & path, TextEncoding encoding_ )
 {
@@ -113,10 +110,7 @@ void LineWriter::open( const std::string & path, TextEncoding encoding_ )
     std::setvbuf( file, nullptr, _IOFBF, WriteBufferBytes );
 }
 
-LineWriter::~LineWriter()
-{
-    close();
-}
+LineWriter::~LineWriter() { close(); }
 
 void LineWriter::writeRaw( std::string_view cp437 )
 {

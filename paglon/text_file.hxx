@@ -10,9 +10,20 @@
 
 namespace paglon {
 
-enum class TextEncoding { Cp437, Utf8 };
+enum class TextEncoding
+{
+    Cp437,
+    Utf8
+};
 
-enum class ReadFailure { None, CannotOpen, ReadError, InvalidUtf8, NoCp437Form };
+enum class ReadFailure
+{
+    None,
+    CannotOpen,
+    ReadError,
+    InvalidUtf8,
+    NoCp437Form
+};
 
 class LineReader
 {
@@ -56,7 +67,7 @@ private:
 class LineWriter
 {
 public:
-    LineWriter() = default;     // writes nothing: the counting-only first pass of -x
+    LineWriter() = default;   // writes nothing: the counting-only first pass of -x
     LineWriter( const std::string & path, TextEncoding encoding );
     ~LineWriter();
     void open( const std::string & path, TextEncoding encoding );

@@ -4,15 +4,9 @@
 
 namespace paglon {
 
-std::string blanks( long n )
-{
-    return repeated( ' ', n );
-}
+std::string blanks( long n ) { return repeated( ' ', n ); }
 
-std::string repeated( char c, long n )
-{
-    return n > 0 ? std::string( static_cast<size_t>( n ), c ) : std::string();
-}
+std::string repeated( char c, long n ) { return n > 0 ? std::string( static_cast<size_t>( n ), c ) : std::string(); }
 
 std::string padTo( std::string text, long length )
 {
@@ -32,13 +26,16 @@ std::string trimmed( std::string_view text, std::string_view what, bool left, bo
 
 std::string trimBlanks( std::string_view text ) { return trimmed( text, " ", true, true ); }
 std::string trimBlanksAndTabs( std::string_view text ) { return trimmed( text, " \t", true, true ); }
-std::string trimLeftBlanks( std::string_view text ) { return text.empty() ? std::string() : trimmed( text, " ", true, false ); }
-std::string trimRightBlanks( std::string_view text ) { return text.empty() ? std::string() : trimmed( text, " ", false, true ); }
-
-bool startsWith( std::string_view text, std::string_view prefix )
+std::string trimLeftBlanks( std::string_view text )
 {
-    return text.substr( 0, prefix.size() ) == prefix;
+    return text.empty() ? std::string() : trimmed( text, " ", true, false );
 }
+std::string trimRightBlanks( std::string_view text )
+{
+    return text.empty() ? std::string() : trimmed( text, " ", false, true );
+}
+
+bool startsWith( std::string_view text, std::string_view prefix ) { return text.substr( 0, prefix.size() ) == prefix; }
 
 bool startsWithEither( std::string_view text, std::string_view a, std::string_view b )
 {

@@ -1,5 +1,5 @@
-#include "frontend/run.hxx"
 #include "frontend/globals.hxx"
+#include "frontend/run.hxx"
 #include "host/moxtrace.hxx"
 
 #include <cstdio>

@@ -105,8 +105,7 @@ int Run( const std::string & programPath, const std::vector<std::string> & args 
 
     // The status screen and the keyboard need a terminal that is not the line itself: on the
     // line every byte is the peer's, so there are no keys (no abort, no chat) and no screen.
-    std::optional<ControllingTerminal> terminal =
-        port.isControllingTerminal() ? std::nullopt : ControllingTerminal::open();
+    std::optional<ControllingTerminal> terminal = port.isControllingTerminal() ? std::nullopt : ControllingTerminal::open();
     std::unique_ptr<TerminalScreen> screen;
     std::unique_ptr<TerminalKeys> keys;
     if ( terminal )

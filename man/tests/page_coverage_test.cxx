@@ -16,12 +16,13 @@
 
 namespace fs = std::filesystem;
 
-namespace {
+namespace
+{
 
 struct NameSource
 {
-    const char * path;      // a file, or a folder whose sources (tests aside) are all read
-    const char * pattern;   // "@" stands for a name, or with `eachCharacter` for a string of option letters
+    const char * path;    // a file, or a folder whose sources (tests aside) are all read
+    const char * pattern; // "@" stands for a name, or with `eachCharacter` for a string of option letters
     const char * prefix = "";
     bool eachCharacter = false;
 };
@@ -45,7 +46,7 @@ std::string Unescaped( const std::string & text )
 {
     std::string out;
     for ( size_t i = 0; i < text.size(); ++i )
-        out += text[i] == '\\' && i + 1 < text.size() ? text[++i] : text[i];
+        out += text[ i ] == '\\' && i + 1 < text.size() ? text[ ++i ] : text[ i ];
     return out;
 }
 
@@ -58,7 +59,8 @@ std::vector<fs::path> SourceFiles( const fs::path & path )
     {
         const std::string relative = fs::relative( entry.path(), path ).generic_string();
         const std::string extension = entry.path().extension().string();
-        if ( entry.is_regular_file() && ( extension == ".cxx" || extension == ".hxx" ) && relative.find( "tests/" ) == std::string::npos )
+        if ( entry.is_regular_file() && ( extension == ".cxx" || extension == ".hxx" ) &&
+             relative.find( "tests/" ) == std::string::npos )
             files.push_back( entry.path() );
     }
     return files;
@@ -105,13 +107,15 @@ bool ShownInBold( const std::string & page, const std::string & name )
     for ( size_t at = page.find( "*" + name ); at != std::string::npos; at = page.find( "*" + name, at + 1 ) )
     {
         const size_t after = at + 1 + name.size();
-        if ( after < page.size() && !std::islower( static_cast<unsigned char>( page[after] ) ) && !std::isdigit( static_cast<unsigned char>( page[after] ) ) )
+        if ( after < page.size() && !std::islower( static_cast<unsigned char>( page[ after ] ) ) &&
+             !std::isdigit( static_cast<unsigned char>( page[ after ] ) ) )
             return true;
     }
     return false;
 }
 
-class ManPage : public ::testing::TestWithParam<PageCase> {};
+class ManPage : public ::testing::TestWithParam<PageCase>
+{};
 
 TEST_P( ManPage, NamesEveryOptionAndEnvironmentVariableOfItsProgram )
 {
@@ -130,35 +134,33 @@ TEST_P( ManPage, NamesEveryOptionAndEnvironmentVariableOfItsProgram )
 
 NameSource EnvironmentIn( const char * folder ) { return { folder, "getenv( \"@\" )" }; }
 
-INSTANTIATE_TEST_SUITE_P(
-    Pages, ManPage,
-    ::testing::Values(
-        PageCase{ "vomek.1.scd",
-                  { { "vomek/frontend/command_line.cxx", "case '@':", "-" },
-                    { "vomek/frontend/command_line.cxx", "'@' == letter", "-" },
-                    { "vomek/frontend/command_line.cxx", "strcmp( arg, \"@\" )" },
-                    { "vomek/frontend/command_line.cxx", "LongOptionValue( arg, \"@\" )" },
-                    EnvironmentIn( "vomek" ) } },
-        PageCase{ "vyk.1.scd",
-                  { { "vyk/cli/arguments.cxx", "{ \"@\", []", "-" },
-                    { "vyk/cli/arguments.cxx", "StartsWith( s, \"@\" )", "-" },
-                    { "vyk/cli/arguments.cxx", " s == \"@\"", "-" },
-                    { "vyk/cli/help.cxx", "args.end(), \"@\" )" },
-                    { "vyk/port/posix_serial_port.cxx", "\"@\" + std::to_string" },
-                    EnvironmentIn( "vyk" ) } },
-        PageCase{ "vyk-config.1.scd",
-                  { { "vyk/tools/vyk_config.cxx", "a == \"@\"" },
-                    { "vyk/tools/vyk_config.cxx", "args[0] == \"@\"" } } },
-        PageCase{ "paglon.1.scd",
-                  { { "paglon/cli.hxx", "EchoedSwitches = \"@\"", "-", true },
-                    { "paglon/cli.cxx", "parameter == \"@\"" },
-                    { "paglon/cli.cxx", "given( \"@\" )" },
-                    EnvironmentIn( "paglon" ) } } ),
-    []( const ::testing::TestParamInfo<PageCase> & p ) {
-        std::string name = p.param.page;
-        name = name.substr( 0, name.find( '.' ) );
-        std::replace( name.begin(), name.end(), '-', '_' );
-        return name;
-    } );
+INSTANTIATE_TEST_SUITE_P( Pages, ManPage,
+                          ::testing::Values( PageCase { "vomek.1.scd",
+                                                        { { "vomek/frontend/command_line.cxx", "case '@':", "-" },
+                                                          { "vomek/frontend/command_line.cxx", "'@' == letter", "-" },
+                                                          { "vomek/frontend/command_line.cxx", "strcmp( arg, \"@\" )" },
+                                                          { "vomek/frontend/command_line.cxx", "LongOptionValue( arg, \"@\" )" },
+                                                          EnvironmentIn( "vomek" ) } },
+                                             PageCase { "vyk.1.scd",
+                                                        { { "vyk/cli/arguments.cxx", "{ \"@\", []", "-" },
+                                                          { "vyk/cli/arguments.cxx", "StartsWith( s, \"@\" )", "-" },
+                                                          { "vyk/cli/arguments.cxx", " s == \"@\"", "-" },
+                                                          { "vyk/cli/help.cxx", "args.end(), \"@\" )" },
+                                                          { "vyk/port/posix_serial_port.cxx", "\"@\" + std::to_string" },
+                                                          EnvironmentIn( "vyk" ) } },
+                                             PageCase { "vyk-config.1.scd",
+                                                        { { "vyk/tools/vyk_config.cxx", "a == \"@\"" },
+                                                          { "vyk/tools/vyk_config.cxx", "args[0] == \"@\"" } } },
+                                             PageCase { "paglon.1.scd",
+                                                        { { "paglon/cli.hxx", "EchoedSwitches = \"@\"", "-", true },
+                                                          { "paglon/cli.cxx", "parameter == \"@\"" },
+                                                          { "paglon/cli.cxx", "given( \"@\" )" },
+                                                          EnvironmentIn( "paglon" ) } } ),
+                          []( const ::testing::TestParamInfo<PageCase> & p ) {
+                              std::string name = p.param.page;
+                              name = name.substr( 0, name.find( '.' ) );
+                              std::replace( name.begin(), name.end(), '-', '_' );
+                              return name;
+                          } );
 
 } // namespace

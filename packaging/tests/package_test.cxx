@@ -9,14 +9,15 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace
+{
 
 namespace fs = std::filesystem;
 
 struct Package
 {
     std::string deb;
-    std::string contents;   // dpkg-deb -c
+    std::string contents; // dpkg-deb -c
 };
 
 Package BuildPackage( const TempDir & dir )
@@ -44,13 +45,20 @@ TEST( DebianPackage, HoldsProgramsLinksManPagesAndCopyrightAndEveryProgramRunsVe
     EXPECT_EQ( fs::path( package.deb ).filename().string().rfind( "vomek-vyk-paglon_" PACKAGE_VERSION "_", 0 ), 0u ) << package.deb;
 
     std::vector<std::string> expected = {
-        " ./usr/bin/vomek\n", " ./usr/bin/vyk\n", " ./usr/bin/vyk-config\n", " ./usr/bin/paglon\n",
-        " ./usr/share/man/man1/vomek.1\n", " ./usr/share/man/man1/vyk.1\n", " ./usr/share/man/man1/vyk-config.1\n",
-        " ./usr/share/man/man1/paglon.1\n", " ./usr/share/doc/vomek-vyk-paglon/copyright\n",
+        " ./usr/bin/vomek\n",
+        " ./usr/bin/vyk\n",
+        " ./usr/bin/vyk-config\n",
+        " ./usr/bin/paglon\n",
+        " ./usr/share/man/man1/vomek.1\n",
+        " ./usr/share/man/man1/vyk.1\n",
+        " ./usr/share/man/man1/vyk-config.1\n",
+        " ./usr/share/man/man1/paglon.1\n",
+        " ./usr/share/doc/vomek-vyk-paglon/copyright\n",
     };
     if ( SZ_RZ_LINKS )
-        expected.insert( expected.end(), { " ./usr/bin/sz -> vyk\n", " ./usr/bin/rz -> vyk\n", " ./usr/share/man/man1/sz.1 -> vyk.1\n",
-                                           " ./usr/share/man/man1/rz.1 -> vyk.1\n" } );
+        expected.insert( expected.end(),
+                         { " ./usr/bin/sz -> vyk\n", " ./usr/bin/rz -> vyk\n", " ./usr/share/man/man1/sz.1 -> vyk.1\n",
+                           " ./usr/share/man/man1/rz.1 -> vyk.1\n" } );
     for ( const std::string & entry : expected )
         EXPECT_NE( package.contents.find( entry ), std::string::npos ) << "missing:" << entry << package.contents;
 

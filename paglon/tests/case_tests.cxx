@@ -55,13 +55,16 @@ std::string visible( const std::string & line )
     std::string shown;
     for( const char c : line ) {
         const auto b = static_cast<unsigned char>( c );
-        if( b == '\r' ) shown += "\\r";
-        else if( b == '\f' ) shown += "\\f";
+        if( b == '\r' )
+            shown += "\\r";
+        else if( b == '\f' )
+            shown += "\\f";
         else if( b < 0x20 || b >= 0x80 ) {
             char hex[8];
             std::snprintf( hex, sizeof hex, "\\x%02X", b );
             shown += hex;
-        } else shown += c;
+        } else
+            shown += c;
     }
     return shown;
 }
@@ -97,14 +100,14 @@ std::vector<std::string> caseNames()
 }
 
 class PaglonCase : public testing::TestWithParam<std::string>
-{
-};
+{};
 
 TEST_P( PaglonCase, GivesTheExpectedOutput )
 {
     const fs::path folder = fs::path( PAGLON_CASES_DIR ) / GetParam();
     const std::set<std::string> raw = listed( folder / "raw" );
-    const std::set<std::string> control = { "args", "stdin", "shell", "absent", "raw", "expected.stdout", "expected.exit" };
+    const std::set<std::string> control = { "args", "stdin",           "shell",        "absent",
+                                            "raw",  "expected.stdout", "expected.exit" };
     const auto caseFile = [&]( const std::string & name ) {
         const std::string text = ReadFile( ( folder / name ).string() );
         return raw.count( name ) ? text : toProgramBytes( text, false );
@@ -131,7 +134,8 @@ TEST_P( PaglonCase, GivesTheExpectedOutput )
     const ProgramResult result = RunProgram( run );
 
     int expectedExit = 0;
-    if( fs::exists( folder / "expected.exit" ) ) expectedExit = std::stoi( ReadFile( ( folder / "expected.exit" ).string() ) );
+    if( fs::exists( folder / "expected.exit" ) )
+        expectedExit = std::stoi( ReadFile( ( folder / "expected.exit" ).string() ) );
     EXPECT_EQ( result.exitCode, expectedExit ) << result.out;
 
     if( fs::exists( folder / "expected.stdout" ) ) {
@@ -193,11 +197,13 @@ TEST( Console, MessagesFollowTheLocale )
     for( const LocaleCase & c : cases ) {
         ProgramRun run;
         run.args = { PAGLON_BINARY, "?", c.switches };
-        run.env = { std::string( "LC_ALL=" ) + c.lcAll, std::string( "LC_CTYPE=" ) + c.lcCtype, std::string( "LANG=" ) + c.lang };
+        run.env = { std::string( "LC_ALL=" ) + c.lcAll, std::string( "LC_CTYPE=" ) + c.lcCtype,
+                    std::string( "LANG=" ) + c.lang };
         const ProgramResult result = RunProgram( run );
         const std::string banner = result.out.substr( 0, result.out.find( '\n' ) );
         EXPECT_NE( banner.find( c.banner ), std::string::npos )
-            << "LC_ALL=" << c.lcAll << " LC_CTYPE=" << c.lcCtype << " LANG=" << c.lang << " " << c.switches << ": " << banner;
+            << "LC_ALL=" << c.lcAll << " LC_CTYPE=" << c.lcCtype << " LANG=" << c.lang << " " << c.switches << ": "
+            << banner;
     }
 }
 

@@ -84,14 +84,26 @@ ProgramResult RunProgram( const ProgramRun & run )
         pollfd fds[ 3 ];
         int n = 0;
         int outIdx = -1, errIdx = -1, inIdx = -1;
-        if ( outOpen ) { outIdx = n; fds[ n++ ] = { outPipe[ 0 ], POLLIN, 0 }; }
-        if ( errOpen ) { errIdx = n; fds[ n++ ] = { errPipe[ 0 ], POLLIN, 0 }; }
-        if ( inFd >= 0 ) { inIdx = n; fds[ n++ ] = { inFd, POLLOUT, 0 }; }
+        if ( outOpen )
+        {
+            outIdx = n;
+            fds[ n++ ] = { outPipe[ 0 ], POLLIN, 0 };
+        }
+        if ( errOpen )
+        {
+            errIdx = n;
+            fds[ n++ ] = { errPipe[ 0 ], POLLIN, 0 };
+        }
+        if ( inFd >= 0 )
+        {
+            inIdx = n;
+            fds[ n++ ] = { inFd, POLLOUT, 0 };
+        }
         if ( poll( fds, n, (int) std::min<long long>( left, 1000 ) ) < 0 && EINTR != errno )
             break;
 
         char buf[ 65536 ];
-        auto drain = [&]( int idx, int fd, std::string & into, bool & open ) {
+        auto drain = [ & ]( int idx, int fd, std::string & into, bool & open ) {
             if ( idx < 0 || !( fds[ idx ].revents & ( POLLIN | POLLHUP | POLLERR ) ) )
                 return;
             ssize_t got = read( fd, buf, sizeof buf );

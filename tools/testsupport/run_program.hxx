@@ -6,7 +6,7 @@
 
 struct ProgramResult
 {
-    int exitCode = -1;      // exit status, or 128 + signal number
+    int exitCode = -1; // exit status, or 128 + signal number
     bool timedOut = false;
     std::string out;
     std::string err;
@@ -14,12 +14,12 @@ struct ProgramResult
 
 struct ProgramRun
 {
-    std::vector<std::string> args;   // args[0] is the program path
-    std::string input;               // fed to standard input, then closed
-    std::string workingDir;          // empty: inherit
-    std::vector<std::string> env;    // extra NAME=value entries
+    std::vector<std::string> args; // args[0] is the program path
+    std::string input;             // fed to standard input, then closed
+    std::string workingDir;        // empty: inherit
+    std::vector<std::string> env;  // extra NAME=value entries
     int timeoutSeconds = 60;
-    std::string inputFile;           // when set: standard input is this file (seekable), not `input`
+    std::string inputFile; // when set: standard input is this file (seekable), not `input`
 };
 
 ProgramResult RunProgram( const ProgramRun & run );
@@ -34,6 +34,7 @@ public:
     TempDir & operator=( const TempDir & ) = delete;
     const std::string & path() const { return dir; }
     std::string file( const std::string & name ) const { return dir + "/" + name; }
+
 private:
     std::string dir;
 };

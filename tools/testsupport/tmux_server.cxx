@@ -26,7 +26,7 @@ std::string TmuxServer::Find()
 
 TmuxServer::TmuxServer() : program_( Find() )
 {
-    static std::atomic<int> s_servers{ 0 };
+    static std::atomic<int> s_servers { 0 };
     socket_ = "test-" + std::to_string( getpid() ) + "-" + std::to_string( s_servers++ );
 }
 
@@ -41,8 +41,20 @@ bool TmuxServer::start( const std::string & name, const std::string & command, c
     for ( const std::string & setting : terminal.env )
         environment += "export " + setting + "; ";
     ProgramRun run;
-    run.args = { program_, "-L", socket_, "-f", "/dev/null", "new-session", "-d", "-x", std::to_string( terminal.columns ),
-                 "-y", std::to_string( terminal.rows ), "-s", name, "cd '" + workingDir + "' && " + environment + command };
+    run.args = { program_,
+                 "-L",
+                 socket_,
+                 "-f",
+                 "/dev/null",
+                 "new-session",
+                 "-d",
+                 "-x",
+                 std::to_string( terminal.columns ),
+                 "-y",
+                 std::to_string( terminal.rows ),
+                 "-s",
+                 name,
+                 "cd '" + workingDir + "' && " + environment + command };
     run.env = { "TERM=xterm-256color" };
     run.timeoutSeconds = 20;
     return RunProgram( run ).exitCode == 0;

@@ -11,7 +11,7 @@ struct TmuxTerminal
 {
     int columns = 80;
     int rows = 25;
-    std::vector<std::string> env;   // NAME=value settings for the command
+    std::vector<std::string> env; // NAME=value settings for the command
 };
 
 class TmuxServer

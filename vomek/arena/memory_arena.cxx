@@ -86,7 +86,7 @@ uint16_t FailWithLargestBlock( uint32_t paragraphs, uint32_t spaceBetween, uint3
     if ( spaceBetween < endFree )
         endFree -= spaceBetween;
     uint32_t largest = std::max( endFree, largestGap );
-    largest_block = (uint16_t) ( largest > 0 ? largest - 1 : 0 );   // the MCB paragraph taken off
+    largest_block = (uint16_t) ( largest > 0 ? largest - 1 : 0 ); // the MCB paragraph taken off
     tracer.Trace( "  ERROR: unable to allocate %02x paragraphs. returning that %02x paragraphs are free\n", paragraphs,
                   largest_block );
     return 0;
@@ -141,7 +141,7 @@ uint16_t AllocateMemory( uint16_t request_paragraphs, uint16_t & largest_block )
 {
     uint32_t paragraphs = 0 == request_paragraphs ? 1 : request_paragraphs;
     if ( 0xffff != paragraphs )
-        paragraphs++;   // the MCB
+        paragraphs++; // the MCB
     tracer.Trace( "  request to allocate %04x paragraphs (including MCB)\n", paragraphs );
     trace_all_allocations();
 
@@ -157,8 +157,8 @@ uint16_t AllocateMemory( uint16_t request_paragraphs, uint16_t & largest_block )
         }
         tracer.Trace( "    allocating first block at segment %04x\n", baseSeg );
         i8086::setmword( SegmentListOfLists, OffsetFirstMCBSegment, baseSeg );
-        tracer.Trace( "  wrote segment of first allocation %04x to list of lists - 2 at %04x:%04x\n", baseSeg,
-                      SegmentListOfLists, OffsetFirstMCBSegment );
+        tracer.Trace( "  wrote segment of first allocation %04x to list of lists - 2 at %04x:%04x\n", baseSeg, SegmentListOfLists,
+                      OffsetFirstMCBSegment );
         place = { true, baseSeg, 0 };
     }
     else
@@ -175,8 +175,7 @@ uint16_t AllocateMemory( uint16_t request_paragraphs, uint16_t & largest_block )
     uint16_t segment = (uint16_t) ( place.mcbSegment + 1 );
     if ( g_fillDOSMemoryBlocks )
         FillParagraphs( segment, paragraphs - 1, FillAllocated );
-    g_allocEntries.insert( g_allocEntries.begin() + (ptrdiff_t) place.insertAt,
-                           { segment, (uint16_t) paragraphs, g_currentPSP } );
+    g_allocEntries.insert( g_allocEntries.begin() + (ptrdiff_t) place.insertAt, { segment, (uint16_t) paragraphs, g_currentPSP } );
     largest_block = (uint16_t) ( g_segHardware - segment );
 
     DOSMemoryControlBlock * mcb = MCBOf( segment );

@@ -11,17 +11,17 @@
 
 struct DosAllocation
 {
-    uint16_t segment;       // first usable paragraph; the MCB is the paragraph before it
-    uint16_t para_length;   // paragraphs including the MCB
-    uint16_t seg_process;   // owner: g_currentPSP when allocated
+    uint16_t segment;     // first usable paragraph; the MCB is the paragraph before it
+    uint16_t para_length; // paragraphs including the MCB
+    uint16_t seg_process; // owner: g_currentPSP when allocated
 };
 
 #pragma pack( push, 1 )
 struct DOSMemoryControlBlock
 {
-    uint8_t header;         // 'M', or 'Z' for the highest block
-    uint16_t psp;           // owner (0008h before any program exists)
-    uint16_t paras;         // size without the MCB, up to the next block's MCB
+    uint8_t header; // 'M', or 'Z' for the highest block
+    uint16_t psp;   // owner (0008h before any program exists)
+    uint16_t paras; // size without the MCB, up to the next block's MCB
     uint8_t reserved[ 3 ];
     uint8_t appname[ 8 ];
 };
@@ -46,7 +46,7 @@ bool FreeMemory( uint16_t segment );
 enum class ResizeResult
 {
     Resized,
-    TooLarge,   // max_paragraphs holds the most the block can have
+    TooLarge, // max_paragraphs holds the most the block can have
     NotFound,
 };
 

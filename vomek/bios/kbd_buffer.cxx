@@ -12,7 +12,8 @@ bool InRing( uint16_t offset ) { return offset >= KbdBufferStart && offset < Kbd
 } // namespace
 
 CKbdBuffer::CKbdBuffer()
-    : pbiosdata( BiosByte( 0 ) ), phead( BiosByte( BiosOffsetKbdHead ) ), ptail( BiosByte( BiosOffsetKbdTail ) ) {}
+    : pbiosdata( BiosByte( 0 ) ), phead( BiosByte( BiosOffsetKbdHead ) ), ptail( BiosByte( BiosOffsetKbdTail ) )
+{}
 
 // An out-of-ring head reads the first entry (the buffer counts as empty then anyway).
 uint16_t CKbdBuffer::Head() const

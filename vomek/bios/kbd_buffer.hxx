@@ -7,7 +7,7 @@
 #include <cstdint>
 
 constexpr uint16_t KbdBufferStart = BiosOffsetKbdBuffer;
-constexpr uint16_t KbdBufferEnd = 0x003e;   // one past the last byte
+constexpr uint16_t KbdBufferEnd = 0x003e; // one past the last byte
 
 class CKbdBuffer
 {

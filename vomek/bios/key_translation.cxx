@@ -25,19 +25,16 @@ constexpr ScanMapping ShiftKeypadDigits[] = { { 0x47, '7' }, { 0x48, '8' }, { 0x
                                               { 0x4c, '5' }, { 0x4d, '6' }, { 0x4f, '1' }, { 0x50, '2' },
                                               { 0x51, '3' }, { 0x52, '0' }, { 0x53, '.' } };
 // Keys that give no character with Ctrl on a PC: 1 3 4 5 7 8 9 0 = ; ' ` , . /
-constexpr uint8_t CtrlRefused[] = { 0x02, 0x04, 0x05, 0x06, 0x08, 0x09, 0x0a, 0x0b, 0x0d,
-                                    0x27, 0x28, 0x29, 0x33, 0x34, 0x35 };
+constexpr uint8_t CtrlRefused[] = { 0x02, 0x04, 0x05, 0x06, 0x08, 0x09, 0x0a, 0x0b, 0x0d, 0x27, 0x28, 0x29, 0x33, 0x34, 0x35 };
 constexpr uint8_t LoneModifiers[] = { 0x1d, 0x2a, 0x36, 0x38, 0x3a };
 
-template <typename Table>
-const ScanMapping * Find( const Table & table, uint8_t from )
+template <typename Table> const ScanMapping * Find( const Table & table, uint8_t from )
 {
-    auto it = std::find_if( std::begin( table ), std::end( table ), [from]( const ScanMapping & m ) { return m.from == from; } );
+    auto it = std::find_if( std::begin( table ), std::end( table ), [ from ]( const ScanMapping & m ) { return m.from == from; } );
     return it == std::end( table ) ? nullptr : &*it;
 }
 
-template <typename Table>
-bool Contains( const Table & table, uint8_t value )
+template <typename Table> bool Contains( const Table & table, uint8_t value )
 {
     return std::end( table ) != std::find( std::begin( table ), std::end( table ), value );
 }
@@ -64,7 +61,7 @@ void PlainOrShifted( uint8_t & scan, uint8_t & ch, bool shift )
 // The characters whose Alt form is a scan code alone. True when ch was one of them.
 bool AltByCharacter( uint8_t & scan, uint8_t & ch )
 {
-    static constexpr ScanMapping byCharacter[] = { { 0x08, 0x0e }, { '-', 0x82 }, { '0', 0x81 }, { ';', 0x27 },
+    static constexpr ScanMapping byCharacter[] = { { 0x08, 0x0e }, { '-', 0x82 }, { '0', 0x81 },  { ';', 0x27 },
                                                    { '=', 0x83 },  { '[', 0x1a }, { '\\', 0x2b }, { ']', 0x1b } };
     if ( ch >= '1' && ch <= '9' )
         scan = (uint8_t) ( 0x78 + ch - '1' );

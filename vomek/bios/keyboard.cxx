@@ -34,7 +34,10 @@ constexpr auto ModifierHold = std::chrono::milliseconds( 250 );
 uint16_t s_lastModifiers = 0;
 Clock::time_point s_lastModifiersAt {};
 
-int64_t NanosecondsSince( Clock::time_point then ) { return std::chrono::duration_cast<std::chrono::nanoseconds>( Clock::now() - then ).count(); }
+int64_t NanosecondsSince( Clock::time_point then )
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>( Clock::now() - then ).count();
+}
 
 void AddOrDrop( uint8_t asciiChar, uint8_t scancode )
 {
@@ -48,7 +51,12 @@ bool ( *s_stdinReadsHostInput )() = AlwaysTrue;
 // The redirected key in the BIOS buffer was a lone line feed, turned into Enter.
 bool s_bufferedLineFeed = false;
 
-enum class KeySource { Terminal, RedirectedInput, None };
+enum class KeySource
+{
+    Terminal,
+    RedirectedInput,
+    None
+};
 
 // Whether redirected input gives the keys: found on the main thread, which alone changes the
 // handles; the peek thread sees the last answer.
@@ -83,7 +91,7 @@ KeySource CurrentKeySource()
 bool PeekHostKey( uint8_t & asciiChar, uint8_t & scancode )
 {
     HostKeyEvent records[ MaxRecordsAtOnce ];
-    HostConsoleInputCount();   // takes in whatever the terminal has sent
+    HostConsoleInputCount(); // takes in whatever the terminal has sent
     size_t count = HostPeekConsoleInput( records, MaxRecordsAtOnce );
     if ( 0 == count )
         return false;
@@ -248,8 +256,8 @@ void consume_keyboard()
     HostKeyEvent records[ MaxRecordsAtOnce ];
     tracer.Trace( "    %llu consume_keyboard calling ReadConsole\n", (unsigned long long) time_since_last() );
     size_t got = HostReadConsoleInput( records, toRead );
-    tracer.Trace( "    %llu consume_keyboard ReadConsole returned %d, %d events\n", (unsigned long long) time_since_last(),
-                  1, (int) got );
+    tracer.Trace( "    %llu consume_keyboard ReadConsole returned %d, %d events\n", (unsigned long long) time_since_last(), 1,
+                  (int) got );
     for ( size_t i = 0; i < got; i++ )
     {
         uint8_t asciiChar, scancode;

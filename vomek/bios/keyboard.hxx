@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <mutex>
 
-extern bool g_int16_1_loop;   // the last key status poll found nothing, and nothing happened since
-extern std::mutex g_mtxEverything;   // held while host input is peeked or read into the BIOS buffer
+extern bool g_int16_1_loop;        // the last key status poll found nothing, and nothing happened since
+extern std::mutex g_mtxEverything; // held while host input is peeked or read into the BIOS buffer
 
 // Int 16h, with the caller's AH.
 void handle_int_16( uint8_t ah );

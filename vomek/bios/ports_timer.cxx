@@ -28,7 +28,7 @@ uint8_t i8086_invoke_in_byte( uint16_t port )
 {
     switch ( port )
     {
-        case 0x40: return port40--;   // a timer that counts down: 00h, FFh, FEh ...
+        case 0x40: return port40--; // a timer that counts down: 00h, FFh, FEh ...
         case 0x60:
         {
             tracer.Trace( "  invoke_in_byte port 60 keyboard data\n" );
@@ -40,17 +40,13 @@ uint8_t i8086_invoke_in_byte( uint16_t port )
             tracer.Trace( "  invoke_in_byte, port %02x peeked a character and is returning scancode %02x\n", port, released );
             return released;
         }
-        case 0x3ba:
-            monochrome_status = (uint8_t) ( monochrome_status + 0x80 );
-            return monochrome_status;
+        case 0x3ba: monochrome_status = (uint8_t) ( monochrome_status + 0x80 ); return monochrome_status;
         case 0x3d5: return 0;
         case 0x3da:
             // Display-enable and vertical-retrace toggle together, so retrace waits see both edges.
             cga_status ^= 0x09;
             return cga_status;
-        default:
-            tracer.Trace( "  invoke_in_byte, port %02x returning 0\n", port );
-            return 0;
+        default: tracer.Trace( "  invoke_in_byte, port %02x returning 0\n", port ); return 0;
     }
 }
 
@@ -64,7 +60,7 @@ void i8086_invoke_out_byte( uint16_t port, uint8_t value )
 {
     tracer.Trace( "invoke_out_byte port %#x, val %#x\n", port, value );
     if ( 0x20 == port && 0x20 == value )
-        g_int9_pending = false;   // end of interrupt: the next keyboard interrupt may come
+        g_int9_pending = false; // end of interrupt: the next keyboard interrupt may come
 }
 
 void i8086_invoke_out_word( uint16_t port, uint16_t value )

@@ -143,8 +143,8 @@ void WriteCharacter( bool withAttribute )
     {
         if ( 0x1b == ch )
             ch = 0x20;
-        tracer.Trace( "  output character only %#x, %#x times, row %u, col %u, display page %u\n", ch, cpu.get_cx(),
-                      cursor.row, cursor.column, cpu.bh() );
+        tracer.Trace( "  output character only %#x, %#x times, row %u, col %u, display page %u\n", ch, cpu.get_cx(), cursor.row,
+                      cursor.column, cpu.bh() );
     }
 
     if ( g_use80xRowsMode )
@@ -185,8 +185,8 @@ void CharacterGenerator()
     PerhapsFlipTo80xRows();
     switch ( cpu.al() )
     {
-        case 0x12: ChangeScreenRows( 50 ); break;   // 8x8 font
-        case 0x14: ChangeScreenRows( 25 ); break;   // 8x16 font
+        case 0x12: ChangeScreenRows( 50 ); break; // 8x8 font
+        case 0x14: ChangeScreenRows( 25 ); break; // 8x16 font
         case 0x30:
         {
             uint8_t rowsM1 = GetScreenRowsM1();
@@ -230,7 +230,7 @@ void AlternateSelect()
                 cpu.set_cx( 3 );
             else
             {
-                cpu.set_bx( 0 );   // colour, 64K
+                cpu.set_bx( 0 ); // colour, 64K
                 cpu.set_cx( 3 );
             }
             break;
@@ -292,13 +292,13 @@ void handle_int_10( uint8_t ah )
         case 0x0a: WriteCharacter( false ); break;
         case 0x0e: TeletypeOutput(); break;
         case 0x0f: GetVideoModeFunction(); break;
-        case 0x10: break;   // palette: accepted, nothing to do on a text-only adapter
+        case 0x10: break; // palette: accepted, nothing to do on a text-only adapter
         case 0x11: CharacterGenerator(); break;
         case 0x12: AlternateSelect(); break;
         case 0x15: cpu.set_ax( 0 ); break;
         case 0x1a: DisplayCombination(); break;
         case 0x1b:
-        case 0x1c: cpu.set_al( 0 ); break;   // state functions: not supported
+        case 0x1c: cpu.set_al( 0 ); break; // state functions: not supported
         case 0xef: cpu.set_dl( 0xff ); break;
         case 0xfa: cpu.set_bx( 0 ); break;
         case 0xfe: break;

@@ -5,7 +5,7 @@
 
 struct ScrollRequest
 {
-    uint8_t lines;      // 0 blanks the whole window
+    uint8_t lines; // 0 blanks the whole window
     uint8_t top, left, bottom, right;
     uint8_t fillAttribute;
 };

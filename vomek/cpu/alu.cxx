@@ -5,8 +5,7 @@
 
 uint8_t i8086::lahf_value() const
 {
-    return static_cast<uint8_t>( ( fSign << 7 ) | ( fZero << 6 ) | ( fAuxCarry << 4 ) |
-                                 ( fParityEven << 2 ) | 0x02 | fCarry );
+    return static_cast<uint8_t>( ( fSign << 7 ) | ( fZero << 6 ) | ( fAuxCarry << 4 ) | ( fParityEven << 2 ) | 0x02 | fCarry );
 }
 
 void i8086::op_daa()

@@ -13,8 +13,7 @@ bool i8086::handle_state()
         g_State.fetch_and( ~stateEndEmulation );
         return true;
     }
-    if ( ( state & stateExitEmulateEarly ) && NoPrefix == prefix_segment_override &&
-         NoPrefix == prefix_repeat_opcode )
+    if ( ( state & stateExitEmulateEarly ) && NoPrefix == prefix_segment_override && NoPrefix == prefix_repeat_opcode )
     {
         g_State.fetch_and( ~stateExitEmulateEarly );
         return true;
@@ -80,15 +79,15 @@ void i8086::iret()
 void i8086::unhandled_instruction( const uint8_t * pcode, uint16_t instruction_ip )
 {
     ip = instruction_ip; // the trace shows the instruction's own address
-    LoopState state{};
+    LoopState state {};
     state._pcode = pcode;
     reset_disassembler();
     trace_state();
     char message[ 160 ];
     std::snprintf( message, sizeof message,
                    "unhandled 8086 instruction %02x %02x %02x, _mod %02x, _reg %02x, _rm %02x, isword %d, toreg %d, seg %02x\n",
-                   state._pcode[ 0 ], state._pcode[ 1 ], state._pcode[ 2 ], state.mod(), state.reg(), state.rm(),
-                   state.isword(), state.toreg(), prefix_segment_override );
+                   state._pcode[ 0 ], state._pcode[ 1 ], state._pcode[ 2 ], state.mod(), state.reg(), state.rm(), state.isword(),
+                   state.toreg(), prefix_segment_override );
     i8086_hard_exit( message );
 }
 

@@ -24,9 +24,9 @@
 i8086::CodeSegment i8086::code_segment( uint16_t segment )
 {
     uint32_t base = static_cast<uint32_t>( segment ) << 4;
-    int32_t last_ip = 0 == segment ? -1
-                                   : static_cast<int32_t>( std::min<uint32_t>( 0x10000 - LongestInstruction,
-                                                                               0x100000 - LongestInstruction - 1 - base ) );
+    int32_t last_ip = 0 == segment
+        ? -1
+        : static_cast<int32_t>( std::min<uint32_t>( 0x10000 - LongestInstruction, 0x100000 - LongestInstruction - 1 - base ) );
     return { memory + base, reinterpret_cast<uintptr_t>( memory + base ) + static_cast<uintptr_t>( last_ip ), segment };
 }
 

@@ -144,15 +144,9 @@ inline constexpr uint8_t WordGroupCycles[ 8 ][ 2 ] = {
 
 // 40h-4Fh. Like every register-numbered opcode, each has its own case with the register as a
 // constant, which spares decoding it at run time.
-[[gnu::always_inline]] inline void i8086::inc_reg16( uint8_t reg )
-{
-    word_reg( reg ) = op_inc<uint16_t>( word_reg( reg ) );
-}
+[[gnu::always_inline]] inline void i8086::inc_reg16( uint8_t reg ) { word_reg( reg ) = op_inc<uint16_t>( word_reg( reg ) ); }
 
-[[gnu::always_inline]] inline void i8086::dec_reg16( uint8_t reg )
-{
-    word_reg( reg ) = op_dec<uint16_t>( word_reg( reg ) );
-}
+[[gnu::always_inline]] inline void i8086::dec_reg16( uint8_t reg ) { word_reg( reg ) = op_dec<uint16_t>( word_reg( reg ) ); }
 
 [[gnu::always_inline]] inline void i8086::software_interrupt( LoopState & state, uint8_t vector, uint8_t instruction_length )
 {
@@ -163,10 +157,7 @@ inline constexpr uint8_t WordGroupCycles[ 8 ][ 2 ] = {
 }
 
 // Vector 0 with the full length of the instruction: the handler returns past it.
-[[gnu::always_inline]] inline void i8086::divide_error( LoopState & state )
-{
-    software_interrupt( state, 0, state._bc );
-}
+[[gnu::always_inline]] inline void i8086::divide_error( LoopState & state ) { software_interrupt( state, 0, state._bc ); }
 
 // CD nn: an ordinary software interrupt, or the host trap (INT 69h followed by the number).
 [[gnu::always_inline]] inline void i8086::int_imm( LoopState & state )
@@ -289,15 +280,21 @@ template <uint8_t opcode> [[gnu::always_inline]] inline void i8086::loop_instruc
         case 0x3B: alu_modrm<uint16_t, AluOp::Cmp, Direction::ToReg>( state ); break;
         case 0x3C: alu_acc_imm<uint8_t, AluOp::Cmp>( state ); break;
         case 0x3D: alu_acc_imm<uint16_t, AluOp::Cmp>( state ); break;
-        case 0x06: case 0x0E: case 0x16: case 0x1E: push( seg_reg( static_cast<uint8_t>( opcode >> 3 ) ) ); break;
-        case 0x07: case 0x17: case 0x1F: seg_reg( static_cast<uint8_t>( opcode >> 3 ) ) = pop(); break;
+        case 0x06:
+        case 0x0E:
+        case 0x16:
+        case 0x1E: push( seg_reg( static_cast<uint8_t>( opcode >> 3 ) ) ); break;
+        case 0x07:
+        case 0x17:
+        case 0x1F: seg_reg( static_cast<uint8_t>( opcode >> 3 ) ) = pop(); break;
         case 0x0F: // POP CS
             cs = pop();
             code_segment_written( state );
             break;
-        case 0x26: case 0x2E: case 0x36: case 0x3E:
-            prefix_segment_override = static_cast<uint8_t>( ( opcode >> 3 ) & 3 );
-            return Step::Prefix;
+        case 0x26:
+        case 0x2E:
+        case 0x36:
+        case 0x3E: prefix_segment_override = static_cast<uint8_t>( ( opcode >> 3 ) & 3 ); return Step::Prefix;
         case 0x27: op_daa(); break;
         case 0x2F: op_das(); break;
         case 0x37: op_aaa(); break;
@@ -335,23 +332,40 @@ template <uint8_t opcode> [[gnu::always_inline]] inline void i8086::loop_instruc
         case 0x5E: word_reg( 6 ) = pop(); break;
         case 0x5F: word_reg( 7 ) = pop(); break;
         // 60h-6Fh act exactly as 70h-7Fh.
-        case 0x60: case 0x70: jump_if( state, fOverflow ); break;
-        case 0x61: case 0x71: jump_if( state, !fOverflow ); break;
-        case 0x62: case 0x72: jump_if( state, fCarry ); break;
-        case 0x63: case 0x73: jump_if( state, !fCarry ); break;
-        case 0x64: case 0x74: jump_if( state, fZero ); break;
-        case 0x65: case 0x75: jump_if( state, !fZero ); break;
-        case 0x66: case 0x76: jump_if( state, fCarry || fZero ); break;
-        case 0x67: case 0x77: jump_if( state, !( fCarry || fZero ) ); break;
-        case 0x68: case 0x78: jump_if( state, fSign ); break;
-        case 0x69: case 0x79: jump_if( state, !fSign ); break;
-        case 0x6A: case 0x7A: jump_if( state, fParityEven ); break;
-        case 0x6B: case 0x7B: jump_if( state, !fParityEven ); break;
-        case 0x6C: case 0x7C: jump_if( state, fSign != fOverflow ); break;
-        case 0x6D: case 0x7D: jump_if( state, fSign == fOverflow ); break;
-        case 0x6E: case 0x7E: jump_if( state, fZero || fSign != fOverflow ); break;
-        case 0x6F: case 0x7F: jump_if( state, !( fZero || fSign != fOverflow ) ); break;
-        case 0x80: case 0x82: alu_modrm_imm<uint8_t, uint8_t>( state ); break;
+        case 0x60:
+        case 0x70: jump_if( state, fOverflow ); break;
+        case 0x61:
+        case 0x71: jump_if( state, !fOverflow ); break;
+        case 0x62:
+        case 0x72: jump_if( state, fCarry ); break;
+        case 0x63:
+        case 0x73: jump_if( state, !fCarry ); break;
+        case 0x64:
+        case 0x74: jump_if( state, fZero ); break;
+        case 0x65:
+        case 0x75: jump_if( state, !fZero ); break;
+        case 0x66:
+        case 0x76: jump_if( state, fCarry || fZero ); break;
+        case 0x67:
+        case 0x77: jump_if( state, !( fCarry || fZero ) ); break;
+        case 0x68:
+        case 0x78: jump_if( state, fSign ); break;
+        case 0x69:
+        case 0x79: jump_if( state, !fSign ); break;
+        case 0x6A:
+        case 0x7A: jump_if( state, fParityEven ); break;
+        case 0x6B:
+        case 0x7B: jump_if( state, !fParityEven ); break;
+        case 0x6C:
+        case 0x7C: jump_if( state, fSign != fOverflow ); break;
+        case 0x6D:
+        case 0x7D: jump_if( state, fSign == fOverflow ); break;
+        case 0x6E:
+        case 0x7E: jump_if( state, fZero || fSign != fOverflow ); break;
+        case 0x6F:
+        case 0x7F: jump_if( state, !( fZero || fSign != fOverflow ) ); break;
+        case 0x80:
+        case 0x82: alu_modrm_imm<uint8_t, uint8_t>( state ); break;
         case 0x81: alu_modrm_imm<uint16_t, uint16_t>( state ); break;
         case 0x83: alu_modrm_imm<uint16_t, uint8_t>( state ); break;
         case 0x84: test_modrm<uint8_t>( state ); break;
@@ -362,7 +376,8 @@ template <uint8_t opcode> [[gnu::always_inline]] inline void i8086::loop_instruc
         case 0x89: mov_modrm<uint16_t, Direction::ToRm>( state ); break;
         case 0x8A: mov_modrm<uint8_t, Direction::ToReg>( state ); break;
         case 0x8B: mov_modrm<uint16_t, Direction::ToReg>( state ); break;
-        case 0x8C: case 0x8E: mov_sreg_modrm( state ); break;
+        case 0x8C:
+        case 0x8E: mov_sreg_modrm( state ); break;
         case 0x8D: lea( state ); break;
         case 0x8F: pop_rm( state ); break;
         case 0x90: break; // NOP is XCHG AX,AX
@@ -385,7 +400,10 @@ template <uint8_t opcode> [[gnu::always_inline]] inline void i8086::loop_instruc
             break;
         }
         case 0x9B: break; // WAIT: no coprocessor to wait for
-        case 0x9C: materializeFlags(); push( flags ); break;
+        case 0x9C:
+            materializeFlags();
+            push( flags );
+            break;
         case 0x9D: set_flags( pop() ); break;
         case 0x9E:
         {
@@ -398,8 +416,10 @@ template <uint8_t opcode> [[gnu::always_inline]] inline void i8086::loop_instruc
             break;
         }
         case 0x9F: set_ah( lahf_value() ); break;
-        case 0xA0: case 0xA2: mov_acc_moffs<uint8_t>( state ); break;
-        case 0xA1: case 0xA3: mov_acc_moffs<uint16_t>( state ); break;
+        case 0xA0:
+        case 0xA2: mov_acc_moffs<uint8_t>( state ); break;
+        case 0xA1:
+        case 0xA3: mov_acc_moffs<uint16_t>( state ); break;
         case 0xA4: state.cycles += string_instruction<uint8_t, StringOp::Movs>(); break;
         case 0xA5: state.cycles += string_instruction<uint16_t, StringOp::Movs>(); break;
         case 0xA6: state.cycles += string_instruction<uint8_t, StringOp::Cmps>(); break;
@@ -428,19 +448,22 @@ template <uint8_t opcode> [[gnu::always_inline]] inline void i8086::loop_instruc
         case 0xBD: mov_reg_imm<uint16_t>( state, 5 ); break;
         case 0xBE: mov_reg_imm<uint16_t>( state, 6 ); break;
         case 0xBF: mov_reg_imm<uint16_t>( state, 7 ); break;
-        case 0xC0: case 0xC2: // C0h is an alias of RET imm16
+        case 0xC0:
+        case 0xC2: // C0h is an alias of RET imm16
         {
             uint16_t release = load16( state._pcode + 1 );
             jump_to( state, pop() );
             sp = static_cast<uint16_t>( sp + release );
             break;
         }
-        case 0xC1: case 0xC3: jump_to( state, pop() ); break;
+        case 0xC1:
+        case 0xC3: jump_to( state, pop() ); break;
         case 0xC4: load_far_pointer( state, SegmentES ); break;
         case 0xC5: load_far_pointer( state, SegmentDS ); break;
         case 0xC6: mov_rm_imm<uint8_t>( state ); break;
         case 0xC7: mov_rm_imm<uint16_t>( state ); break;
-        case 0xC8: case 0xCA: // C8h is an alias of RETF imm16
+        case 0xC8:
+        case 0xCA: // C8h is an alias of RETF imm16
         {
             uint16_t release = load16( state._pcode + 1 );
             uint16_t target_ip = pop();
@@ -448,13 +471,17 @@ template <uint8_t opcode> [[gnu::always_inline]] inline void i8086::loop_instruc
             sp = static_cast<uint16_t>( sp + release );
             break;
         }
-        case 0xC9: case 0xCB:
+        case 0xC9:
+        case 0xCB:
         {
             uint16_t target_ip = pop();
             jump_far( state, pop(), target_ip );
             break;
         }
-        case 0xCC: software_interrupt( state, 3, 1 ); fIgnoreTrap = true; break;
+        case 0xCC:
+            software_interrupt( state, 3, 1 );
+            fIgnoreTrap = true;
+            break;
         case 0xCD: int_imm( state ); break;
         case 0xCE:
             if ( fOverflow )
@@ -477,19 +504,40 @@ template <uint8_t opcode> [[gnu::always_inline]] inline void i8086::loop_instruc
             if ( !op_aam( state._b1() ) )
                 divide_error( state );
             break;
-        case 0xD5: state._bc = 2; op_aad( state._b1() ); break;
+        case 0xD5:
+            state._bc = 2;
+            op_aad( state._b1() );
+            break;
         case 0xD6: set_al( fCarry ? 0xFF : 0 ); break; // SALC
         case 0xD7: xlat( state ); break;
-        case 0xD8: case 0xD9: case 0xDA: case 0xDB: case 0xDC: case 0xDD: case 0xDE: case 0xDF:
-            esc( state ); break;
+        case 0xD8:
+        case 0xD9:
+        case 0xDA:
+        case 0xDB:
+        case 0xDC:
+        case 0xDD:
+        case 0xDE:
+        case 0xDF: esc( state ); break;
         case 0xE0: loop_instruction<0xE0>( state ); break;
         case 0xE1: loop_instruction<0xE1>( state ); break;
         case 0xE2: loop_instruction<0xE2>( state ); break;
         case 0xE3: loop_instruction<0xE3>( state ); break;
-        case 0xE4: state._bc = 2; in_port<uint8_t>( state, state._b1() ); break;
-        case 0xE5: state._bc = 2; in_port<uint16_t>( state, state._b1() ); break;
-        case 0xE6: state._bc = 2; out_port<uint8_t>( state, state._b1() ); break;
-        case 0xE7: state._bc = 2; out_port<uint16_t>( state, state._b1() ); break;
+        case 0xE4:
+            state._bc = 2;
+            in_port<uint8_t>( state, state._b1() );
+            break;
+        case 0xE5:
+            state._bc = 2;
+            in_port<uint16_t>( state, state._b1() );
+            break;
+        case 0xE6:
+            state._bc = 2;
+            out_port<uint8_t>( state, state._b1() );
+            break;
+        case 0xE7:
+            state._bc = 2;
+            out_port<uint16_t>( state, state._b1() );
+            break;
         case 0xE8:
             push( static_cast<uint16_t>( state.ip + 3 ) );
             jump_to( state, static_cast<uint16_t>( state.ip + 3 + load16( state._pcode + 1 ) ) );
@@ -499,12 +547,12 @@ template <uint8_t opcode> [[gnu::always_inline]] inline void i8086::loop_instruc
         case 0xEB: jump_to( state, static_cast<uint16_t>( state.ip + 2 + static_cast<int8_t>( state._b1() ) ) ); break;
         case 0xEC: in_port<uint8_t>( state, dx ); break;
         case 0xED: in_port<uint16_t>( state, dx ); break;
-        case 0xEE: case 0xEF: break; // OUT DX is ignored; only OUT imm8 reaches the host
-        case 0xF0: break;            // LOCK: nothing to lock, and it does not carry over
+        case 0xEE:
+        case 0xEF: break; // OUT DX is ignored; only OUT imm8 reaches the host
+        case 0xF0: break; // LOCK: nothing to lock, and it does not carry over
         case 0xF1: unhandled_instruction( state._pcode, state.ip );
-        case 0xF2: case 0xF3:
-            prefix_repeat_opcode = static_cast<uint8_t>( opcode );
-            return Step::Prefix;
+        case 0xF2:
+        case 0xF3: prefix_repeat_opcode = static_cast<uint8_t>( opcode ); return Step::Prefix;
         case 0xF4:
             ip = state.ip; // IP stays at the HLT
             i8086_invoke_halt();

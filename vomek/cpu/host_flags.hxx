@@ -20,13 +20,13 @@ template <typename T> [[gnu::always_inline]] inline T add( T d, T s, bool carry_
 {
     if ( __builtin_constant_p( carry_in ) && !carry_in )
         asm( "add %[s], %[d]"
-             : [d] "+r"( d ), "=@ccc"( f.fCarry ), "=@cco"( f.fOverflow ), "=@ccp"( f.fParityEven ),
-               "=@ccz"( f.fZero ), "=@ccs"( f.fSign )
+             : [d] "+r"( d ), "=@ccc"( f.fCarry ), "=@cco"( f.fOverflow ), "=@ccp"( f.fParityEven ), "=@ccz"( f.fZero ),
+               "=@ccs"( f.fSign )
              : [s] "r"( s ) );
     else
         asm( "bt $0, %k[c]\n\tadc %[s], %[d]"
-             : [d] "+r"( d ), "=@ccc"( f.fCarry ), "=@cco"( f.fOverflow ), "=@ccp"( f.fParityEven ),
-               "=@ccz"( f.fZero ), "=@ccs"( f.fSign )
+             : [d] "+r"( d ), "=@ccc"( f.fCarry ), "=@cco"( f.fOverflow ), "=@ccp"( f.fParityEven ), "=@ccz"( f.fZero ),
+               "=@ccs"( f.fSign )
              : [s] "r"( s ), [c] "r"( static_cast<uint32_t>( carry_in ) ) );
     return d;
 }
@@ -36,13 +36,13 @@ template <typename T> [[gnu::always_inline]] inline T sub( T d, T s, bool borrow
 {
     if ( __builtin_constant_p( borrow_in ) && !borrow_in )
         asm( "sub %[s], %[d]"
-             : [d] "+r"( d ), "=@ccc"( f.fCarry ), "=@cco"( f.fOverflow ), "=@ccp"( f.fParityEven ),
-               "=@ccz"( f.fZero ), "=@ccs"( f.fSign )
+             : [d] "+r"( d ), "=@ccc"( f.fCarry ), "=@cco"( f.fOverflow ), "=@ccp"( f.fParityEven ), "=@ccz"( f.fZero ),
+               "=@ccs"( f.fSign )
              : [s] "r"( s ) );
     else
         asm( "bt $0, %k[b]\n\tsbb %[s], %[d]"
-             : [d] "+r"( d ), "=@ccc"( f.fCarry ), "=@cco"( f.fOverflow ), "=@ccp"( f.fParityEven ),
-               "=@ccz"( f.fZero ), "=@ccs"( f.fSign )
+             : [d] "+r"( d ), "=@ccc"( f.fCarry ), "=@cco"( f.fOverflow ), "=@ccp"( f.fParityEven ), "=@ccz"( f.fZero ),
+               "=@ccs"( f.fSign )
              : [s] "r"( s ), [b] "r"( static_cast<uint32_t>( borrow_in ) ) );
     return d;
 }
@@ -51,23 +51,21 @@ template <typename T> [[gnu::always_inline]] inline T sub( T d, T s, bool borrow
 template <typename T> [[gnu::always_inline]] inline T neg( T v, i8086 & f )
 {
     asm( "neg %[v]"
-         : [v] "+r"( v ), "=@ccc"( f.fCarry ), "=@cco"( f.fOverflow ), "=@ccp"( f.fParityEven ),
-           "=@ccz"( f.fZero ), "=@ccs"( f.fSign ) );
+         : [v] "+r"( v ), "=@ccc"( f.fCarry ), "=@cco"( f.fOverflow ), "=@ccp"( f.fParityEven ), "=@ccz"( f.fZero ),
+           "=@ccs"( f.fSign ) );
     return v;
 }
 
 // v + 1 and v - 1, which leave CF alone.
 template <typename T> [[gnu::always_inline]] inline T inc( T v, i8086 & f )
 {
-    asm( "inc %[v]"
-         : [v] "+r"( v ), "=@cco"( f.fOverflow ), "=@ccp"( f.fParityEven ), "=@ccz"( f.fZero ), "=@ccs"( f.fSign ) );
+    asm( "inc %[v]" : [v] "+r"( v ), "=@cco"( f.fOverflow ), "=@ccp"( f.fParityEven ), "=@ccz"( f.fZero ), "=@ccs"( f.fSign ) );
     return v;
 }
 
 template <typename T> [[gnu::always_inline]] inline T dec( T v, i8086 & f )
 {
-    asm( "dec %[v]"
-         : [v] "+r"( v ), "=@cco"( f.fOverflow ), "=@ccp"( f.fParityEven ), "=@ccz"( f.fZero ), "=@ccs"( f.fSign ) );
+    asm( "dec %[v]" : [v] "+r"( v ), "=@cco"( f.fOverflow ), "=@ccp"( f.fParityEven ), "=@ccz"( f.fZero ), "=@ccs"( f.fSign ) );
     return v;
 }
 
@@ -76,16 +74,16 @@ template <typename T> [[gnu::always_inline]] inline T dec( T v, i8086 & f )
 template <typename T> [[gnu::always_inline]] inline T shift_left_once( T v, i8086 & f )
 {
     asm( "shl $1, %[v]"
-         : [v] "+r"( v ), "=@ccc"( f.fCarry ), "=@cco"( f.fOverflow ), "=@ccp"( f.fParityEven ),
-           "=@ccz"( f.fZero ), "=@ccs"( f.fSign ) );
+         : [v] "+r"( v ), "=@ccc"( f.fCarry ), "=@cco"( f.fOverflow ), "=@ccp"( f.fParityEven ), "=@ccz"( f.fZero ),
+           "=@ccs"( f.fSign ) );
     return v;
 }
 
 template <typename T> [[gnu::always_inline]] inline T shift_right_once( T v, i8086 & f )
 {
     asm( "shr $1, %[v]"
-         : [v] "+r"( v ), "=@ccc"( f.fCarry ), "=@cco"( f.fOverflow ), "=@ccp"( f.fParityEven ),
-           "=@ccz"( f.fZero ), "=@ccs"( f.fSign ) );
+         : [v] "+r"( v ), "=@ccc"( f.fCarry ), "=@cco"( f.fOverflow ), "=@ccp"( f.fParityEven ), "=@ccz"( f.fZero ),
+           "=@ccs"( f.fSign ) );
     return v;
 }
 

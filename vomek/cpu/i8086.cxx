@@ -5,38 +5,67 @@
 #include "host/moxtrace.hxx"
 
 uint8_t memory[ MemorySize ];
-std::atomic<uint32_t> g_State{ 0 };
+std::atomic<uint32_t> g_State { 0 };
 uint64_t opcode_usage[ 256 ];
 i8086 cpu;
 
 i8086::i8086()
-    : ax( 0 ), bx( 0 ), cx( 0 ), dx( 0 ), si( 0 ), di( 0 ), bp( 0 ), sp( 0 ), ip( 0 ),
-      es( 0 ), cs( 0 ), ss( 0 ), ds( 0 ), flags( 0 ),
-      prefix_segment_override( 0xFF ), prefix_repeat_opcode( 0xFF ),
-      fCarry( false ), fParityEven( false ), fAuxCarry( false ), fZero( false ), fSign( false ),
-      fTrap( false ), fInterrupt( false ), fDirection( false ), fOverflow( false ),
-      fIgnoreTrap( false ), fSyscallEnabled( false ),
-      reg8_pointers{ reinterpret_cast<uint8_t *>( &ax ), reinterpret_cast<uint8_t *>( &cx ),
-                     reinterpret_cast<uint8_t *>( &dx ), reinterpret_cast<uint8_t *>( &bx ),
-                     reinterpret_cast<uint8_t *>( &ax ) + 1, reinterpret_cast<uint8_t *>( &cx ) + 1,
-                     reinterpret_cast<uint8_t *>( &dx ) + 1, reinterpret_cast<uint8_t *>( &bx ) + 1 },
-      reg16_pointers{ &ax, &cx, &dx, &bx, &sp, &bp, &si, &di },
+    : ax( 0 ),
+      bx( 0 ),
+      cx( 0 ),
+      dx( 0 ),
+      si( 0 ),
+      di( 0 ),
+      bp( 0 ),
+      sp( 0 ),
+      ip( 0 ),
+      es( 0 ),
+      cs( 0 ),
+      ss( 0 ),
+      ds( 0 ),
+      flags( 0 ),
+      prefix_segment_override( 0xFF ),
+      prefix_repeat_opcode( 0xFF ),
+      fCarry( false ),
+      fParityEven( false ),
+      fAuxCarry( false ),
+      fZero( false ),
+      fSign( false ),
+      fTrap( false ),
+      fInterrupt( false ),
+      fDirection( false ),
+      fOverflow( false ),
+      fIgnoreTrap( false ),
+      fSyscallEnabled( false ),
+      reg8_pointers { reinterpret_cast<uint8_t *>( &ax ),     reinterpret_cast<uint8_t *>( &cx ),
+                      reinterpret_cast<uint8_t *>( &dx ),     reinterpret_cast<uint8_t *>( &bx ),
+                      reinterpret_cast<uint8_t *>( &ax ) + 1, reinterpret_cast<uint8_t *>( &cx ) + 1,
+                      reinterpret_cast<uint8_t *>( &dx ) + 1, reinterpret_cast<uint8_t *>( &bx ) + 1 },
+      reg16_pointers { &ax, &cx, &dx, &bx, &sp, &bp, &si, &di },
       cycles( 0 )
-{
-}
+{}
 
 void i8086::materializeFlags()
 {
     uint16_t f = FlagsAlwaysSet;
-    if ( fCarry ) f |= FlagCarry;
-    if ( fParityEven ) f |= FlagParity;
-    if ( fAuxCarry ) f |= FlagAuxCarry;
-    if ( fZero ) f |= FlagZero;
-    if ( fSign ) f |= FlagSign;
-    if ( fTrap ) f |= FlagTrap;
-    if ( fInterrupt ) f |= FlagInterrupt;
-    if ( fDirection ) f |= FlagDirection;
-    if ( fOverflow ) f |= FlagOverflow;
+    if ( fCarry )
+        f |= FlagCarry;
+    if ( fParityEven )
+        f |= FlagParity;
+    if ( fAuxCarry )
+        f |= FlagAuxCarry;
+    if ( fZero )
+        f |= FlagZero;
+    if ( fSign )
+        f |= FlagSign;
+    if ( fTrap )
+        f |= FlagTrap;
+    if ( fInterrupt )
+        f |= FlagInterrupt;
+    if ( fDirection )
+        f |= FlagDirection;
+    if ( fOverflow )
+        f |= FlagOverflow;
     flags = f;
 }
 

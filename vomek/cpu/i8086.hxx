@@ -7,12 +7,11 @@
 
 #include <atomic>
 #include <bit>
-#include <cstdint>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 
-static_assert( std::endian::native == std::endian::little,
-               "the byte-register pointers assume a little-endian host" );
+static_assert( std::endian::native == std::endian::little, "the byte-register pointers assume a little-endian host" );
 
 // 1 MB plus the 0xFFF0 bytes a host-side segment * 16 + offset can reach beyond it (FFFF:FFFF).
 // The CPU itself wraps at 1 MB; the byte after linear FFFFF is still inside the array, which is
@@ -130,7 +129,11 @@ public:
     uint16_t get_cs() const { return cs; }
     uint16_t get_ss() const { return ss; }
     uint16_t get_ds() const { return ds; }
-    uint16_t get_flags() { materializeFlags(); return flags; }
+    uint16_t get_flags()
+    {
+        materializeFlags();
+        return flags;
+    }
     void set_ax( uint16_t v ) { ax = v; }
     void set_bx( uint16_t v ) { bx = v; }
     void set_cx( uint16_t v ) { cx = v; }
@@ -144,7 +147,11 @@ public:
     void set_cs( uint16_t v ) { cs = v; }
     void set_ss( uint16_t v ) { ss = v; }
     void set_ds( uint16_t v ) { ds = v; }
-    void set_flags( uint16_t v ) { flags = v; unmaterializeFlags(); }
+    void set_flags( uint16_t v )
+    {
+        flags = v;
+        unmaterializeFlags();
+    }
 
     // Single flags.
     void set_carry( bool b ) { fCarry = b; }
@@ -167,26 +174,17 @@ public:
     {
         return ( static_cast<uint32_t>( segment ) << 4 ) + offset;
     }
-    static uint8_t * flat_address( uint16_t segment, uint16_t offset )
-    {
-        return memory + flat_linear( segment, offset );
-    }
+    static uint8_t * flat_address( uint16_t segment, uint16_t offset ) { return memory + flat_linear( segment, offset ); }
 
     // CPU side: the linear address wraps at 1 MB like an 8086's.
     static uint32_t wrapped_linear( uint16_t segment, uint16_t offset )
     {
         return flat_linear( segment, offset ) & LinearAddressMask;
     }
-    static uint8_t * flat_address8( uint16_t segment, uint16_t offset )
-    {
-        return memory + wrapped_linear( segment, offset );
-    }
+    static uint8_t * flat_address8( uint16_t segment, uint16_t offset ) { return memory + wrapped_linear( segment, offset ); }
     // A word operand is the byte at the wrapped address and the one after it (linear FFFFF
     // uses 0x100000). Words in memory may be unaligned: use load16/store16 or mword/setmword.
-    static uint8_t * flat_address16( uint16_t segment, uint16_t offset )
-    {
-        return memory + wrapped_linear( segment, offset );
-    }
+    static uint8_t * flat_address16( uint16_t segment, uint16_t offset ) { return memory + wrapped_linear( segment, offset ); }
     static uint8_t mbyte( uint16_t segment, uint16_t offset ) { return *flat_address8( segment, offset ); }
     static uint16_t mword( uint16_t segment, uint16_t offset ) { return load16( flat_address16( segment, offset ) ); }
     static void setmbyte( uint16_t segment, uint16_t offset, uint8_t v ) { *flat_address8( segment, offset ) = v; }
@@ -286,7 +284,13 @@ public:
 private:
     // Transfer: the instruction set CS:IP itself and CS may have changed (far jumps, calls and
     // returns, interrupts, writes to CS); only then does the loop look up the code segment.
-    enum class Step : uint8_t { Next, Transfer, Prefix, Halt };
+    enum class Step : uint8_t
+    {
+        Next,
+        Transfer,
+        Prefix,
+        Halt
+    };
 
     // The decoding state of the instruction being executed and the cycles of the emulate call.
     // The loop keeps it in a local, handed by reference to the instructions, which all inline
@@ -340,11 +344,32 @@ private:
             far_transfer = true;
         }
     };
-    enum class AluOp : uint8_t { Add, Or, Adc, Sbb, And, Sub, Xor, Cmp };
-    enum class StringOp : uint8_t { Movs, Cmps, Stos, Lods, Scas };
+    enum class AluOp : uint8_t
+    {
+        Add,
+        Or,
+        Adc,
+        Sbb,
+        And,
+        Sub,
+        Xor,
+        Cmp
+    };
+    enum class StringOp : uint8_t
+    {
+        Movs,
+        Cmps,
+        Stos,
+        Lods,
+        Scas
+    };
     // Bit 1 of a two-operand opcode: whether the register named by _reg is the destination.
     // Where it is a template argument, each opcode has its own case with it as a constant.
-    enum class Direction : uint8_t { ToRm, ToReg };
+    enum class Direction : uint8_t
+    {
+        ToRm,
+        ToReg
+    };
 
     // The reference loop (emulate.cxx, execute.hxx).
     bool handle_state();
@@ -390,7 +415,11 @@ private:
     // Flags and arithmetic (alu.hxx, alu.cxx).
     template <typename T> void set_PSZ( T v );
     void set_PSZ8( uint8_t v ) { set_PSZ<uint8_t>( v ); }
-    void reset_carry_overflow() { fCarry = false; fOverflow = false; }
+    void reset_carry_overflow()
+    {
+        fCarry = false;
+        fOverflow = false;
+    }
     uint8_t lahf_value() const;
     template <typename T> T op_add( T d, T s, bool carry_in );
     template <typename T> T op_sub( T d, T s, bool borrow_in );

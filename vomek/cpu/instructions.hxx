@@ -20,8 +20,7 @@ inline constexpr uint8_t IncDecByteMemoryCycles = 12;
 
 // 00h-3Bh. Each opcode has its own case with the direction as a constant: the register
 // operands of CMP and ADD forms are the most frequent instructions of all.
-template <typename T, i8086::AluOp op, i8086::Direction dir>
-[[gnu::always_inline]] inline void i8086::alu_modrm( LoopState & state )
+template <typename T, i8086::AluOp op, i8086::Direction dir> [[gnu::always_inline]] inline void i8086::alu_modrm( LoopState & state )
 {
     uint8_t * rm = get_rm_ptr<T>( state );
     uint8_t * reg = get_preg<T>( state.reg() );

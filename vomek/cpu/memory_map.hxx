@@ -3,12 +3,12 @@
 
 #include <cstdint>
 
-constexpr uint16_t InterruptRoutineSegment = 0x00c0;   // the interrupt stubs
-constexpr uint16_t MachineCodeSegment = 0x0060;        // built-in 8086 routines
-constexpr uint16_t AppSegment = 0x0100;                // first paragraph DOS hands out
+constexpr uint16_t InterruptRoutineSegment = 0x00c0; // the interrupt stubs
+constexpr uint16_t MachineCodeSegment = 0x0060;      // built-in 8086 routines
+constexpr uint16_t AppSegment = 0x0100;              // first paragraph DOS hands out
 constexpr uint16_t SegmentListOfLists = 0x0050;
 constexpr uint16_t OffsetListOfLists = 0x00b0;
-constexpr uint16_t OffsetFirstMCBSegment = 0x00ae;     // word just before the list of lists
+constexpr uint16_t OffsetFirstMCBSegment = 0x00ae; // word just before the list of lists
 constexpr uint16_t OffsetDeviceControlBlock = 0x00e0;
 constexpr uint16_t ScreenBufferSegment = 0xb800;
 constexpr uint16_t BiosDataSegment = 0x0040;
@@ -18,7 +18,7 @@ constexpr uint16_t BiosRomSegment = 0xf000;
 constexpr uint32_t SystemCodeLowLinear = 0x600;
 constexpr uint32_t SystemCodeHighLinear = 0xfff;
 
-constexpr uint8_t StubVectorCount = 0x40;              // vectors 00h-3Fh point at stubs
+constexpr uint8_t StubVectorCount = 0x40; // vectors 00h-3Fh point at stubs
 
 // Offsets in the BIOS data area.
 constexpr uint16_t BiosOffsetEquipment = 0x0010;
@@ -26,7 +26,7 @@ constexpr uint16_t BiosOffsetMemorySizeKB = 0x0013;
 constexpr uint16_t BiosOffsetKeyboardFlags = 0x0017;
 constexpr uint16_t BiosOffsetKbdHead = 0x001a;
 constexpr uint16_t BiosOffsetKbdTail = 0x001c;
-constexpr uint16_t BiosOffsetKbdBuffer = 0x001e;       // 16 words up to 003Eh
+constexpr uint16_t BiosOffsetKbdBuffer = 0x001e; // 16 words up to 003Eh
 constexpr uint16_t BiosOffsetVideoMode = 0x0049;
 constexpr uint16_t BiosOffsetScreenColumns = 0x004a;
 constexpr uint16_t BiosOffsetVideoPageSize = 0x004c;

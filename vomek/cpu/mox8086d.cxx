@@ -7,8 +7,8 @@
 #include "cpu/i8086.hxx"
 #include "host/moxtrace.hxx"
 
-#include <cstdio>
 #include <algorithm>
+#include <cstdio>
 
 CDisassemble8086 g_Disassembler;
 char CDisassemble8086::s_text[ 128 ];
@@ -55,7 +55,7 @@ const char * const alu_names[ 8 ] = { "add", "or", "adc", "sbb", "and", "sub", "
 const char * const string_names[ 12 ] = { "movsb", "movsw", "cmpsb", "cmpsw", nullptr, nullptr,
                                           "stosb", "stosw", "lodsb", "lodsw", "scasb", "scasw" };
 const char * const loop_names[ 4 ] = { "loopnz", "loopz", "loop", "jcxz" };
-const char * const flag_texts[ 6 ] = { "clc    ; (clear carry flag)", "stc    ; (set carry)",
+const char * const flag_texts[ 6 ] = { "clc    ; (clear carry flag)",     "stc    ; (set carry)",
                                        "cli    ; (clear interrupt flag)", "sti    ; (set interrupt flag)",
                                        "cld    ; (clear direction flag)", "std    ; (set direction flag)" };
 const char * const simple_9x[ 8 ] = { "cbw", "cwd", nullptr, "wait", "pushf", "popf", "sahf", "lahf" };
@@ -106,9 +106,8 @@ void CDisassemble8086::check_sequence( const uint8_t * pcode ) const
         return;
     ptrdiff_t distance = pcode - _pcode;
     if ( distance > -8 && distance < 8 )
-        tracer.Trace( "pcode %p, _pcode %p, _bc %02x, *pcode %02x, ip %02x, cs %02x\n",
-                      static_cast<const void *>( pcode ), static_cast<const void *>( _pcode ), _bc,
-                      pcode[ 0 ], cpu.ip, cpu.cs );
+        tracer.Trace( "pcode %p, _pcode %p, _bc %02x, *pcode %02x, ip %02x, cs %02x\n", static_cast<const void *>( pcode ),
+                      static_cast<const void *>( _pcode ), _bc, pcode[ 0 ], cpu.ip, cpu.cs );
 }
 
 const char * CDisassemble8086::Disassemble( const uint8_t * pcode )

@@ -18,8 +18,7 @@ uint16_t i8086::add_two_wrap( const uint8_t * p, uint16_t effective_offset )
     }
     if ( effective_offset <= 0xFFFD )
         return load16( p + 2 );
-    tracer.Trace( "_effective_offset in add_two_wrap is %04x, p start is %p\n", effective_offset,
-                  static_cast<const void *>( p ) );
+    tracer.Trace( "_effective_offset in add_two_wrap is %04x, p start is %p\n", effective_offset, static_cast<const void *>( p ) );
     uint32_t segment_base = ( linear - effective_offset ) & LinearAddressMask;
     uint16_t offset = static_cast<uint16_t>( effective_offset + 2 );
     return load16( memory + ( ( segment_base + offset ) & LinearAddressMask ) );

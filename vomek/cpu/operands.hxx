@@ -25,7 +25,7 @@ template <typename T> inline void store( uint8_t * p, T v )
 
 inline uint16_t & i8086::seg_reg( uint8_t n )
 {
-    static constexpr uint16_t i8086::* segments[ 4 ] = { &i8086::es, &i8086::cs, &i8086::ss, &i8086::ds };
+    static constexpr uint16_t i8086::*segments[ 4 ] = { &i8086::es, &i8086::cs, &i8086::ss, &i8086::ds };
     return this->*segments[ n & 3 ];
 }
 
@@ -54,8 +54,8 @@ inline constexpr AddressCyclesByModRM address_cycles_by_modrm;
 // may reach any field of `cpu`; the register-numbered opcodes use it.
 [[gnu::always_inline]] inline uint16_t & i8086::word_reg( uint8_t n )
 {
-    static constexpr uint16_t i8086::* words[ 8 ] = { &i8086::ax, &i8086::cx, &i8086::dx, &i8086::bx,
-                                                       &i8086::sp, &i8086::bp, &i8086::si, &i8086::di };
+    static constexpr uint16_t i8086::*words[ 8 ] = { &i8086::ax, &i8086::cx, &i8086::dx, &i8086::bx,
+                                                     &i8086::sp, &i8086::bp, &i8086::si, &i8086::di };
     return this->*words[ n & 7 ];
 }
 
@@ -77,8 +77,14 @@ constexpr uint8_t SegmentOverrideCycles = 2;
     {
         case 0: base = static_cast<uint16_t>( bx + si ); break;
         case 1: base = static_cast<uint16_t>( bx + di ); break;
-        case 2: base = static_cast<uint16_t>( bp + si ); default_segment_value = ss; break;
-        case 3: base = static_cast<uint16_t>( bp + di ); default_segment_value = ss; break;
+        case 2:
+            base = static_cast<uint16_t>( bp + si );
+            default_segment_value = ss;
+            break;
+        case 3:
+            base = static_cast<uint16_t>( bp + di );
+            default_segment_value = ss;
+            break;
         case 4: base = si; break;
         case 5: base = di; break;
         case 6:

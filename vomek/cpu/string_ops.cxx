@@ -170,8 +170,8 @@ template <typename T, i8086::StringOp op> bool i8086::string_block()
     {
         // Find the element the repetition stops at; only that one sets the flags.
         T accumulator = load<T>( get_preg<T>( 0 ) );
-        uint32_t last = compare_stop<T>( StringOp::Cmps == op ? memory + src : nullptr, accumulator, memory + dst,
-                                         count - 1, RepeatWhileEqual == prefix_repeat_opcode );
+        uint32_t last = compare_stop<T>( StringOp::Cmps == op ? memory + src : nullptr, accumulator, memory + dst, count - 1,
+                                         RepeatWhileEqual == prefix_repeat_opcode );
         T a = StringOp::Cmps == op ? load<T>( memory + src + last * sizeof( T ) ) : accumulator;
         op_sub<T>( a, load<T>( memory + dst + last * sizeof( T ) ), false );
         count = last + 1;

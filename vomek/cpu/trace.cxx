@@ -21,8 +21,8 @@ void i8086::trace_state()
 
     tracer.TraceQuiet( "ip %4x, opc %02x %02x %02x %02x %02x, ax %04x, bx %04x, cx %04x, dx %04x, di %04x, "
                        "si %04x, ds %04x, es %04x, cs %04x, ss %04x, bp %04x, sp %04x, %s, %s ; %u\n",
-                       ip, pcode[ 0 ], pcode[ 1 ], pcode[ 2 ], pcode[ 3 ], pcode[ 4 ], ax, bx, cx, dx, di, si,
-                       ds, es, cs, ss, bp, sp, flag_text, text, g_Disassembler.BytesConsumed() );
+                       ip, pcode[ 0 ], pcode[ 1 ], pcode[ 2 ], pcode[ 3 ], pcode[ 4 ], ax, bx, cx, dx, di, si, ds, es, cs, ss, bp,
+                       sp, flag_text, text, g_Disassembler.BytesConsumed() );
 }
 
 size_t i8086::trace_opcode_usage()

@@ -14,7 +14,8 @@ uint32_t i8086::shift_rotate_byte_at( uint8_t * operand, uint32_t operation, uin
 
 uint32_t i8086::shift_rotate_word_at( uint8_t * operand, uint32_t operation, uint32_t count )
 {
-    store16( operand, cpu.shift_rotate<uint16_t>( static_cast<uint8_t>( operation & 7 ), load16( operand ), static_cast<uint8_t>( count ) ) );
+    store16( operand,
+             cpu.shift_rotate<uint16_t>( static_cast<uint8_t>( operation & 7 ), load16( operand ), static_cast<uint8_t>( count ) ) );
     return static_cast<uint8_t>( count * 4 );
 }
 

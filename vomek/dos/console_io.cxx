@@ -21,7 +21,7 @@
 
 namespace
 {
-bool s_midScancodeRead = false;   // mid_scancode_read: the next 06h returns the scan code
+bool s_midScancodeRead = false; // mid_scancode_read: the next 06h returns the scan code
 
 void ClearKeyboardBuffer()
 {
@@ -162,7 +162,7 @@ void DosPrintString()
     while ( end < MemorySize && '$' != memory[ end ] && 0 != memory[ end ] )
         end++;
     if ( end >= MemorySize || 0 == memory[ end ] )
-        return;   // no "$" before a zero byte: DOS prints nothing
+        return; // no "$" before a zero byte: DOS prints nothing
     WriteStandardOutput( memory + start, (uint16_t) std::min<uint32_t>( end - start, 0xffff ) );
 }
 
@@ -205,7 +205,7 @@ void DosFlushInputAndExecute()
     }
     ClearKeyboardBuffer();
     if ( 0x0c == cpu.al() )
-        return;   // would recurse for ever
+        return; // would recurse for ever
     cpu.set_ah( cpu.al() );
     tracer.Trace( "  recursing to int 0x21 with command %#x\n", cpu.ah() );
     i8086_invoke_syscall( 0x21 );

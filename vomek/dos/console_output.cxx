@@ -55,7 +55,7 @@ void WriteToVideoMemory( const uint8_t * data, uint16_t length )
         }
         SetCursorPosition( page, cursor );
     }
-    UpdateScreenCursorPosition();   // once per write: the terminal shows only the final position
+    UpdateScreenCursorPosition(); // once per write: the terminal shows only the final position
 }
 } // namespace
 

@@ -19,7 +19,7 @@ constexpr size_t CurrentDirectoryLimit = 63;
 bool UsableNewName( const DosResolvedPath & path )
 {
     return !path.hostPath.empty() && path.folderExists && DosDevice::None == path.device && !path.components.empty() &&
-           !HasWildcards( path.components.back() );
+        !HasWildcards( path.components.back() );
 }
 
 void FolderOperation( int ( CDosFileSystem::*operation )( const std::string & ), const char * failure )
@@ -98,7 +98,8 @@ void DosRenameFile()
     DosResolvedPath from = TranslateDOSPath( fromDos.c_str() );
     DosResolvedPath to = TranslateDOSPath( toDos.c_str() );
     tracer.Trace( "  renaming file '%s' to '%s', pointers are %p to %p\n", from.hostPath.c_str(), to.hostPath.c_str(),
-                  (void *) i8086::flat_address( cpu.get_ds(), cpu.get_dx() ), (void *) i8086::flat_address( cpu.get_es(), cpu.get_di() ) );
+                  (void *) i8086::flat_address( cpu.get_ds(), cpu.get_dx() ),
+                  (void *) i8086::flat_address( cpu.get_es(), cpu.get_di() ) );
     std::string target = to.hostPath;
     if ( target == from.hostPath )
     {

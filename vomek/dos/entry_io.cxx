@@ -55,7 +55,7 @@ uint16_t WriteToEntry( FileEntry & entry, const uint8_t * data, uint16_t length 
         WriteToStandardError( data, length );
     else if ( StandardDevice::Input == entry.device )
         tracer.Trace( "  write to stdin seems odd -- was the real file closed previously?\n" );
-    return length;   // AUX and PRN take everything and keep nothing
+    return length; // AUX and PRN take everything and keep nothing
 }
 
 FileEntry * FileOfHandle( uint16_t handle )
@@ -81,7 +81,7 @@ bool ConsoleByteWaitingInFile( FileEntry & entry )
     if ( byte < 0 )
         return false;
     ungetc( byte, entry.fp.get() );
-    entry.afterCarriageReturn = false;   // the CR's line feed, if any, is already gone
+    entry.afterCarriageReturn = false; // the CR's line feed, if any, is already gone
     return true;
 }
 

@@ -26,10 +26,7 @@ void TraceText( const char * label, const uint8_t * text, int length )
 
 uint32_t DOSFCB::BlockSize() const { return (uint32_t) recSize * RecordsPerBlock; }
 
-uint64_t DOSFCB::SequentialOffset() const
-{
-    return ( (uint64_t) curBlock * RecordsPerBlock + curRecord ) * recSize;
-}
+uint64_t DOSFCB::SequentialOffset() const { return ( (uint64_t) curBlock * RecordsPerBlock + curRecord ) * recSize; }
 
 uint32_t DOSFCB::RandomRecordNumber() const
 {
@@ -38,10 +35,7 @@ uint32_t DOSFCB::RandomRecordNumber() const
     return recSize < LargeRecordSize ? n : ( n & 0xffffff );
 }
 
-void DOSFCB::SetRandomRecordNumber( uint32_t n )
-{
-    memcpy( recNumber, &n, recSize < LargeRecordSize ? 4 : 3 );
-}
+void DOSFCB::SetRandomRecordNumber( uint32_t n ) { memcpy( recNumber, &n, recSize < LargeRecordSize ? 4 : 3 ); }
 
 uint64_t DOSFCB::RandomOffset() const { return (uint64_t) RandomRecordNumber() * recSize; }
 

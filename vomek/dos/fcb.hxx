@@ -8,17 +8,17 @@
 #pragma pack( push, 1 )
 struct DOSFCB
 {
-    uint8_t drive;         // 0 = current drive, 1 = A:, ...
-    uint8_t name[ 8 ];     // upper case, padded with spaces
+    uint8_t drive;     // 0 = current drive, 1 = A:, ...
+    uint8_t name[ 8 ]; // upper case, padded with spaces
     uint8_t ext[ 3 ];
-    uint16_t curBlock;     // 128 records per block
-    uint16_t recSize;      // bytes per record; open and create set 128
+    uint16_t curBlock; // 128 records per block
+    uint16_t recSize;  // bytes per record; open and create set 128
     uint32_t fileSize;
-    uint16_t date;         // DOS date and time of the last write
+    uint16_t date; // DOS date and time of the last write
     uint16_t time;
     uint8_t reserved[ 8 ];
-    uint8_t curRecord;     // record within the current block
-    uint8_t recNumber[ 4 ];   // random record: all 4 bytes below a record size of 64, else 3
+    uint8_t curRecord;      // record within the current block
+    uint8_t recNumber[ 4 ]; // random record: all 4 bytes below a record size of 64, else 3
 
     // Offsets are 64 bits wide so that a record number and size from the program whose product
     // does not fit a DOS file offset can be refused instead of wrapping around.
@@ -39,9 +39,9 @@ struct DOSFCB
 
 struct DOSEXFCB
 {
-    uint8_t extendedFlag;   // FFh marks an extended FCB
+    uint8_t extendedFlag; // FFh marks an extended FCB
     uint8_t reserved[ 5 ];
-    uint8_t attr;           // search attributes
+    uint8_t attr; // search attributes
     DOSFCB fcb;
 };
 #pragma pack( pop )

@@ -74,18 +74,24 @@ struct OpenKind
 {
     const char * hostMode;
     const char * parseError;
-    const char * opening;   // with the name
-    const char * failure;   // with the name, the host error and its text
+    const char * opening; // with the name
+    const char * failure; // with the name, the host error and its text
     const char * success;
-    bool creates;   // the file may be new in its folder
+    bool creates; // the file may be new in its folder
 };
 
-constexpr OpenKind FcbOpen = { "r+b", "  ERROR: couldn't parse filename in FCB\n", "  opening %s\n",
-                               "  ERROR: file open using FCB of %s failed, error %d = %s\n", "  file opened successfully\n",
+constexpr OpenKind FcbOpen = { "r+b",
+                               "  ERROR: couldn't parse filename in FCB\n",
+                               "  opening %s\n",
+                               "  ERROR: file open using FCB of %s failed, error %d = %s\n",
+                               "  file opened successfully\n",
                                false };
 // "w+b" creates the file or truncates it.
-constexpr OpenKind FcbCreate = { "w+b", "  ERROR: can't parse filename from FCB\n", "  creating '%s'\n",
-                                 "  ERROR: file create using FCB of %s failed, error %d = %s\n", "  file created successfully\n",
+constexpr OpenKind FcbCreate = { "w+b",
+                                 "  ERROR: can't parse filename from FCB\n",
+                                 "  creating '%s'\n",
+                                 "  ERROR: file create using FCB of %s failed, error %d = %s\n",
+                                 "  file created successfully\n",
                                  true };
 
 // Opens or creates the FCB's file and sets the FCB up for record 0.
@@ -135,8 +141,7 @@ void OpenOrCreate( const OpenKind & kind )
 
 // Deletes one file: its open FCB table entry is closed first. `hostPathOf` gives the host file
 // (or "" when there is none) once the name is no longer open.
-template <typename HostPathOf>
-bool DeleteFcbFile( const std::string & name, HostPathOf hostPathOf )
+template <typename HostPathOf> bool DeleteFcbFile( const std::string & name, HostPathOf hostPathOf )
 {
     tracer.Trace( "  deleting '%s'\n", name.c_str() );
     if ( FindFileEntryFromFileFCB( name ) )

@@ -14,7 +14,7 @@ constexpr size_t NameWidth = 8;
 constexpr size_t ExtensionWidth = 3;
 constexpr size_t NameOffset = 1;
 constexpr size_t ExtensionOffset = NameOffset + NameWidth;
-constexpr size_t RecordFieldsOffset = 12;   // curBlock and recSize
+constexpr size_t RecordFieldsOffset = 12; // curBlock and recSize
 constexpr size_t RecordFieldsLength = 4;
 constexpr size_t TextLimit = 255;
 constexpr uint8_t InvalidDrive = 0xff;
@@ -51,7 +51,7 @@ ParsedFilename ParseFilename( const std::string & text, uint8_t control, uint8_t
     // " b:name" is parsed as the name it holds; a space or control character ends the text
     // before any drive. A drive given is stored even where the control bits keep the FCB's
     // drive: they keep it only when the text names none.
-    uint8_t drive = 0;   // 1 = A:
+    uint8_t drive = 0; // 1 = A:
     bool driveValid = true;
     if ( at + 1 < text.size() && (uint8_t) text[ at ] > ' ' && ':' == text[ at + 1 ] )
     {

@@ -23,7 +23,7 @@ enum class RecordResult : uint8_t
 {
     Complete = 0,
     EndOfFileOrError = 1,
-    Partial = 3,   // the end of the file came within the record; the rest is padding
+    Partial = 3, // the end of the file came within the record; the rest is padding
 };
 
 constexpr uint64_t LargestFileOffset = 0xffffffffull;

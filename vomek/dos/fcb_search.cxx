@@ -45,7 +45,8 @@ bool ReadSearchRequest( SearchRequest & request )
     if ( request.extended && start + sizeof( DOSEXFCB ) > MemorySize )
         return false;
     request.attributes = request.extended ? memory[ start + offsetof( DOSEXFCB, attr ) ] : 0;
-    request.fcb = request.extended ? &reinterpret_cast<const DOSEXFCB *>( memory + start )->fcb : FcbAt( cpu.get_ds(), cpu.get_dx() );
+    request.fcb = request.extended ? &reinterpret_cast<const DOSEXFCB *>( memory + start )->fcb
+                                   : FcbAt( cpu.get_ds(), cpu.get_dx() );
     return nullptr != request.fcb;
 }
 
@@ -55,7 +56,7 @@ bool ReadSearchRequest( SearchRequest & request )
 namespace FoundEntry
 {
 constexpr size_t Drive = 0;
-constexpr size_t Name = 1;          // 8 + 3 characters
+constexpr size_t Name = 1; // 8 + 3 characters
 constexpr size_t Attributes = 12;
 constexpr size_t Time = 23;
 constexpr size_t Date = 25;
@@ -76,7 +77,7 @@ void StoreResult( const DosDirectoryEntry & entry, const SearchRequest & request
         header = offsetof( DOSEXFCB, fcb );
     }
     uint8_t * found = result + header;
-    found[ FoundEntry::Drive ] = (uint8_t) ( FcbDrive( *request.fcb ) + 1 );   // the drive searched, 1 = A:
+    found[ FoundEntry::Drive ] = (uint8_t) ( FcbDrive( *request.fcb ) + 1 ); // the drive searched, 1 = A:
     std::string fields = ToPatternFields( entry.shortName );
     memcpy( found + FoundEntry::Name, fields.data(), sizeof request.fcb->name + sizeof request.fcb->ext );
     found[ FoundEntry::Attributes ] = attributes;
@@ -90,7 +91,8 @@ void StoreResult( const DosDirectoryEntry & entry, const SearchRequest & request
     uint32_t dta = i8086::flat_linear( g_diskTransferSegment, g_diskTransferOffset );
     for ( size_t i = 0; i < header + FoundEntry::Size && dta + i < MemorySize; i++ )
         memory[ dta + i ] = result[ i ];
-    tracer.Trace( "  search found '%s', size %u, attributes %#x\n", entry.shortName.c_str(), entry.info.size, entry.info.attributes );
+    tracer.Trace( "  search found '%s', size %u, attributes %#x\n", entry.shortName.c_str(), entry.info.size,
+                  entry.info.attributes );
 }
 
 bool NextMatch( const SearchRequest & request )
@@ -130,7 +132,8 @@ void DosSearchFirstFCB()
         cpu.set_al( 0 );
         return;
     }
-    tracer.Trace( "  WARNING: search next using FCB (in search first function) found no more, error %d\n", (int) DosError::NoMoreFiles );
+    tracer.Trace( "  WARNING: search next using FCB (in search first function) found no more, error %d\n",
+                  (int) DosError::NoMoreFiles );
 }
 
 void DosSearchNextFCB()

@@ -108,7 +108,7 @@ void DosFileDateTime()
     if ( 0 == handle && 0 == cpu.al() )
     {
         uint16_t date = 0, time = 0;
-        HostTimeToDos( (int64_t) ::time( nullptr ), date, time );
+        HostTimeToDos( ( int64_t )::time( nullptr ), date, time );
         cpu.set_cx( time );
         cpu.set_dx( date );
         cpu.set_ax( 0 );

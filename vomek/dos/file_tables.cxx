@@ -77,7 +77,7 @@ void Release( uint8_t number )
 {
     FileEntry & entry = g_fileEntries[ number ];
     if ( 0 == --entry.references )
-        entry = FileEntry();   // closes the stream
+        entry = FileEntry(); // closes the stream
 }
 } // namespace
 
@@ -151,7 +151,7 @@ bool ForceDuplicateHandle( uint16_t source, uint16_t target )
     uint8_t * slot = JobFileTableByte( g_currentPSP, target );
     if ( number < 0 || !slot )
         return false;
-    g_fileEntries[ (size_t) number ].references++;   // first, so that source == target survives
+    g_fileEntries[ (size_t) number ].references++; // first, so that source == target survives
     CloseHandle( g_currentPSP, target );
     *slot = (uint8_t) number;
     return true;
@@ -283,7 +283,10 @@ void FlushAllFiles() { fflush( nullptr ); }
 
 std::shared_ptr<FILE> OwnStream( FILE * fp )
 {
-    return std::shared_ptr<FILE>( fp, []( FILE * f ) { if ( f ) fclose( f ); } );
+    return std::shared_ptr<FILE>( fp, []( FILE * f ) {
+        if ( f )
+            fclose( f );
+    } );
 }
 
 void ResetFileTables()

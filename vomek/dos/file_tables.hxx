@@ -27,13 +27,13 @@ enum class StandardDevice : uint8_t
 
 struct FileEntry
 {
-    std::string path;          // host path (open file table) or the NAME.EXT of the FCB (FCB table)
-    std::shared_ptr<FILE> fp;  // owned by the entry; null for a device
+    std::string path;         // host path (open file table) or the NAME.EXT of the FCB (FCB table)
+    std::shared_ptr<FILE> fp; // owned by the entry; null for a device
     StandardDevice device = StandardDevice::None;
-    uint8_t mode = 2;          // 0 read-only, 1 write-only, 2 read/write
-    bool inheritable = true;   // false for an open with bit 7 of the access code set
-    uint16_t references = 0;   // handles naming the entry; 0 marks a free slot (open file table)
-    uint16_t seg_process = 0;  // PSP of the program that opened it
+    uint8_t mode = 2;         // 0 read-only, 1 write-only, 2 read/write
+    bool inheritable = true;  // false for an open with bit 7 of the access code set
+    uint16_t references = 0;  // handles naming the entry; 0 marks a free slot (open file table)
+    uint16_t seg_process = 0; // PSP of the program that opened it
     // The console functions read a CR LF pair as one Enter: the line feed is still to skip.
     bool afterCarriageReturn = false;
     // The stream's last transfer was a read: a write must reposition it first (and the other
@@ -42,11 +42,11 @@ struct FileEntry
 };
 
 constexpr uint8_t ClosedHandle = 0xff;
-constexpr uint16_t StandardHandleCount = 5;   // stdin, stdout, stderr, aux, printer
-constexpr size_t OpenFileLimit = ClosedHandle;   // entry numbers 00h-FEh fit a table byte
+constexpr uint16_t StandardHandleCount = 5;    // stdin, stdout, stderr, aux, printer
+constexpr size_t OpenFileLimit = ClosedHandle; // entry numbers 00h-FEh fit a table byte
 
-extern std::vector<FileEntry> g_fileEntries;      // the open file table, indexed by entry number
-extern std::vector<FileEntry> g_fileEntriesFCB;   // keyed by path, ignoring case
+extern std::vector<FileEntry> g_fileEntries;    // the open file table, indexed by entry number
+extern std::vector<FileEntry> g_fileEntriesFCB; // keyed by path, ignoring case
 
 // The job file table byte of `handle` in the program at `psp`, or null when the handle lies
 // beyond the table's size or the table beyond the emulated memory.

@@ -14,7 +14,7 @@
 
 namespace
 {
-constexpr uint16_t HandleCountLimit = 255;   // table bytes name entries 00h-FEh
+constexpr uint16_t HandleCountLimit = 255; // table bytes name entries 00h-FEh
 
 void SetTable( uint16_t size, uint16_t segment, uint16_t offset )
 {

@@ -38,8 +38,7 @@ bool IsAccessError( int error ) { return EACCES == error || EPERM == error || EI
 // Files can be made only where a DOS program could name one.
 bool CreatableName( const DosResolvedPath & path )
 {
-    return !path.hostPath.empty() && path.folderExists && !path.components.empty() &&
-           !HasWildcards( path.components.back() );
+    return !path.hostPath.empty() && path.folderExists && !path.components.empty() && !HasWildcards( path.components.back() );
 }
 
 // A new handle for the entry into AX, or error 4 when no handle is free.
@@ -279,8 +278,8 @@ void DosReadFile()
     {
         FILE * fp = entry->fp.get();
         uint16_t ds = cpu.get_ds(), dx = cpu.get_dx();
-        tracer.Trace( "  read from file using handle %u, %04x bytes at address %02x:%02x. offset just beyond: %02x\n",
-                      handle, wanted, ds, dx, (unsigned) ( dx + wanted ) );
+        tracer.Trace( "  read from file using handle %u, %04x bytes at address %02x:%02x. offset just beyond: %02x\n", handle,
+                      wanted, ds, dx, (unsigned) ( dx + wanted ) );
         SetDosSuccess();
         cpu.set_ax( 0 );
         TurnStream( *entry, true );
@@ -343,7 +342,7 @@ namespace
 {
 // Redirected from a file, standard input is a file to the program: FIND reads a block and
 // moves back to the start of the line it cut. A pipe has no position, like a device.
-constexpr int SeekOrigins[] = { SEEK_SET, SEEK_CUR, SEEK_END };   // by AL
+constexpr int SeekOrigins[] = { SEEK_SET, SEEK_CUR, SEEK_END }; // by AL
 
 void SeekStandardInput( int32_t offset )
 {
@@ -370,7 +369,7 @@ void DosSeekFile()
     }
     if ( entry && !entry->fp )
     {
-        SetDosSuccess();   // devices have no position
+        SetDosSuccess(); // devices have no position
         return;
     }
     if ( !entry )
@@ -393,7 +392,7 @@ void DosSeekFile()
     tracer.Trace( "  file size is %u, current offset is %u\n", (unsigned) StreamLength( fp ), (unsigned) ftell( fp ) );
     if ( 0 != fseek( fp, offset, SeekOrigins[ origin ] ) )
     {
-        SetDosError( DosError::InvalidFunction );   // a position before the start of the file
+        SetDosError( DosError::InvalidFunction ); // a position before the start of the file
         tracer.Trace( "  ERROR: can't move file pointer, error %d = %s\n", errno, strerror( errno ) );
         return;
     }

@@ -18,11 +18,11 @@ DosResolvedPath TranslateDOSPath( const char * p );
 DosError MissingNameError( const DosResolvedPath & path, DosError missing );
 
 uint8_t * GetDiskTransferAddress();
-uint8_t get_current_drive();        // 0 = A:
-uint8_t HighestDrivePresent();      // 0 = A:; C: or the highest drive with a folder of its own
+uint8_t get_current_drive();   // 0 = A:
+uint8_t HighestDrivePresent(); // 0 = A:; C: or the highest drive with a folder of its own
 // The drive (0 = A:) that a DOS drive number names: 0 the current drive, 1 A:, 2 B:, ...
 uint8_t DriveOfNumber( uint8_t number );
-const char * GetCurrentAppPath();   // path of the running program, from its environment
+const char * GetCurrentAppPath(); // path of the running program, from its environment
 
 // What the filename parser (29h) takes into a name: DOS's name characters and "*".
 bool isFilenameChar( char c );

@@ -20,7 +20,6 @@
 #include <cstdio>
 #include <cstring>
 
-
 namespace
 {
 // The exec parameter block at ES:BX (modes 0 and 1).
@@ -71,7 +70,11 @@ void ResumeAtTerminateAddress( uint16_t psp )
 
 void RestoreVectorsFromPsp( uint16_t psp )
 {
-    static const struct { uint8_t vector; uint16_t offset; } saved[] = {
+    static const struct
+    {
+        uint8_t vector;
+        uint16_t offset;
+    } saved[] = {
         { 0x22, PspOffset::Int22TerminateAddress },
         { 0x23, PspOffset::Int23ControlBreak },
         { 0x24, PspOffset::Int24CriticalError },
@@ -262,8 +265,8 @@ void HandleAppExit()
     g_appTerminationReturnCode = cpu.al();
     tracer.Trace( "  app exit code: %d\n", g_appTerminationReturnCode );
     uint16_t environment = PspWord( psp, PspOffset::SegEnvironment );
-    tracer.Trace( "  app exiting, segment %04x, psp: %p, environment segment %04x\n", psp,
-                  (void *) i8086::flat_address( psp, 0 ), environment );
+    tracer.Trace( "  app exiting, segment %04x, psp: %p, environment segment %04x\n", psp, (void *) i8086::flat_address( psp, 0 ),
+                  environment );
     FreeMemory( environment );
 
     if ( psp == g_mainPSP )
@@ -272,7 +275,7 @@ void HandleAppExit()
     {
         RestoreVectorsFromPsp( psp );
         g_currentPSP = PspWord( psp, PspOffset::SegParent );
-        SetDefaultDiskTransferAddress( g_currentPSP );   // not the freed one of the child
+        SetDefaultDiskTransferAddress( g_currentPSP ); // not the freed one of the child
         cpu.set_ax( PspWord( psp, PspOffset::ParentAX ) );
         cpu.set_bx( PspWord( psp, PspOffset::ParentBX ) );
         cpu.set_cx( PspWord( psp, PspOffset::ParentCX ) );
@@ -331,7 +334,7 @@ void DosTerminateAndStayResident()
     tracer.Trace( "  tsr's environment block: %04x\n", PspWord( psp, PspOffset::SegEnvironment ) );
     cpu.set_carry( false );
     g_currentPSP = PspWord( psp, PspOffset::SegParent );
-    SetDefaultDiskTransferAddress( g_currentPSP );   // not the freed one of the child
+    SetDefaultDiskTransferAddress( g_currentPSP ); // not the freed one of the child
     ResumeAtTerminateAddress( psp );
     cpu.set_ss( PspWord( psp, PspOffset::ParentSS ) );
     cpu.set_sp( PspWord( psp, PspOffset::ParentSP ) );
@@ -346,7 +349,8 @@ void DosCreateChildPsp()
     memset( p + 2, 0, PspOffset::Size - 2 );
     SetPspWord( psp, PspOffset::Int20Code, PspInt20Instruction );
     SetPspWord( psp, PspOffset::SegParent, g_currentPSP );
-    const uint16_t vectors[][ 2 ] = { { 0x22, PspOffset::Int22TerminateAddress }, { 0x23, PspOffset::Int23ControlBreak },
+    const uint16_t vectors[][ 2 ] = { { 0x22, PspOffset::Int22TerminateAddress },
+                                      { 0x23, PspOffset::Int23ControlBreak },
                                       { 0x24, PspOffset::Int24CriticalError } };
     for ( const auto & v : vectors )
     {
@@ -355,6 +359,6 @@ void DosCreateChildPsp()
     }
     SetPspWord( psp, PspOffset::TopOfMemory, cpu.get_si() );
     SetPspWord( psp, PspOffset::ComAvailable, 0xffff );
-    InheritHandles( g_currentPSP, psp );   // as DOS does: DEBUG's program gets DEBUG's handles
+    InheritHandles( g_currentPSP, psp ); // as DOS does: DEBUG's program gets DEBUG's handles
     g_currentPSP = psp;
 }

@@ -35,5 +35,5 @@ constexpr uint16_t ParentSP = offsetof( DOSPSP, parentSP );
 constexpr uint16_t Size = sizeof( DOSPSP );
 } // namespace PspOffset
 
-constexpr uint16_t PspInt20Instruction = 0x20cd;   // CD 20, the first word of every PSP
+constexpr uint16_t PspInt20Instruction = 0x20cd; // CD 20, the first word of every PSP
 constexpr int PspFileHandleCount = sizeof( DOSPSP::fileHandles );

@@ -110,7 +110,7 @@ void DosGetInterruptVector()
 void DosCreatePspCopy()
 {
     memmove( i8086::flat_address( cpu.get_dx(), 0 ), i8086::flat_address( g_currentPSP, 0 ), PspOffset::Size );
-    InheritHandles( g_currentPSP, cpu.get_dx() );   // the copy's handles are its own
+    InheritHandles( g_currentPSP, cpu.get_dx() ); // the copy's handles are its own
 }
 
 void DosGetDate()
@@ -162,7 +162,7 @@ void DosGetDiskSpace()
         tracer.Trace( "  drive %u is invalid\n", cpu.dl() );
         return;
     }
-    uint64_t freeBytes = 0x6fffull * ClusterBytes;   // what a host that cannot tell shows
+    uint64_t freeBytes = 0x6fffull * ClusterBytes; // what a host that cannot tell shows
     uint64_t totalBytes = 0x7fffull * ClusterBytes;
     g_dosFileSystem.DriveSpace( drive, freeBytes, totalBytes );
     uint64_t total = std::min<uint64_t>( totalBytes / ClusterBytes, 0xffff );
@@ -191,7 +191,11 @@ void DosCountryInformation()
     cpu.set_bx( 1 );
     // Written byte by byte within DS, so a buffer at the very end of memory stays inside it.
     constexpr uint16_t CountryInfoBytes = 32;
-    static const struct { uint16_t offset; char ch; } separators[] = {
+    static const struct
+    {
+        uint16_t offset;
+        char ch;
+    } separators[] = {
         { 2, '$' }, { 7, ',' }, { 9, '.' }, { 11, '/' }, { 13, ':' }, { 22, ':' },
     };
     for ( uint16_t i = 0; i < CountryInfoBytes; i++ )
@@ -207,38 +211,38 @@ void DosIoctl()
     tracer.Trace( "  ioctl subfunction %u, get device information for handle %04x\n", cpu.al(), handle );
     switch ( cpu.al() )
     {
-    case 0:
-    {
-        FileEntry * entry = EntryOfHandle( handle );
-        if ( entry && entry->fp )
-            cpu.set_dx( 0 == ftell( entry->fp.get() ) ? 0x40 : 0 );
-        else if ( entry )
+        case 0:
         {
-            // Bit 0 standard input, bit 1 standard output: CON is both.
-            StandardDevice device = entry->device;
-            uint16_t info = ( StandardDevice::Input == device || StandardDevice::Console == device ? 1 : 0 ) |
-                            ( StandardDevice::Output == device || StandardDevice::Console == device ? 2 : 0 );
-            // CON opened by name is a device even in tty mode, where the standard handles
-            // pass for files: COPY CON reads it line by line until the Ctrl-Z.
-            if ( g_use80xRowsMode || StandardDevice::Console == device )
-                info |= 0x80;
-            cpu.set_dx( info );
-            tracer.Trace( "  handle %u result %u\n", handle, info );
+            FileEntry * entry = EntryOfHandle( handle );
+            if ( entry && entry->fp )
+                cpu.set_dx( 0 == ftell( entry->fp.get() ) ? 0x40 : 0 );
+            else if ( entry )
+            {
+                // Bit 0 standard input, bit 1 standard output: CON is both.
+                StandardDevice device = entry->device;
+                uint16_t info = ( StandardDevice::Input == device || StandardDevice::Console == device ? 1 : 0 ) |
+                    ( StandardDevice::Output == device || StandardDevice::Console == device ? 2 : 0 );
+                // CON opened by name is a device even in tty mode, where the standard handles
+                // pass for files: COPY CON reads it line by line until the Ctrl-Z.
+                if ( g_use80xRowsMode || StandardDevice::Console == device )
+                    info |= 0x80;
+                cpu.set_dx( info );
+                tracer.Trace( "  handle %u result %u\n", handle, info );
+            }
+            else
+            {
+                cpu.set_carry( true );
+                tracer.Trace( "    ERROR: ioctl on handle %04x failed because it's not a valid handle\n", handle );
+            }
+            break;
         }
-        else
-        {
-            cpu.set_carry( true );
-            tracer.Trace( "    ERROR: ioctl on handle %04x failed because it's not a valid handle\n", handle );
-        }
-        break;
-    }
-    case 1: break;
-    case 8:
-        cpu.set_ax( 1 );
-        tracer.Trace( "  check if drive (1=a...) %d is removable (it's not)\n", cpu.bl() );
-        break;
-    case 9: cpu.set_dx( 1 ); break;
-    default: tracer.Trace( "unhandled IOCTL subfunction %#x\n", cpu.al() ); break;
+        case 1: break;
+        case 8:
+            cpu.set_ax( 1 );
+            tracer.Trace( "  check if drive (1=a...) %d is removable (it's not)\n", cpu.bl() );
+            break;
+        case 9: cpu.set_dx( 1 ); break;
+        default: tracer.Trace( "unhandled IOCTL subfunction %#x\n", cpu.al() ); break;
     }
 }
 

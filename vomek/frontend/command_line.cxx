@@ -116,8 +116,7 @@ const char * LongOptionValue( const char * arg, const char * name )
 uint16_t ParseDosVersion( const char * text )
 {
     auto digit = []( char c ) { return c >= '0' && c <= '9'; };
-    if ( text[ 0 ] < '2' || text[ 0 ] > '9' || '.' != text[ 1 ] || !digit( text[ 2 ] ) || !digit( text[ 3 ] ) ||
-         0 != text[ 4 ] )
+    if ( text[ 0 ] < '2' || text[ 0 ] > '9' || '.' != text[ 1 ] || !digit( text[ 2 ] ) || !digit( text[ 3 ] ) || 0 != text[ 4 ] )
         usage( ( std::string( "invalid DOS version '" ) + text + "': give it as M.mm, from 2.00 to 9.99" ).c_str() );
     int major = text[ 0 ] - '0';
     int minor = ( text[ 2 ] - '0' ) * 10 + ( text[ 3 ] - '0' );
@@ -247,9 +246,7 @@ CommandLineOptions ParseCommandLine( int argc, char * argv[] )
             case 'r': options.rootArg = OptionValue( arg, 'r' ); break;
             case 's': options.clockRate = strtoull( OptionValue( arg, 's' ), nullptr, 10 ); break;
             case 't': options.trace = true; break;
-            case 'v':
-                printf( "%s\n", build_string() );
-                exit( 1 );
+            case 'v': printf( "%s\n", build_string() ); exit( 1 );
             case 'z':
                 options.affinityMask = strtoull( OptionValue( arg, 'z' ), nullptr, 16 );
                 options.haveAffinityMask = true;

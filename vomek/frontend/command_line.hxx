@@ -9,25 +9,25 @@
 
 struct CommandLineOptions
 {
-    bool bootSector = false;          // -b
-    bool forceRows = false;           // -C
-    uint8_t rows = 25;                // -C:n
-    bool dontClearDisplay = false;    // -d
-    bool haveEnvironment = false;     // -e
+    bool bootSector = false;       // -b
+    bool forceRows = false;        // -C
+    uint8_t rows = 25;             // -C:n
+    bool dontClearDisplay = false; // -d
+    bool haveEnvironment = false;  // -e
     std::string environment;
-    bool traceInstructions = false;   // -i
-    bool printVideoMemory = false;    // -m
-    bool showPerformance = false;     // -p
-    bool trace = false;               // -t
-    uint64_t clockRate = 0;           // -s, 0 = unbounded
-    bool haveAffinityMask = false;    // -z
+    bool traceInstructions = false; // -i
+    bool printVideoMemory = false;  // -m
+    bool showPerformance = false;   // -p
+    bool trace = false;             // -t
+    uint64_t clockRate = 0;         // -s, 0 = unbounded
+    bool haveAffinityMask = false;  // -z
     uint64_t affinityMask = 0;
     KeystrokeMode keystrokeMode = ksm_None;   // -kw / -kr
-    uint16_t dosVersion = 0x1e03;     // --dos-version=M.mm as int 21h 30h reports it; 3.30
-    std::string rootArg = "/";        // -r
-    std::array<std::string, 26> driveFolders;   // --drive=X:FOLDER as given, by letter (0 = A:)
-    std::string program;              // PROGRAM as given
-    std::string commandTail;          // DOS command tail: " arg1 arg2", at most 126 bytes
+    uint16_t dosVersion = 0x1e03;             // --dos-version=M.mm as int 21h 30h reports it; 3.30
+    std::string rootArg = "/";                // -r
+    std::array<std::string, 26> driveFolders; // --drive=X:FOLDER as given, by letter (0 = A:)
+    std::string program;                      // PROGRAM as given
+    std::string commandTail;                  // DOS command tail: " arg1 arg2", at most 126 bytes
 };
 
 // Parses argv; sets the option globals (-c, -f, -h, -j). A usage error prints the help text

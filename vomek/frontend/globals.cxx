@@ -16,7 +16,7 @@ bool g_fillDOSMemoryBlocks = false;
 bool g_PackedFileCorruptWorkaround = false;
 bool g_validateState = false;
 uint16_t g_segHardware = 0xb800;
-uint16_t g_dosVersion = 0x1e03;   // 3.30
+uint16_t g_dosVersion = 0x1e03; // 3.30
 
 bool g_haltExecution = false;
 bool g_waitingInHlt = false;

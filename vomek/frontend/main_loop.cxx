@@ -11,8 +11,8 @@
 #include "host/mox_durat.hxx"
 #include "host/moxtrace.hxx"
 #include "loader/loader.hxx"
-#include "routines/console_break.hxx"
 #include "machine/interrupt_dispatch.hxx"
+#include "routines/console_break.hxx"
 
 #include <algorithm>
 #include <chrono>
@@ -86,7 +86,8 @@ public:
         uint32_t tick = ReadTickCount();
         if ( tick == lastTimerTick || !TimerVectorsHooked() || g_IsIntelC45App )
             return false;
-        tracer.Trace( "scheduling an int 8 -- timer, daily timer: %#x, total_cycles %llu\n", tick, (unsigned long long) total_cycles );
+        tracer.Trace( "scheduling an int 8 -- timer, daily timer: %#x, total_cycles %llu\n", tick,
+                      (unsigned long long) total_cycles );
         cpu.external_interrupt( 8 );
         lastTimerTick = tick;
         return true;

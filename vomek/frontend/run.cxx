@@ -15,8 +15,8 @@
 #include "host/mox_kslog.hxx"
 #include "host/mox_os.hxx"
 #include "host/mox_thrd.hxx"
-#include "host/name_match.hxx"
 #include "host/moxtrace.hxx"
+#include "host/name_match.hxx"
 #include "loader/loader.hxx"
 #include "machine/interrupt_dispatch.hxx"
 #include "machine/machine_layout.hxx"
@@ -103,8 +103,8 @@ void FindProgram( const std::string & program )
 
 bool ProgramWantsFullScreen()
 {
-    static const char * const fullScreenPrograms[] = { "gwbasic.exe", "mips.com", "turbo.com", "word.exe",
-                                                       "bc.exe", "mulisp.com", "prolog.exe" };
+    static const char * const fullScreenPrograms[] = { "gwbasic.exe", "mips.com",   "turbo.com", "word.exe",
+                                                       "bc.exe",      "mulisp.com", "prolog.exe" };
     return std::any_of( std::begin( fullScreenPrograms ), std::end( fullScreenPrograms ),
                         []( const char * name ) { return EndsWithIgnoringCase( g_acApp, name ); } );
 }
@@ -184,8 +184,8 @@ int RunEmulator( int argc, char * argv[] )
     if ( 0 == segEnvironment )
         i8086_hard_exit( ( std::string( "unable to create environment for the app " ) + g_acApp + "\n" ).c_str() );
 
-    uint16_t psp = LoadBinary( g_acApp, options.commandTail.c_str(), (uint8_t) options.commandTail.size(), segEnvironment,
-                               true, nullptr, nullptr, nullptr, nullptr, options.bootSector );
+    uint16_t psp = LoadBinary( g_acApp, options.commandTail.c_str(), (uint8_t) options.commandTail.size(), segEnvironment, true,
+                               nullptr, nullptr, nullptr, nullptr, options.bootSector );
     if ( 0 == psp )
         i8086_hard_exit( ( std::string( "unable to load executable " ) + g_acApp +
                            ( LoadFailure::InsufficientMemory == g_lastLoadFailure ? ": insufficient memory\n" : "\n" ) )

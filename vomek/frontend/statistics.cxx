@@ -30,7 +30,7 @@ void PrintPerformanceStatistics( uint64_t elapsed_ms, uint64_t total_cycles, uin
     }
     printf( "unique first opcodes: %16zu\n", cpu.trace_opcode_usage() );
     // What translation leaves to the reference loop, in the opcode counts' units (a prefix is one).
-    uint64_t opcodes = std::accumulate( std::begin( opcode_usage ), std::end( opcode_usage ), uint64_t{ 0 } );
+    uint64_t opcodes = std::accumulate( std::begin( opcode_usage ), std::end( opcode_usage ), uint64_t { 0 } );
     uint64_t by_reference = opcodes - cpu.translated_opcodes();
     printf( "first opcodes run: %19s\n", CMoxTrace::RenderNumberWithCommas( (int64_t) opcodes, number ) );
     printf( "by the reference loop: %15s (%.2f%%)\n", CMoxTrace::RenderNumberWithCommas( (int64_t) by_reference, number ),

@@ -25,7 +25,6 @@ std::mutex & s_readMutex = *new std::mutex;
 // The terminal hung up: poll would report it at once forever, so waits just sleep.
 std::atomic<bool> s_terminalGone { false };
 
-
 // Standard input when it is a terminal; the controlling terminal once opened for keys.
 std::atomic<int> s_keyFd { -1 };
 
@@ -58,7 +57,7 @@ void PumpTerminal( int timeout_ms )
         if ( got > 0 )
             s_queue.Feed( buffer, (size_t) got, ConsoleInputQueue::Clock::now() );
         else if ( 0 == got || ( EINTR != errno && EAGAIN != errno ) )
-            s_terminalGone = true;   // readable yet nothing to read: the terminal is gone
+            s_terminalGone = true; // readable yet nothing to read: the terminal is gone
     }
     s_queue.Expire( ConsoleInputQueue::Clock::now() );
 }
@@ -114,4 +113,3 @@ size_t HostConsoleInputCount()
 size_t HostPeekConsoleInput( HostKeyEvent * out, size_t max ) { return s_queue.Peek( out, max ); }
 size_t HostReadConsoleInput( HostKeyEvent * out, size_t max ) { return s_queue.Read( out, max ); }
 void HostFlushConsoleInput() { s_queue.Clear(); }
-

@@ -49,13 +49,15 @@ std::string WithoutTrailingDots( const std::string & name )
 
 bool EntryExists( const std::string & path )
 {
-    struct stat st {};
+    struct stat st
+    {};
     return 0 == lstat( path.c_str(), &st );
 }
 
 bool IsHostFolder( const std::string & path )
 {
-    struct stat st {};
+    struct stat st
+    {};
     return 0 == stat( path.c_str(), &st ) && S_ISDIR( st.st_mode );
 }
 
@@ -169,8 +171,8 @@ DosDevice DeviceForName( const std::string & name )
         base.pop_back();
     if ( "CON" == base )
         return DosDevice::Console;
-    static const char * const nullDevices[] = { "NUL", "PRN", "AUX", "CLOCK$", "COM1", "COM2", "COM3",
-                                                "COM4", "LPT1", "LPT2", "LPT3" };
+    static const char * const nullDevices[] = { "NUL",  "PRN",  "AUX",  "CLOCK$", "COM1", "COM2",
+                                                "COM3", "COM4", "LPT1", "LPT2",   "LPT3" };
     for ( const char * device : nullDevices )
         if ( base == device )
             return DosDevice::Null;
@@ -180,7 +182,8 @@ DosDevice DeviceForName( const std::string & name )
 void HostTimeToDos( int64_t seconds, uint16_t & dosDate, uint16_t & dosTime )
 {
     time_t t = (time_t) seconds;
-    struct tm local {};
+    struct tm local
+    {};
     if ( nullptr == localtime_r( &t, &local ) || local.tm_year < 80 )
     {
         dosDate = ( 1 << 5 ) | 1;
@@ -473,7 +476,8 @@ uint16_t CDosFileSystem::ChangeDirectory( const std::string & dosPath )
     DosResolvedPath target = Resolve( dosPath );
     if ( target.hostPath.empty() || DosDevice::None != target.device || !target.folderExists )
         return 3;
-    struct stat st {};
+    struct stat st
+    {};
     if ( 0 != stat( target.hostPath.c_str(), &st ) || !S_ISDIR( st.st_mode ) )
         return 3;
     drives[ target.drive ].cwd = target.components;
@@ -493,7 +497,7 @@ int CDosFileSystem::RemoveDirectory( const std::string & hostPath )
     for ( uint8_t drive = 0; drive < DosDriveCount; drive++ )
         if ( !drives[ drive ].root.empty() &&
              ( hostPath + "/" == HostFolder( drive, drives[ drive ].cwd ) || hostPath + "/" == drives[ drive ].root ) )
-            return EBUSY;   // DOS refuses to remove a current directory and a drive's top
+            return EBUSY; // DOS refuses to remove a current directory and a drive's top
     if ( 0 != rmdir( hostPath.c_str() ) )
         return errno;
     Changed( hostPath );
@@ -502,13 +506,14 @@ int CDosFileSystem::RemoveDirectory( const std::string & hostPath )
 
 int CDosFileSystem::DeleteFile( const std::string & hostPath )
 {
-    struct stat st {};
+    struct stat st
+    {};
     if ( 0 != lstat( hostPath.c_str(), &st ) )
         return errno;
     if ( S_ISDIR( st.st_mode ) )
         return EISDIR;
     if ( 0 == ( st.st_mode & S_IWUSR ) && S_ISREG( st.st_mode ) )
-        return EACCES;   // read-only files cannot be deleted in DOS
+        return EACCES; // read-only files cannot be deleted in DOS
     if ( 0 != unlink( hostPath.c_str() ) )
         return errno;
     Changed( hostPath );
@@ -530,12 +535,13 @@ int CDosFileSystem::RenameEntry( const std::string & from, const std::string & t
 
 int CDosFileSystem::SetAttributes( const std::string & hostPath, uint8_t attributes )
 {
-    struct stat st {};
+    struct stat st
+    {};
     if ( 0 != stat( hostPath.c_str(), &st ) )
         return errno;
     mode_t mode = st.st_mode & 07777;
     if ( attributes & DosAttributeReadOnly )
-        mode &= (mode_t) ~( S_IWUSR | S_IWGRP | S_IWOTH );
+        mode &= ( mode_t ) ~( S_IWUSR | S_IWGRP | S_IWOTH );
     else
         mode |= S_IWUSR;
     return 0 == chmod( hostPath.c_str(), mode ) ? 0 : errno;
@@ -543,7 +549,8 @@ int CDosFileSystem::SetAttributes( const std::string & hostPath, uint8_t attribu
 
 DosFileInfo CDosFileSystem::Inspect( const std::string & hostPath )
 {
-    struct stat st {};
+    struct stat st
+    {};
     if ( hostPath.empty() || 0 != stat( hostPath.c_str(), &st ) )
         return DosFileInfo {};
     return InfoFromStat( LastName( hostPath ), st );
@@ -556,7 +563,7 @@ uint16_t CDosFileSystem::Search( const std::string & dosPattern, std::vector<Dos
     std::replace( path.begin(), path.end(), '/', '\\' );
     size_t cut = path.find_last_of( '\\' );
     if ( std::string::npos == cut && path.size() >= 2 && ':' == path[ 1 ] )
-        cut = 1;   // a drive alone: X:NAME
+        cut = 1; // a drive alone: X:NAME
     std::string folderPart = std::string::npos == cut ? std::string() : path.substr( 0, cut + 1 );
     std::string pattern = std::string::npos == cut ? path : path.substr( cut + 1 );
     bool device = !HasWildcards( pattern ) && DosDevice::None != DeviceForName( pattern );
@@ -579,14 +586,15 @@ uint16_t CDosFileSystem::Search( const std::string & dosPattern, std::vector<Dos
 
     auto report = [ & ]( const std::string & name, const std::string & shortName, bool plain ) {
         std::string entryPath = folder + name;
-        struct stat st {};
-        if ( !plain && ( 0 != lstat( entryPath.c_str(), &st ) ||
-                         ( S_ISLNK( st.st_mode ) && !StaysOnDrive( resolved.drive, entryPath ) ) ) )
-            return;   // links out of the drive's folder and entries gone meanwhile
+        struct stat st
+        {};
+        if ( !plain &&
+             ( 0 != lstat( entryPath.c_str(), &st ) || ( S_ISLNK( st.st_mode ) && !StaysOnDrive( resolved.drive, entryPath ) ) ) )
+            return; // links out of the drive's folder and entries gone meanwhile
         if ( 0 != stat( entryPath.c_str(), &st ) )
-            return;   // dangling links, and entries gone meanwhile
+            return; // dangling links, and entries gone meanwhile
         if ( !S_ISDIR( st.st_mode ) && !S_ISREG( st.st_mode ) )
-            return;   // pipes, sockets and devices are nothing a DOS program could use
+            return; // pipes, sockets and devices are nothing a DOS program could use
         entries.push_back( { shortName, name, InfoFromStat( name, st ) } );
     };
     // "." and ".." come first, as DOS lists them; a drive's top has none.

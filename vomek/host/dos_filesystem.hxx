@@ -16,20 +16,20 @@
 
 enum class DosDevice
 {
-    None,     // an ordinary file or folder name
-    Console,  // CON
-    Null,     // NUL and the devices with nothing behind them (PRN, AUX, COMn, LPTn, CLOCK$)
+    None,    // an ordinary file or folder name
+    Console, // CON
+    Null,    // NUL and the devices with nothing behind them (PRN, AUX, COMn, LPTn, CLOCK$)
 };
 
 constexpr uint8_t DosDriveCount = 26;
-constexpr uint8_t DosDriveC = 2;   // drives count from 0 = A:
+constexpr uint8_t DosDriveC = 2; // drives count from 0 = A:
 
 struct DosResolvedPath
 {
-    std::string hostPath;                 // absolute, below the drive's folder; "" for an empty DOS path
-    uint8_t drive = DosDriveC;            // the drive whose folder the path lies in
-    std::vector<std::string> components;  // host names below that folder
-    bool folderExists = false;            // every component but the last names an existing folder
+    std::string hostPath;                // absolute, below the drive's folder; "" for an empty DOS path
+    uint8_t drive = DosDriveC;           // the drive whose folder the path lies in
+    std::vector<std::string> components; // host names below that folder
+    bool folderExists = false;           // every component but the last names an existing folder
     DosDevice device = DosDevice::None;
     // False for a path with a part DOS could not hold (a control character, "|", ...): such a
     // path names nothing, and its host path is empty, so no host file ever gets that name.
@@ -42,26 +42,26 @@ constexpr uint8_t DosAttributeHidden = 0x02;
 constexpr uint8_t DosAttributeSystem = 0x04;
 constexpr uint8_t DosAttributeDirectory = 0x10;
 constexpr uint8_t DosAttributeArchive = 0x20;
-constexpr uint8_t DosAttributeDevice = 0x40;   // reported by searches for a device name
+constexpr uint8_t DosAttributeDevice = 0x40; // reported by searches for a device name
 // What a directory search reports of an entry's attributes: all of the above.
-constexpr uint8_t DosSearchAttributes = DosAttributeReadOnly | DosAttributeHidden | DosAttributeSystem |
-                                        DosAttributeDirectory | DosAttributeArchive | DosAttributeDevice;
+constexpr uint8_t DosSearchAttributes = DosAttributeReadOnly | DosAttributeHidden | DosAttributeSystem | DosAttributeDirectory |
+    DosAttributeArchive | DosAttributeDevice;
 
 struct DosFileInfo
 {
     bool exists = false;
     bool isFolder = false;
-    bool isFile = false;        // a regular file (folders and special files are not)
-    uint8_t attributes = 0;     // the DOS bits above
-    uint32_t size = 0;          // low 32 bits
-    uint16_t dosTime = 0;       // last write, host local time
+    bool isFile = false;    // a regular file (folders and special files are not)
+    uint8_t attributes = 0; // the DOS bits above
+    uint32_t size = 0;      // low 32 bits
+    uint16_t dosTime = 0;   // last write, host local time
     uint16_t dosDate = 0;
 };
 
 // One directory entry as a DOS search sees it.
 struct DosDirectoryEntry
 {
-    std::string shortName;   // 8.3, upper case
+    std::string shortName; // 8.3, upper case
     std::string hostName;
     DosFileInfo info;
 };
@@ -106,8 +106,8 @@ public:
     // Host errno values: 0 on success.
     int MakeDirectory( const std::string & hostPath );
     int RemoveDirectory( const std::string & hostPath );
-    int DeleteFile( const std::string & hostPath );          // files only, never folders
-    int RenameEntry( const std::string & from, const std::string & to );   // never replaces
+    int DeleteFile( const std::string & hostPath );                      // files only, never folders
+    int RenameEntry( const std::string & from, const std::string & to ); // never replaces
     int SetAttributes( const std::string & hostPath, uint8_t attributes );
     DosFileInfo Inspect( const std::string & hostPath );
 
@@ -135,9 +135,9 @@ private:
 
     struct Drive
     {
-        std::string root;              // absolute, ends in "/"; "" for a letter that is C:
-        std::string realRoot;          // the root with its links followed, ends in "/"
-        std::vector<std::string> cwd;  // host names below the root
+        std::string root;             // absolute, ends in "/"; "" for a letter that is C:
+        std::string realRoot;         // the root with its links followed, ends in "/"
+        std::vector<std::string> cwd; // host names below the root
     };
 
     // Whether `hostPath`, its links followed, lies below the drive's folder.
@@ -159,7 +159,7 @@ private:
 
     std::array<Drive, DosDriveCount> drives;
     uint8_t current = DosDriveC;
-    std::unordered_map<std::string, CFolderNames> folders;   // by host folder, ending in "/"
+    std::unordered_map<std::string, CFolderNames> folders; // by host folder, ending in "/"
 };
 
 // Classifies the last part of a DOS path: CON, NUL, ... with or without an extension, and

@@ -84,7 +84,8 @@ std::string MakeShortAlias( const std::string & hostName, int n )
     std::string name = hostName.substr( std::min( hostName.find_first_not_of( '.' ), hostName.size() ) );
     size_t dot = name.rfind( '.' );
     std::string base = CleanForAlias( name.substr( 0, dot ) );
-    std::string ext = std::string::npos == dot ? std::string() : CleanForAlias( name.substr( dot + 1 ) ).substr( 0, ExtensionWidth );
+    std::string ext = std::string::npos == dot ? std::string()
+                                               : CleanForAlias( name.substr( dot + 1 ) ).substr( 0, ExtensionWidth );
     if ( base.empty() )
         base.push_back( '_' );
     std::string tail( 1, '~' );

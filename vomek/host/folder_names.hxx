@@ -21,10 +21,10 @@
 struct FolderEntry
 {
     std::string hostName;
-    std::string shortName;       // 8.3, upper case
-    std::string fields;          // the 11 characters DOS patterns match (ToPatternFields)
-    size_t nextSameFold = 0;     // the next entry whose host name differs only in case, or NoEntry
-    unsigned char type = 0;      // the kind of entry the listing gave (DT_REG, DT_DIR, DT_LNK, ...)
+    std::string shortName;   // 8.3, upper case
+    std::string fields;      // the 11 characters DOS patterns match (ToPatternFields)
+    size_t nextSameFold = 0; // the next entry whose host name differs only in case, or NoEntry
+    unsigned char type = 0;  // the kind of entry the listing gave (DT_REG, DT_DIR, DT_LNK, ...)
 
     // A plain entry is known not to be a link; for it the listing tells whether it is a folder.
     bool IsPlain() const;
@@ -48,7 +48,7 @@ public:
 
     // False for a folder that may be entered but not listed: its names are then not known.
     bool Listable() const { return listable; }
-    const std::vector<FolderEntry> & Entries() const { return entries; }   // sorted by host name
+    const std::vector<FolderEntry> & Entries() const { return entries; } // sorted by host name
     // Index into Entries(), or NoEntry.
     size_t ByHostName( const std::string & hostName ) const { return Find( byHost, hostName ); }
     size_t ByShortName( const std::string & upperName ) const { return Find( byShort, upperName ); }
@@ -60,8 +60,8 @@ private:
     void List( const std::string & folder, const struct stat & st );
     void GiveShortNames();
 
-    bool current = false;   // false until listed, and once vomek changed the folder
-    bool trusted = false;   // the folder's change time was a whole step old at the listing
+    bool current = false; // false until listed, and once vomek changed the folder
+    bool trusted = false; // the folder's change time was a whole step old at the listing
     bool listable = false;
     // The folder as listed: a different folder, or a later change time, means a new listing.
     dev_t device = 0;

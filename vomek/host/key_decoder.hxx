@@ -20,17 +20,17 @@ constexpr uint16_t CtrlPressed = RightCtrlPressed | LeftCtrlPressed;
 struct HostKeyEvent
 {
     bool keyDown = true;
-    uint8_t scancode = 0;           // PC set-1 scan code
-    uint8_t character = 0;          // code page 437, 0 for keys without one
-    uint16_t controlKeyState = 0;   // the bits above
+    uint8_t scancode = 0;         // PC set-1 scan code
+    uint8_t character = 0;        // code page 437, 0 for keys without one
+    uint16_t controlKeyState = 0; // the bits above
 
     bool operator==( const HostKeyEvent & ) const = default;
 };
 
 struct DecodedInput
 {
-    size_t consumed = 0;              // 0: the bytes may begin a longer sequence, wait for more
-    std::optional<HostKeyEvent> key;  // empty for sequences that are no key (mouse, replies ...)
+    size_t consumed = 0;             // 0: the bytes may begin a longer sequence, wait for more
+    std::optional<HostKeyEvent> key; // empty for sequences that are no key (mouse, replies ...)
 };
 
 // Decodes the first key in bytes[0, length). With noMoreComing (the short wait after the last

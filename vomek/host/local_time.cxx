@@ -9,9 +9,10 @@ HostLocalTime GetHostLocalTime()
     auto now = std::chrono::system_clock::now();
     time_t seconds = std::chrono::system_clock::to_time_t( now );
     auto ms = std::chrono::duration_cast<std::chrono::milliseconds>( now.time_since_epoch() ).count() % 1000;
-    struct tm local {};
+    struct tm local
+    {};
     localtime_r( &seconds, &local );
-    return { local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min,
+    return { local.tm_year + 1900,         local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min,
              std::min( local.tm_sec, 59 ), (int) ms };
 }
 
@@ -21,6 +22,6 @@ uint8_t DayOfWeek( int year, int month, int day )
     int y = year + 4800 - a;
     int m = month + 12 * a - 3;
     long jdn = day + ( 153 * m + 2 ) / 5 + 365L * y + y / 4 - y / 100 + y / 400 - 32045;
-    int v = (int) ( jdn % 7 );   // 0 = Monday
+    int v = (int) ( jdn % 7 ); // 0 = Monday
     return (uint8_t) ( 6 == v ? 0 : v + 1 );
 }

@@ -5,7 +5,7 @@
 
 struct HostLocalTime
 {
-    int year, month, day;              // month 1-12
+    int year, month, day; // month 1-12
     int hour, minute, second, millisecond;
 };
 

@@ -13,7 +13,7 @@ class ConsoleConfiguration
 {
 public:
     ConsoleConfiguration();
-    ~ConsoleConfiguration();   // puts back whatever is still changed
+    ~ConsoleConfiguration(); // puts back whatever is still changed
     ConsoleConfiguration( const ConsoleConfiguration & ) = delete;
     ConsoleConfiguration & operator=( const ConsoleConfiguration & ) = delete;
 
@@ -36,7 +36,7 @@ public:
 
 private:
     std::unique_ptr<termios> oldInputConsoleMode;
-    int keyFd = -1;   // the terminal whose input mode was changed
+    int keyFd = -1; // the terminal whose input mode was changed
     bool inputEstablished = false;
     bool outputEstablished = false;
 };

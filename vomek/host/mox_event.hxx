@@ -25,8 +25,8 @@ public:
     {
         std::unique_lock<std::mutex> lock( mtx );
         if ( Infinite == timeout_ms )
-            cv.wait( lock, [this] { return signalled; } );
-        else if ( !cv.wait_for( lock, std::chrono::milliseconds( timeout_ms ), [this] { return signalled; } ) )
+            cv.wait( lock, [ this ] { return signalled; } );
+        else if ( !cv.wait_for( lock, std::chrono::milliseconds( timeout_ms ), [ this ] { return signalled; } ) )
             return false;
         signalled = false;
         return true;

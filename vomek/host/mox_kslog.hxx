@@ -6,7 +6,12 @@
 #include <cstdint>
 #include <vector>
 
-enum KeystrokeMode : uint8_t { ksm_None = 0, ksm_Write = 1, ksm_Read = 2 };
+enum KeystrokeMode : uint8_t
+{
+    ksm_None = 0,
+    ksm_Write = 1,
+    ksm_Read = 2
+};
 
 class CKeyStrokes
 {
@@ -19,12 +24,12 @@ public:
     size_t Count() const { return keys.size(); }
     uint16_t Peek() const { return keys.empty() ? 0 : keys.front(); }
     void ConsumeNext();
-    void Append( uint16_t key );   // records when in write mode
-    void Restore();                // loads kslog.txt
-    void Persist();                // writes kslog.txt when recording
+    void Append( uint16_t key ); // records when in write mode
+    void Restore();              // loads kslog.txt
+    void Persist();              // writes kslog.txt when recording
 
 private:
-    std::vector<uint16_t> keys;    // (scan << 8) | character, oldest first
+    std::vector<uint16_t> keys; // (scan << 8) | character, oldest first
     KeystrokeMode ksmode = ksm_None;
     bool persisted = false;
 };

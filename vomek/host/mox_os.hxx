@@ -24,4 +24,3 @@ bool HostWaitReadable( int fd, int timeout_ms );
 std::string HostFullPath( const std::string & path );
 bool HostIsFolder( const std::string & path );
 bool HostIsFile( const std::string & path );
-

@@ -11,8 +11,7 @@ class CSimpleThread
 public:
     using ThreadProc = void ( * )( CHostEvent * stop );
 
-    explicit CSimpleThread( ThreadProc proc )
-        : heventStop( std::make_unique<CHostEvent>() ), hthread( proc, heventStop.get() ) {}
+    explicit CSimpleThread( ThreadProc proc ) : heventStop( std::make_unique<CHostEvent>() ), hthread( proc, heventStop.get() ) {}
     ~CSimpleThread()
     {
         if ( hthread.joinable() )

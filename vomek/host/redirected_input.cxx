@@ -13,9 +13,9 @@
 
 namespace
 {
-std::mutex & s_mutex = *new std::mutex;   // never destroyed: the peek thread may still ask
+std::mutex & s_mutex = *new std::mutex; // never destroyed: the peek thread may still ask
 
-int s_lookahead = -1;   // the byte read ahead, or -1
+int s_lookahead = -1; // the byte read ahead, or -1
 bool s_atEof = false;
 bool s_lastWasCarriageReturn = false;
 
@@ -23,9 +23,9 @@ bool s_lastWasCarriageReturn = false;
 // back to the start of the line its block cut): the latest bytes handed out are kept so that
 // they can be handed out again.
 constexpr size_t RereadableBytes = 64 * 1024;
-std::string s_recent;      // the latest bytes handed out, oldest first
-size_t s_reread = 0;       // how many of the last bytes of s_recent are to be handed out again
-int64_t s_position = 0;    // bytes handed out so far, less those moved back over
+std::string s_recent;   // the latest bytes handed out, oldest first
+size_t s_reread = 0;    // how many of the last bytes of s_recent are to be handed out again
+int64_t s_position = 0; // bytes handed out so far, less those moved back over
 
 ssize_t ReadStdin( uint8_t * out, size_t max )
 {
@@ -47,7 +47,7 @@ bool AvailableLocked()
     if ( 1 == ReadStdin( &byte, 1 ) )
         s_lookahead = byte;
     else
-        s_atEof = true;   // end of file, or an error that makes the rest unreadable
+        s_atEof = true; // end of file, or an error that makes the rest unreadable
     return s_lookahead >= 0;
 }
 

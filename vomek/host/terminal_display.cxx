@@ -45,7 +45,8 @@ public:
             return;
         depth = ColourDepthFromEnvironment( getenv( "COLORTERM" ) );
         MeasureTerminal();
-        struct sigaction action {};
+        struct sigaction action
+        {};
         action.sa_handler = NoteResize;
         sigemptyset( &action.sa_mask );
         action.sa_flags = SA_RESTART;
@@ -100,7 +101,7 @@ public:
             return false;
         s_resized = 0;
         MeasureTerminal();
-        WriteAll( ClearScreenSequence );   // a resized terminal may keep stray parts of old rows
+        WriteAll( ClearScreenSequence ); // a resized terminal may keep stray parts of old rows
         return true;
     }
 
@@ -126,8 +127,9 @@ private:
     std::string RenderLastContent() const
     {
         int last = shownRows - 1;
-        while ( last >= 0 && std::all_of( std::begin( shown[ last ] ), std::end( shown[ last ] ),
-                                          []( const DisplayCell & c ) { return u' ' == c.glyph && 0 == ( c.attribute & 0x70 ); } ) )
+        while ( last >= 0 && std::all_of( std::begin( shown[ last ] ), std::end( shown[ last ] ), []( const DisplayCell & c ) {
+                    return u' ' == c.glyph && 0 == ( c.attribute & 0x70 );
+                } ) )
             last--;
         std::string out;
         for ( int row = 0; row <= last; row++ )

@@ -8,8 +8,8 @@ constexpr int DisplayColumns = 80;
 
 struct DisplayCell
 {
-    char16_t glyph;      // what the character byte shows as
-    uint8_t attribute;   // bits 0-3 foreground colour, bits 4-7 background colour
+    char16_t glyph;    // what the character byte shows as
+    uint8_t attribute; // bits 0-3 foreground colour, bits 4-7 background colour
 };
 
 class TerminalDisplay

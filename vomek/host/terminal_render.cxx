@@ -7,10 +7,9 @@
 #include <cstring>
 
 const Rgb PcPalette[ 16 ] = {
-    { 0, 0, 0 },       { 0, 0, 128 },     { 0, 128, 0 },     { 0, 128, 128 },
-    { 128, 0, 0 },     { 128, 0, 128 },   { 128, 128, 0 },   { 192, 192, 192 },
-    { 128, 128, 128 }, { 0, 0, 255 },     { 0, 255, 0 },     { 0, 255, 255 },
-    { 255, 0, 0 },     { 255, 0, 255 },   { 255, 255, 0 },   { 255, 255, 255 },
+    { 0, 0, 0 },     { 0, 0, 128 },     { 0, 128, 0 },     { 0, 128, 128 },   { 128, 0, 0 }, { 128, 0, 128 },
+    { 128, 128, 0 }, { 192, 192, 192 }, { 128, 128, 128 }, { 0, 0, 255 },     { 0, 255, 0 }, { 0, 255, 255 },
+    { 255, 0, 0 },   { 255, 0, 255 },   { 255, 255, 0 },   { 255, 255, 255 },
 };
 
 ColourDepth ColourDepthFromEnvironment( const char * colorterm )
@@ -23,10 +22,7 @@ ColourDepth ColourDepthFromEnvironment( const char * colorterm )
 namespace
 {
 // PC colour bits are blue 1, green 2, red 4; ANSI numbers them red 1, green 2, blue 4.
-int AnsiColour( int pcColour )
-{
-    return ( ( pcColour & 1 ) << 2 ) | ( pcColour & 2 ) | ( ( pcColour & 4 ) >> 2 );
-}
+int AnsiColour( int pcColour ) { return ( ( pcColour & 1 ) << 2 ) | ( pcColour & 2 ) | ( ( pcColour & 4 ) >> 2 ); }
 
 std::string SixteenColourEscape( int foreground, int background )
 {

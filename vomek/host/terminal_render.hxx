@@ -8,8 +8,8 @@
 
 enum class ColourDepth : uint8_t
 {
-    TrueColour,   // 24-bit SGR 38;2 / 48;2 with the PC palette
-    Sixteen,      // the 8 ANSI colours and their bright forms
+    TrueColour, // 24-bit SGR 38;2 / 48;2 with the PC palette
+    Sixteen,    // the 8 ANSI colours and their bright forms
 };
 
 struct Rgb

@@ -6,8 +6,8 @@
 
 namespace
 {
-constexpr uint16_t BootSectorParagraphs = 4096;   // 64 KB
-constexpr uint16_t BootSegment = 0x07c0;          // where a BIOS puts the boot sector
+constexpr uint16_t BootSectorParagraphs = 4096; // 64 KB
+constexpr uint16_t BootSegment = 0x07c0;        // where a BIOS puts the boot sector
 constexpr uint64_t BootSectorBytes = 512;
 } // namespace
 

@@ -6,8 +6,8 @@
 #pragma pack( push, 1 )
 struct DOSPSP
 {
-    uint16_t int20Code;               // CD 20: a final RET through 0000h ends the program
-    uint16_t topOfMemory;             // paragraph just past the program's block
+    uint16_t int20Code;   // CD 20: a final RET through 0000h ends the program
+    uint16_t topOfMemory; // paragraph just past the program's block
     uint8_t reserved;
     uint8_t dispatcherCPM;
     uint16_t comAvailable;
@@ -25,7 +25,7 @@ struct DOSPSP
     uint16_t parentAX, parentBX, parentCX, parentDX, parentDI, parentSI, parentES, parentDS, parentBP;
     uint8_t reserved2[ 2 ];
     uint8_t dispatcher[ 3 ];
-    uint8_t builtInClosed;            // bit n: built-in handle n was closed by the program
+    uint8_t builtInClosed; // bit n: built-in handle n was closed by the program
     uint8_t reserved3[ 8 ];
     uint8_t firstFCB[ 16 ];
     uint8_t secondFCB[ 16 ];
@@ -67,7 +67,7 @@ static_assert( sizeof( ExeHeader ) == 28 );
 static_assert( sizeof( ExeRelocation ) == 4 );
 
 // Offsets of PSP fields that other parts address directly.
-constexpr uint16_t PSPOffsetCommandTail = 0x80;   // also the default disk transfer address
+constexpr uint16_t PSPOffsetCommandTail = 0x80; // also the default disk transfer address
 
 // A .COM image and its PSP share one 64 KB segment, less room for the stack's first word.
 constexpr uint32_t MaxComFileBytes = 0xff00;

@@ -18,7 +18,7 @@
 namespace
 {
 constexpr size_t EnvironmentSlack = 512;
-constexpr size_t DefaultStringsBytes = 38;      // COMSPEC=COMMAND.COM and BFLAGS=-kzr -mMox with terminators
+constexpr size_t DefaultStringsBytes = 38; // COMSPEC=COMMAND.COM and BFLAGS=-kzr -mMox with terminators
 
 // Sets one NAME=value string in a list of zero-terminated strings: an existing string of the
 // same name is replaced where it stands, so no name appears twice and programs that take the
@@ -92,7 +92,7 @@ void SquashDOSFullPathToRoot( char * fullPath )
         std::string dos = std::string( 1, drive ) + ":\\";
         for ( const char * p = fullPath + rootLength; *p; p++ )
             dos += '/' == *p ? '\\' : (char) toupper( (unsigned char) *p );
-        snprintf( fullPath, HostPathLimit, "%s", dos.c_str() );   // never longer than the host path
+        snprintf( fullPath, HostPathLimit, "%s", dos.c_str() ); // never longer than the host path
     }
     tracer.Trace( "  squash ending with '%s'\n", fullPath );
 }
@@ -123,7 +123,7 @@ uint16_t AllocateEnvironment( uint16_t segStartingEnv, const char * pathToExecut
         AddCommandLineStrings( strings, pcmdLineEnv );
 
     std::string block = strings;
-    block += '\0';   // the empty string that ends the list
+    block += '\0'; // the empty string that ends the list
     block += '\x01';
     block += '\0';
     block += std::string( fullPath ) + '\0';

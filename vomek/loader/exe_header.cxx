@@ -11,7 +11,11 @@ constexpr uint16_t MaxDosRelocTableOffset = 100;
 
 void TraceExeHeader( const ExeHeader & head )
 {
-    struct Field { const char * label; uint16_t value; };
+    struct Field
+    {
+        const char * label;
+        uint16_t value;
+    };
     const Field fields[] = {
         { "signature:", head.signature },
         { "bytes in last block:", head.bytes_in_last_block },
@@ -66,7 +70,8 @@ ExeImageLayout ExeImageFromHeader( const ExeHeader & head )
 bool ReadExeRelocations( ExecutableFile & file, const ExeHeader & head, std::vector<ExeRelocation> & relocations )
 {
     relocations.resize( head.num_relocs );
-    if ( head.num_relocs && !file.ReadAt( head.reloc_table_offset, relocations.data(), relocations.size() * sizeof( ExeRelocation ) ) )
+    if ( head.num_relocs &&
+         !file.ReadAt( head.reloc_table_offset, relocations.data(), relocations.size() * sizeof( ExeRelocation ) ) )
     {
         tracer.Trace( "  can't read input exe file '%s' relocation data, error %d\n", file.Name(), file.ReadError() );
         return false;

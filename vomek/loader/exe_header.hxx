@@ -13,8 +13,8 @@ bool ReadExeHeader( ExecutableFile & file, ExeHeader & head );
 
 struct ExeImageLayout
 {
-    int64_t codeStart;   // file offset of the load image
-    int64_t fileImage;   // bytes of the file the header claims, header included
+    int64_t codeStart; // file offset of the load image
+    int64_t fileImage; // bytes of the file the header claims, header included
 };
 
 ExeImageLayout ExeImageFromHeader( const ExeHeader & head );

@@ -16,7 +16,7 @@ public:
     ExecutableFile & operator=( const ExecutableFile & ) = delete;
 
     bool IsOpen() const { return nullptr != fp; }
-    const char * Name() const { return name.c_str(); }   // as the loader was given it, for messages
+    const char * Name() const { return name.c_str(); } // as the loader was given it, for messages
     int OpenError() const { return openError; }
     uint64_t Size() const { return size; }
 

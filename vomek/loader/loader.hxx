@@ -6,13 +6,13 @@
 
 #include <cstdint>
 
-extern bool g_IsIntelC45App;   // no timer interrupts for these programs
+extern bool g_IsIntelC45App; // no timer interrupts for these programs
 
 // Why the last LoadBinary that failed did.
 enum class LoadFailure : uint8_t
 {
-    Unloadable,           // no such file, not a program, unreadable
-    InsufficientMemory,   // the program does not fit in DOS memory
+    Unloadable,         // no such file, not a program, unreadable
+    InsufficientMemory, // the program does not fit in DOS memory
 };
 extern LoadFailure g_lastLoadFailure;
 
@@ -23,9 +23,8 @@ uint16_t AllocateEnvironment( uint16_t segStartingEnv, const char * pathToExecut
 // Loads a .COM, MZ .EXE or (bootSectorLoad) boot sector image; returns the PSP segment or 0.
 // With setupRegs the CPU is made ready to run it; otherwise the start registers go through the
 // four pointers. The disk transfer address is the caller's to set (DOS's, above the loader).
-uint16_t LoadBinary( const char * acApp, const char * acAppArgs, uint8_t lenAppArgs, uint16_t segEnvironment,
-                     bool setupRegs, uint16_t * reg_ss, uint16_t * reg_sp, uint16_t * reg_cs, uint16_t * reg_ip,
-                     bool bootSectorLoad );
+uint16_t LoadBinary( const char * acApp, const char * acAppArgs, uint8_t lenAppArgs, uint16_t segEnvironment, bool setupRegs,
+                     uint16_t * reg_ss, uint16_t * reg_sp, uint16_t * reg_cs, uint16_t * reg_ip, bool bootSectorLoad );
 
 // A 512-byte boot sector at 07C0:0000; returns the segment of its 64 KB block, or 0.
 uint16_t LoadAsBootSector( const char * acApp, const char * acAppArgs, uint8_t lenAppArgs, uint16_t segEnvironment );
@@ -46,7 +45,7 @@ void SquashDOSFullPathToRoot( char * fullPath );
 // Finds a program for exec: as named, with .COM or .EXE appended, or along the PATH of the
 // current environment, whose entries are DOS paths that dosToHostPath turns into host paths.
 // On success pc (HostPathLimit bytes) holds the host path found.
-using DosPathTranslator = const char * ( * )( const char * dosPath );
+using DosPathTranslator = const char * (*) ( const char * dosPath );
 bool FindCommandInPath( char * pc, DosPathTranslator dosToHostPath );
 
 // Programs built with Intel C 4.5 end in a telltale string and can't take timer interrupts.

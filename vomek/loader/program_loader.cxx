@@ -68,9 +68,8 @@ uint16_t LackOfMemory()
 }
 
 // A .COM program gets all free memory: its stack starts at the top of its 64 KB segment.
-uint16_t LoadCom( ExecutableFile & file, const char * acApp, const char * acAppArgs, uint8_t lenAppArgs,
-                  uint16_t segEnvironment, bool setupRegs, uint16_t * reg_ss, uint16_t * reg_sp, uint16_t * reg_cs,
-                  uint16_t * reg_ip )
+uint16_t LoadCom( ExecutableFile & file, const char * acApp, const char * acAppArgs, uint8_t lenAppArgs, uint16_t segEnvironment,
+                  bool setupRegs, uint16_t * reg_ss, uint16_t * reg_sp, uint16_t * reg_cs, uint16_t * reg_ip )
 {
     uint16_t largest = 0;
     AllocateMemory( 0xffff, largest );
@@ -92,7 +91,7 @@ uint16_t LoadCom( ExecutableFile & file, const char * acApp, const char * acAppA
     }
     if ( !ReadComImage( file, i8086::flat_address( psp, 0x100 ) ) )
         return Abandon( psp );
-    i8086::setmword( psp, 0xfffe, 0 );   // a final RET reaches the INT 20h at PSP:0000
+    i8086::setmword( psp, 0xfffe, 0 ); // a final RET reaches the INT 20h at PSP:0000
 
     StartRegisters start { psp, 0xfffe, psp, 0x100 };
     if ( setupRegs )
@@ -122,8 +121,9 @@ int64_t ExeImageSize( const ExeImageLayout & layout, const ExecutableFile & file
         if ( difference < 512 )
         {
             imageSize = fileSize - layout.codeStart;
-            tracer.Trace( "  extending load image for an app for compatibility. file_size %lld, difference = %lld, imageSize %lld\n",
-                          (long long) fileSize, (long long) difference, (long long) imageSize );
+            tracer.Trace(
+                "  extending load image for an app for compatibility. file_size %lld, difference = %lld, imageSize %lld\n",
+                (long long) fileSize, (long long) difference, (long long) imageSize );
         }
         else
             tracer.Trace( "  the exe file size is really big for some reason; ignoring\n" );
@@ -191,9 +191,8 @@ bool RelocationsInsideBlock( const std::vector<ExeRelocation> & relocations, uin
     return true;
 }
 
-uint16_t LoadExe( ExecutableFile & file, const char * acApp, const char * acAppArgs, uint8_t lenAppArgs,
-                  uint16_t segEnvironment, bool setupRegs, uint16_t * reg_ss, uint16_t * reg_sp, uint16_t * reg_cs,
-                  uint16_t * reg_ip )
+uint16_t LoadExe( ExecutableFile & file, const char * acApp, const char * acAppArgs, uint8_t lenAppArgs, uint16_t segEnvironment,
+                  bool setupRegs, uint16_t * reg_ss, uint16_t * reg_sp, uint16_t * reg_cs, uint16_t * reg_ip )
 {
     g_IsIntelC45App = CheckForIntelC45App( acApp );
     tracer.Trace( "  is this probably an Intel C 4.5 app? %s\n", g_IsIntelC45App ? "yes" : "no" );
@@ -257,16 +256,15 @@ uint16_t LoadExe( ExecutableFile & file, const char * acApp, const char * acAppA
     else
     {
         StoreStart( start, reg_ss, reg_sp, reg_cs, reg_ip );
-        tracer.Trace( "  loaded %s suspended (mode 1), cs %04x, ip %04x, ss %04x, sp %04x\n", acApp, start.cs, start.ip,
-                      start.ss, start.sp );
+        tracer.Trace( "  loaded %s suspended (mode 1), cs %04x, ip %04x, ss %04x, sp %04x\n", acApp, start.cs, start.ip, start.ss,
+                      start.sp );
     }
     return psp;
 }
 } // namespace
 
-uint16_t LoadBinary( const char * acApp, const char * acAppArgs, uint8_t lenAppArgs, uint16_t segEnvironment,
-                     bool setupRegs, uint16_t * reg_ss, uint16_t * reg_sp, uint16_t * reg_cs, uint16_t * reg_ip,
-                     bool bootSectorLoad )
+uint16_t LoadBinary( const char * acApp, const char * acAppArgs, uint8_t lenAppArgs, uint16_t segEnvironment, bool setupRegs,
+                     uint16_t * reg_ss, uint16_t * reg_sp, uint16_t * reg_cs, uint16_t * reg_ip, bool bootSectorLoad )
 {
     g_lastLoadFailure = LoadFailure::Unloadable;
     if ( bootSectorLoad )
@@ -288,5 +286,5 @@ bool CheckForIntelC45App( const char * file )
     ExecutableFile exe( file );
     char tail[ 8 ];
     return exe.IsOpen() && exe.Size() > 1000 && exe.ReadAt( exe.Size() - 16, tail, sizeof tail ) &&
-           0 == memcmp( tail, " instruc", sizeof tail );
+        0 == memcmp( tail, " instruc", sizeof tail );
 }

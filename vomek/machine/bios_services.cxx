@@ -37,10 +37,11 @@ constexpr uint64_t TicksPerThousandSeconds = 18206;
 void debug_interrupt_return( uint8_t interrupt )
 {
     cpu.iret();
-    tracer.Trace( "    interrupt %02x returns to %04x:%04x, as DOS's default handler does\n", interrupt, cpu.get_cs(), cpu.get_ip() );
+    tracer.Trace( "    interrupt %02x returns to %04x:%04x, as DOS's default handler does\n", interrupt, cpu.get_cs(),
+                  cpu.get_ip() );
 }
 
-void bios_equipment() { cpu.set_ax( 0x002c ); }   // 80x25 colour, whatever 0040:0010 says
+void bios_equipment() { cpu.set_ax( 0x002c ); } // 80x25 colour, whatever 0040:0010 says
 
 void bios_memory_size() { cpu.set_ax( 640 ); }
 

@@ -13,14 +13,11 @@
 #include "frontend/globals.hxx"
 #include "host/moxtrace.hxx"
 #include "machine/bios_services.hxx"
-#include "routines/console_break.hxx"
 #include "machine/interrupt_names.hxx"
 #include "machine/interrupt_usage.hxx"
+#include "routines/console_break.hxx"
 
-bool InterruptHookedByApp( uint8_t n )
-{
-    return i8086::mword( 0, (uint16_t) ( n * 4 + 2 ) ) != InterruptRoutineSegment;
-}
+bool InterruptHookedByApp( uint8_t n ) { return i8086::mword( 0, (uint16_t) ( n * 4 + 2 ) ) != InterruptRoutineSegment; }
 
 namespace
 {
@@ -28,7 +25,7 @@ namespace
 bool KeepsKeyboardPollState( uint8_t interrupt, uint8_t ah )
 {
     return ( 0x16 == interrupt && ( 0x01 == ah || 0x02 == ah || 0x11 == ah ) ) || 0x28 == interrupt ||
-           ( 0x21 == interrupt && ( 0x0b == ah || ( 0x06 == ah && 0xff == cpu.dl() ) ) );
+        ( 0x21 == interrupt && ( 0x0b == ah || ( 0x06 == ah && 0xff == cpu.dl() ) ) );
 }
 
 // Tested here: the call's many arguments cost more than the trace's own test.
@@ -52,7 +49,7 @@ void i8086_invoke_syscall( uint8_t interrupt )
     TrackInterruptsCalled( interrupt, ah, ah_used );
     NoteInterruptCaller();
 
-    cpu.set_interrupt( true );   // host services run with interrupts enabled
+    cpu.set_interrupt( true ); // host services run with interrupts enabled
     if ( !KeepsKeyboardPollState( interrupt, ah ) )
         g_int16_1_loop = false;
 
@@ -83,9 +80,9 @@ void i8086_invoke_syscall( uint8_t interrupt )
         case 0x23: dos_control_c(); break;
         case 0x24: dos_critical_error();
         case 0x28: dos_idle(); break;
-        case 0x2a: cpu.set_ah( 0 ); break;   // no network
+        case 0x2a: cpu.set_ah( 0 ); break; // no network
         case 0x2f: dos_multiplex(); break;
-        case 0x33: cpu.set_ax( 0 ); break;   // no mouse
+        case 0x33: cpu.set_ax( 0 ); break; // no mouse
         default: trace_unhandled_interrupt( interrupt ); break;
     }
 }
@@ -103,7 +100,7 @@ void i8086_invoke_halt()
         if ( !timerHooked )
             EndRunIfNoKeyCanCome();
         tracer.Trace( "  hlt at %04x:%04x waits for an interrupt\n", cpu.get_cs(), cpu.get_ip() );
-        cpu.set_ip( (uint16_t) ( cpu.get_ip() + 1 ) );   // the interrupt returns past the HLT
+        cpu.set_ip( (uint16_t) ( cpu.get_ip() + 1 ) ); // the interrupt returns past the HLT
         g_waitingInHlt = true;
         return;
     }

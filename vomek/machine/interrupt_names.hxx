@@ -6,13 +6,13 @@
 
 struct IntInfo
 {
-    uint8_t i;          // interrupt
-    uint8_t c;          // AH (unused in interrupt_list_no_ah)
+    uint8_t i; // interrupt
+    uint8_t c; // AH (unused in interrupt_list_no_ah)
     const char * name;
 };
 
-extern const IntInfo interrupt_list[ 121 ];         // keyed by interrupt and AH, in key order
-extern const IntInfo interrupt_list_no_ah[ 37 ];    // keyed by interrupt alone, in key order
+extern const IntInfo interrupt_list[ 121 ];      // keyed by interrupt and AH, in key order
+extern const IntInfo interrupt_list_no_ah[ 37 ]; // keyed by interrupt alone, in key order
 
 // The interrupt_list row for (i, c), or null.
 const IntInfo * FindInterruptWithAH( uint8_t i, uint8_t c );

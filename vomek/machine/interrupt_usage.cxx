@@ -10,19 +10,15 @@ std::vector<IntCalled> g_InterruptsCalled;
 
 void TrackInterruptsCalled( uint8_t interrupt_num, uint8_t ah, bool ah_used )
 {
-    auto entry = std::find_if( g_InterruptsCalled.begin(), g_InterruptsCalled.end(), [ & ]( const IntCalled & e ) {
-        return e.i == interrupt_num && ( !ah_used || e.c == ah );
-    } );
+    auto entry = std::find_if( g_InterruptsCalled.begin(), g_InterruptsCalled.end(),
+                               [ & ]( const IntCalled & e ) { return e.i == interrupt_num && ( !ah_used || e.c == ah ); } );
     if ( entry != g_InterruptsCalled.end() )
         entry->calls++;
     else
         g_InterruptsCalled.push_back( { interrupt_num, ah_used ? (uint16_t) ah : (uint16_t) 0xffff, 1 } );
 }
 
-bool compare_int_entries( const IntCalled & a, const IntCalled & b )
-{
-    return a.i != b.i ? a.i < b.i : a.c < b.c;
-}
+bool compare_int_entries( const IntCalled & a, const IntCalled & b ) { return a.i != b.i ? a.i < b.i : a.c < b.c; }
 
 void TraceInterruptUsage()
 {

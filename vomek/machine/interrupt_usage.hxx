@@ -6,8 +6,8 @@
 
 struct IntCalled
 {
-    uint8_t i;        // interrupt
-    uint16_t c;       // AH, or FFFFh for interrupts counted without AH
+    uint8_t i;  // interrupt
+    uint16_t c; // AH, or FFFFh for interrupts counted without AH
     uint32_t calls;
 };
 

@@ -13,18 +13,25 @@ void SetWord( uint16_t segment, uint16_t offset, uint16_t value ) { store16( i80
 
 void InitializeBiosDataArea()
 {
-    struct WordField { uint16_t offset, value; };
+    struct WordField
+    {
+        uint16_t offset, value;
+    };
     static const WordField words[] = {
-        { BiosOffsetEquipment, 0x0021 },      { BiosOffsetMemorySizeKB, 640 },     { BiosOffsetKbdHead, 0x001e },
-        { BiosOffsetKbdTail, 0x001e },        { BiosOffsetScreenColumns, 80 },     { BiosOffsetVideoPageSize, 0x1000 },
-        { BiosOffsetCrtPort, 0x03d4 },        { BiosOffsetResetFlag, 0x1234 },     { BiosOffsetKbdBufferStart, 0x001e },
+        { BiosOffsetEquipment, 0x0021 },    { BiosOffsetMemorySizeKB, 640 }, { BiosOffsetKbdHead, 0x001e },
+        { BiosOffsetKbdTail, 0x001e },      { BiosOffsetScreenColumns, 80 }, { BiosOffsetVideoPageSize, 0x1000 },
+        { BiosOffsetCrtPort, 0x03d4 },      { BiosOffsetResetFlag, 0x1234 }, { BiosOffsetKbdBufferStart, 0x001e },
         { BiosOffsetKbdBufferEnd, 0x003e },
     };
-    struct ByteField { uint16_t offset; uint8_t value; };
+    struct ByteField
+    {
+        uint16_t offset;
+        uint8_t value;
+    };
     static const ByteField bytes[] = {
-        { BiosOffsetVideoMode, 3 },           { BiosOffsetCursorEndLine, 0x07 },    { BiosOffsetCursorStartLine, 0x06 },
-        { BiosOffsetActivePage, 0 },          { BiosOffsetModeSelect, 0x29 },       { BiosOffsetPalette, 0x30 },
-        { BiosOffsetScreenRowsMinusOne, 24 }, { BiosOffsetVideoOptions, 0x60 },     { BiosOffsetVideoSwitches, 0x09 },
+        { BiosOffsetVideoMode, 3 },           { BiosOffsetCursorEndLine, 0x07 },      { BiosOffsetCursorStartLine, 0x06 },
+        { BiosOffsetActivePage, 0 },          { BiosOffsetModeSelect, 0x29 },         { BiosOffsetPalette, 0x30 },
+        { BiosOffsetScreenRowsMinusOne, 24 }, { BiosOffsetVideoOptions, 0x60 },       { BiosOffsetVideoSwitches, 0x09 },
         { BiosOffsetVideoDisplayData, 0x51 }, { BiosOffsetDisplayCombination, 0x08 }, { BiosOffsetPendingScanCode, 0 },
     };
     for ( const WordField & f : words )
@@ -36,9 +43,9 @@ void InitializeBiosDataArea()
 void InitializeListOfLists()
 {
     SetByte( SegmentListOfLists, 0x000f, 0 );
-    SetWord( SegmentListOfLists, OffsetListOfLists + 4, OffsetDeviceControlBlock );   // far pointer 0050:00E0
+    SetWord( SegmentListOfLists, OffsetListOfLists + 4, OffsetDeviceControlBlock ); // far pointer 0050:00E0
     SetWord( SegmentListOfLists, OffsetListOfLists + 6, SegmentListOfLists );
-    SetWord( SegmentListOfLists, OffsetDeviceControlBlock, 0xffff );                   // end of the chain
+    SetWord( SegmentListOfLists, OffsetDeviceControlBlock, 0xffff ); // end of the chain
 }
 
 // The reset vector, the BIOS date and the model byte (FFh: an original PC) at the top of the ROM.
@@ -60,13 +67,13 @@ void InitializeInterruptStubs()
         SetWord( 0, (uint16_t) ( n * 4 + 2 ), InterruptRoutineSegment );
         if ( 0x08 == n )
         {
-            static const uint8_t timer[] = { 0xcd, 0x1c, 0xcf, 0xcf };   // INT 1Ch, IRET
+            static const uint8_t timer[] = { 0xcd, 0x1c, 0xcf, 0xcf }; // INT 1Ch, IRET
             memcpy( stub, timer, sizeof timer );
             offset += sizeof timer;
         }
         else if ( 0x1c == n )
         {
-            stub[ 0 ] = 0xcf;   // IRET
+            stub[ 0 ] = 0xcf; // IRET
             offset += 1;
         }
         else

@@ -50,7 +50,7 @@ void ValidateStateLooksOK()
     trace_all_allocations();
     cpu.trace_state();
     tracer.Trace( "vomekCodeLo %04x, vomekCodeHi %04x, curCode %04x\n", SystemCodeLowLinear, SystemCodeHighLinear, code );
-    fflush( stdout );   // what the program wrote comes before vomek's report
+    fflush( stdout ); // what the program wrote comes before vomek's report
     fprintf( stderr, "vomekCodeLo %04x, vomekCodeHi %04x, curCode %04x\n", SystemCodeLowLinear, SystemCodeHighLinear, code );
     const DOSPSP * psp = reinterpret_cast<const DOSPSP *>( i8086::flat_address( g_currentPSP, 0 ) );
     tracer.Trace( "g_currentPSP %04x, parent psp %04x\n", g_currentPSP, psp->segParent );

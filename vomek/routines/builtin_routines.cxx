@@ -47,6 +47,6 @@ bool CalledFromBuiltinRoutine()
 {
     uint16_t cs = cpu.get_cs();
     if ( InterruptRoutineSegment == cs )
-        cs = i8086::mword( cpu.get_ss(), (uint16_t) ( cpu.get_sp() + 2 ) );   // the stub's far return
+        cs = i8086::mword( cpu.get_ss(), (uint16_t) ( cpu.get_sp() + 2 ) ); // the stub's far return
     return cs >= MachineCodeSegment && cs < InterruptRoutineSegment;
 }

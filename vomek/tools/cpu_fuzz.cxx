@@ -16,8 +16,7 @@
 namespace
 {
 struct FatalStop
-{
-};
+{};
 
 constexpr size_t RegisterBytes = 13 * 2;
 constexpr size_t HeaderBytes = RegisterBytes + 2 + 1;
@@ -40,7 +39,7 @@ uint16_t i8086_invoke_in_word( uint16_t ) { return 0xFFFF; }
 void i8086_invoke_out_byte( uint16_t, uint8_t ) {}
 void i8086_invoke_out_word( uint16_t, uint16_t ) {}
 void i8086_invoke_halt() {}
-void i8086_hard_exit( const char * ) { throw FatalStop{}; }
+void i8086_hard_exit( const char * ) { throw FatalStop {}; }
 
 extern "C" int LLVMFuzzerTestOneInput( const uint8_t * data, size_t size )
 {
@@ -75,7 +74,6 @@ extern "C" int LLVMFuzzerTestOneInput( const uint8_t * data, size_t size )
         cpu.emulate( BudgetCycles );
     }
     catch ( const FatalStop & )
-    {
-    }
+    {}
     return 0;
 }

@@ -48,7 +48,11 @@ const FlagSwitch s_flagSwitches[] = {
     { "n", []( Settings & s ) { s.fifo = false; } },
     { "nochat", []( Settings & s ) { s.chatAllowed = false; } },
     { "nologo", []( Settings & s ) { s.noLogo = true; } },
-    { "nowin", []( Settings & s ) { s.noWindow = true; s.chatAllowed = false; } },
+    { "nowin",
+      []( Settings & s ) {
+          s.noWindow = true;
+          s.chatAllowed = false;
+      } },
     { "o", []( Settings & s ) { s.overwriteMode = 1; } },
     { "oo", []( Settings & s ) { s.secondZfin = true; } },
     { "os2", []( Settings & s ) { s.idleMethod = IdleMethod::Os2Wait; } },
@@ -277,7 +281,8 @@ bool ArgumentProcessor::processSwitch( const std::string & original )
     if ( StartsWith( s, "i" ) )
     {
         const std::uint64_t kb = ParseNumber( s.substr( 1 ) );
-        set.largestFileBytes = kb == 0 ? NoSizeLimit : static_cast<std::uint32_t>( std::min<std::uint64_t>( NoSizeLimit, kb * 1024 ) );
+        set.largestFileBytes = kb == 0 ? NoSizeLimit
+                                       : static_cast<std::uint32_t>( std::min<std::uint64_t>( NoSizeLimit, kb * 1024 ) );
         return true;
     }
     if ( StartsWith( s, "z" ) )

@@ -29,10 +29,7 @@ bool ExistsOrCreates( const std::string & name, bool & created )
 
 } // namespace
 
-bool HasWildcards( const std::string & name )
-{
-    return name.find_first_of( "?*" ) != std::string::npos;
-}
+bool HasWildcards( const std::string & name ) { return name.find_first_of( "?*" ) != std::string::npos; }
 
 bool IsValidLogName( const std::string & name )
 {

@@ -12,10 +12,7 @@ namespace {
 
 constexpr int PortErrorExitCode = 2;
 
-void DriverError( Console & console, const std::string & text )
-{
-    console.line( "<UART> Fehler: " + text );
-}
+void DriverError( Console & console, const std::string & text ) { console.line( "<UART> Fehler: " + text ); }
 
 void SleepTicks( TickClock & clock, std::uint32_t changes )
 {
@@ -23,8 +20,7 @@ void SleepTicks( TickClock & clock, std::uint32_t changes )
         clock.sleepTick();
 }
 
-int PortError( const TextPair & text, const Settings & settings, PosixSerialPort & port, TickClock & clock,
-               Console & console )
+int PortError( const TextPair & text, const Settings & settings, PosixSerialPort & port, TickClock & clock, Console & console )
 {
     console.white( std::string( Say( text ) ) + PortName( settings ) + "\a" );
     console.line();
@@ -85,9 +81,6 @@ int OpenLine( Settings & settings, PosixSerialPort & port, TickClock & clock, Co
     return 0;
 }
 
-void CloseLine( const Settings & settings, PosixSerialPort & port )
-{
-    port.close( settings.dropDtrOnExit );
-}
+void CloseLine( const Settings & settings, PosixSerialPort & port ) { port.close( settings.dropDtrOnExit ); }
 
 } // namespace vyk

@@ -19,8 +19,8 @@ struct ProtocolValues
     bool timeSync = false;
     std::uint32_t largestFileBytes = NoSizeLimit;
     bool secondZfin = false;
-    std::uint32_t largestBlock = 1024;   // 8192 with "-8" and always when receiving
-    std::uint32_t startBlock = 0;        // from "-8N"; 0: none
+    std::uint32_t largestBlock = 1024; // 8192 with "-8" and always when receiving
+    std::uint32_t startBlock = 0;      // from "-8N"; 0: none
     bool escapeAllControl = false;
 };
 

@@ -7,9 +7,22 @@
 
 namespace vyk {
 
-enum class Mode { None, Send, Receive };
+enum class Mode
+{
+    None,
+    Send,
+    Receive
+};
 
-enum class IdleMethod : std::uint8_t { None = 0, Os2Wait = 1, DosIdle = 2, Halt = 3, Multiplex = 4, DesqView = 10 };
+enum class IdleMethod : std::uint8_t
+{
+    None = 0,
+    Os2Wait = 1,
+    DosIdle = 2,
+    Halt = 3,
+    Multiplex = 4,
+    DesqView = 10
+};
 
 inline constexpr std::uint32_t NoTimeLimit = 0x7FFFFFFF;
 inline constexpr std::uint32_t NoSizeLimit = 0x7FFFFFFF;
@@ -18,9 +31,9 @@ struct Settings
 {
     Mode mode = Mode::None;
     int portNumber = 2;
-    std::uint16_t portAddress = 0;   // 0: the port's own table entry
+    std::uint16_t portAddress = 0; // 0: the port's own table entry
     std::uint8_t portIrq = 0;
-    std::uint32_t lineSpeed = 0;     // 0: keep the current speed
+    std::uint32_t lineSpeed = 0; // 0: keep the current speed
     bool ignoreCarrier = false;
     bool noCtsFlow = false;
     bool lowerRtsDuringDiskIo = false;
@@ -77,8 +90,8 @@ struct SendList
 
 struct ReceiveTarget
 {
-    std::string directory;   // empty: the current directory
-    std::string fileName;    // empty: names as the sender gives them
+    std::string directory; // empty: the current directory
+    std::string fileName;  // empty: names as the sender gives them
 };
 
 } // namespace vyk

@@ -32,8 +32,9 @@ std::uint32_t TimeLimitTicks( std::string_view value, std::uint32_t nowTicks )
         const std::size_t second = rest.find( ':' );
         const std::uint64_t h = std::min<std::uint64_t>( 23, ParseNumber( value.substr( 0, colon ) ) );
         const std::uint64_t m = std::min<std::uint64_t>( 59, ParseNumber( rest.substr( 0, second ) ) );
-        const std::uint64_t s =
-            second == std::string_view::npos ? 0 : std::min<std::uint64_t>( 59, ParseNumber( rest.substr( second + 1 ) ) );
+        const std::uint64_t s = second == std::string_view::npos
+            ? 0
+            : std::min<std::uint64_t>( 59, ParseNumber( rest.substr( second + 1 ) ) );
         const auto target = static_cast<std::uint64_t>( std::llround( ( h * 3600 + m * 60 + s ) * 18.2 ) );
         ticks = target > nowTicks ? target - nowTicks : target + TicksPerDay - nowTicks;
     }

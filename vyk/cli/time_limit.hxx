@@ -7,7 +7,7 @@
 namespace vyk {
 
 inline constexpr std::uint32_t TicksPerMinute = 1092;
-inline constexpr std::uint32_t MinimumLimitTicks = 2184;   // two minutes
+inline constexpr std::uint32_t MinimumLimitTicks = 2184; // two minutes
 inline constexpr std::uint32_t TicksPerDay = 1573043;
 
 // A decimal number; anything that is not one counts as 0. Large values saturate.

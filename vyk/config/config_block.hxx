@@ -16,7 +16,7 @@ struct ConfigBlock
 {
     char marker[ConfigMarkerLength];
     std::uint8_t reserved;
-    std::uint8_t language;        // nonzero: English, 0: German
+    std::uint8_t language; // nonzero: English, 0: German
     std::uint8_t colours[ColourCount];
 };
 

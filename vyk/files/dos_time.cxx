@@ -86,7 +86,8 @@ bool SetFileDosTime( const std::filesystem::path & path, const DosDateTime & t )
     if ( when == static_cast<std::time_t>( -1 ) )
         return false;
     std::error_code ec;
-    std::filesystem::last_write_time( path, std::chrono::file_clock::from_sys( std::chrono::system_clock::from_time_t( when ) ), ec );
+    std::filesystem::last_write_time( path, std::chrono::file_clock::from_sys( std::chrono::system_clock::from_time_t( when ) ),
+                                      ec );
     return !ec;
 }
 

@@ -11,7 +11,7 @@ namespace vyk {
 
 struct DosDateTime
 {
-    int year = 1980;   // 1970..2099
+    int year = 1980; // 1970..2099
     int month = 1;
     int day = 1;
     int hour = 0;

@@ -26,7 +26,7 @@ std::string Two( int value )
 std::string DateAndTime( const DosDateTime & t )
 {
     return Two( t.month ) + "-" + Two( t.day ) + "-" + Two( t.year % 100 ) + " " + Two( t.hour ) + ":" + Two( t.minute ) + ":" +
-           Two( t.second );
+        Two( t.second );
 }
 
 } // namespace

@@ -12,7 +12,7 @@ namespace vyk {
 struct LogEntry
 {
     char letter = 'Z';
-    std::string name;                    // as sent or as stored
+    std::string name; // as sent or as stored
     std::int64_t serialNumber = -1;
     std::uint32_t startPosition = 0;
     std::uint32_t bytesThisTransfer = 0;
@@ -21,8 +21,8 @@ struct LogEntry
     std::uint32_t errors = 0;
     std::uint32_t flowStops = 0;
     std::uint32_t blockSize = 0;
-    std::uint32_t seconds = 0;           // since the file's start
-    DosDateTime start;                   // date and time of the file's start
+    std::uint32_t seconds = 0; // since the file's start
+    DosDateTime start;         // date and time of the file's start
 };
 
 // Without "-\" every backslash of the name becomes "/".

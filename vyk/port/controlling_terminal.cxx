@@ -31,7 +31,7 @@ void Restore()
     if ( s_onScreen )
     {
         const ssize_t ignored = ::write( s_fd, LeaveScreen, std::strlen( LeaveScreen ) );
-        (void)ignored;
+        (void) ignored;
         s_onScreen = false;
     }
     tcsetattr( s_fd, TCSANOW, &s_saved );
@@ -71,7 +71,8 @@ std::optional<ControllingTerminal> ControllingTerminal::open()
     std::atexit( Restore );
     for ( int signal : Signals )
     {
-        struct sigaction action{};
+        struct sigaction action
+        {};
         action.sa_handler = RestoreOnSignal;
         sigemptyset( &action.sa_mask );
         sigaction( signal, &action, &s_previous[signal] );

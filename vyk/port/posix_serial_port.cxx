@@ -28,9 +28,8 @@ struct SpeedCode
 };
 
 constexpr SpeedCode s_speeds[] = {
-    { 300, B300 },     { 600, B600 },     { 1200, B1200 },     { 1800, B1800 },   { 2400, B2400 },
-    { 4800, B4800 },   { 9600, B9600 },   { 19200, B19200 },   { 38400, B38400 }, { 57600, B57600 },
-    { 115200, B115200 },
+    { 300, B300 },   { 600, B600 },     { 1200, B1200 },   { 1800, B1800 },   { 2400, B2400 },     { 4800, B4800 },
+    { 9600, B9600 }, { 19200, B19200 }, { 38400, B38400 }, { 57600, B57600 }, { 115200, B115200 },
 };
 
 // The terminal state to put back if the program is ended by a signal while a tty is raw.
@@ -128,7 +127,7 @@ void PosixSerialPort::adopt( int inFd, int outFd )
                 std::signal( sig, RestoreTerminalOnSignal );
             return true;
         }();
-        (void)s_handlersInstalled;
+        (void) s_handlersInstalled;
         termios raw = saved_->attributes;
         cfmakeraw( &raw );
         raw.c_cflag |= CLOCAL | CREAD;
@@ -308,7 +307,7 @@ bool PosixSerialPort::cts()
     // A socket reports itself writable only once its buffer is three quarters empty; asking how
     // much is queued lets the sender top it up instead of waking at every read of the peer.
     // (A local socket takes a whole output buffer at once while its queue is below that size.)
-    constexpr int RoomForTwoSubpackets = 2 * ( 2 * 8192 + 64 );   // largest, every byte escaped
+    constexpr int RoomForTwoSubpackets = 2 * ( 2 * 8192 + 64 ); // largest, every byte escaped
     if ( int queued = 0; socketSendBuffer_ > 0 && ioctl( outFd_, SIOCOUTQ, &queued ) == 0 )
         return hungUp_ || queued + RoomForTwoSubpackets <= socketSendBuffer_;
     pollfd p{ outFd_, POLLOUT, 0 };

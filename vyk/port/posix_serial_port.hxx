@@ -81,7 +81,7 @@ private:
     bool controllingTerminal_ = false;
     bool socketInput_ = false;
     bool streaming_ = false;   // the last read filled the whole buffer
-    int socketSendBuffer_ = 0;   // bytes; 0 when the output is not a socket
+    int socketSendBuffer_ = 0; // bytes; 0 when the output is not a socket
     std::unique_ptr<SavedState> saved_;
     std::chrono::steady_clock::time_point lastEmptyPeek_{};
 };

@@ -3,7 +3,11 @@
 
 namespace vyk {
 
-enum class TerminalStream { Output, Error };
+enum class TerminalStream
+{
+    Output,
+    Error
+};
 
 bool IsTerminal( TerminalStream stream );
 

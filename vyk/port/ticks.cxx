@@ -18,16 +18,14 @@ std::uint64_t TicksAt( std::chrono::steady_clock::time_point t )
 
 } // namespace
 
-std::uint32_t MonotonicTicks::now()
-{
-    return static_cast<std::uint32_t>( TicksAt( std::chrono::steady_clock::now() ) );
-}
+std::uint32_t MonotonicTicks::now() { return static_cast<std::uint32_t>( TicksAt( std::chrono::steady_clock::now() ) ); }
 
 void MonotonicTicks::sleepTick()
 {
     const std::uint64_t next = TicksAt( std::chrono::steady_clock::now() ) + 1;
-    const auto boundary = s_start + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                                        std::chrono::duration<double>( static_cast<double>( next ) / TicksPerSecond ) );
+    const auto boundary = s_start +
+        std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                              std::chrono::duration<double>( static_cast<double>( next ) / TicksPerSecond ) );
     std::this_thread::sleep_until( boundary + std::chrono::microseconds( 100 ) );
 }
 

@@ -48,9 +48,6 @@ private:
 };
 
 // Number of tick changes that make a pause of `ms` milliseconds (100 ms: 2, 1000 ms: 18).
-inline std::uint32_t PauseTicks( std::uint32_t ms )
-{
-    return static_cast<std::uint32_t>( ms / 54.9254 + 0.5 );
-}
+inline std::uint32_t PauseTicks( std::uint32_t ms ) { return static_cast<std::uint32_t>( ms / 54.9254 + 0.5 ); }
 
 } // namespace vyk

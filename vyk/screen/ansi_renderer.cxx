@@ -28,7 +28,8 @@ std::string AnsiRenderer::colour( std::uint8_t attribute ) const
     const int fg = attribute & 0x0F;
     const int bg = attribute >> 4;
     if ( depth_ == ColourDepth::TrueColour )
-        return "\x1b[0;38;2;" + Rgb( Palette[static_cast<std::size_t>( fg )] ) + ";48;2;" + Rgb( Palette[static_cast<std::size_t>( bg )] ) + "m";
+        return "\x1b[0;38;2;" + Rgb( Palette[static_cast<std::size_t>( fg )] ) + ";48;2;" +
+            Rgb( Palette[static_cast<std::size_t>( bg )] ) + "m";
     const int f = StandardIndex[static_cast<std::size_t>( fg & 7 )] + ( fg & 8 ? 90 : 30 );
     const int b = StandardIndex[static_cast<std::size_t>( bg & 7 )] + ( bg & 8 ? 100 : 40 );
     return "\x1b[0;" + std::to_string( f ) + ";" + std::to_string( b ) + "m";

@@ -9,7 +9,11 @@
 
 namespace vyk {
 
-enum class ColourDepth { Standard16, TrueColour };
+enum class ColourDepth
+{
+    Standard16,
+    TrueColour
+};
 
 class AnsiRenderer
 {

@@ -11,7 +11,7 @@ namespace vyk {
 struct Key
 {
     bool extended = false;
-    std::uint8_t code = 0;   // the character code of a plain key
+    std::uint8_t code = 0; // the character code of a plain key
     bool operator==( const Key & ) const = default;
 };
 

@@ -33,7 +33,6 @@ constexpr std::uint32_t ChatWaitSeconds = 15;
 constexpr std::uint32_t ChatExtendSeconds = 10;
 constexpr std::uint32_t ChatEndTicks = 35;
 
-
 std::string RightAligned( const std::string & text, std::size_t width )
 {
     return text.size() < width ? std::string( width - text.size(), ' ' ) + text : text;
@@ -49,7 +48,8 @@ std::uint32_t Rounded( double value ) { return static_cast<std::uint32_t>( std::
 
 } // namespace
 
-TransferStatus::TransferStatus( TickClock & clock, const StatusConfig & config, int & exitCode, TextScreen * screen, KeySource * keys )
+TransferStatus::TransferStatus( TickClock & clock, const StatusConfig & config, int & exitCode, TextScreen * screen,
+                                KeySource * keys )
     : clock_( clock ), config_( config ), exitCode_( exitCode ), screen_( screen ), keys_( keys ), batchMode_( config.batchMode )
 {
     if ( screen_ )
@@ -59,10 +59,7 @@ TransferStatus::TransferStatus( TickClock & clock, const StatusConfig & config, 
     }
 }
 
-std::uint8_t TransferStatus::colour( int number ) const
-{
-    return config_.colours[static_cast<std::size_t>( number - 1 )];
-}
+std::uint8_t TransferStatus::colour( int number ) const { return config_.colours[static_cast<std::size_t>( number - 1 )]; }
 
 void TransferStatus::present()
 {
@@ -269,7 +266,8 @@ void TransferStatus::checkTimeLimit()
     }
     if ( batchTicks <= TimeLimitGraceTicks )
         return;
-    const bool exceeded = ( config_.limitByXt && estimate > config_.timeLimitTicks ) || ( config_.limitByT && batchTicks > config_.timeLimitTicks );
+    const bool exceeded = ( config_.limitByXt && estimate > config_.timeLimitTicks ) ||
+        ( config_.limitByT && batchTicks > config_.timeLimitTicks );
     if ( exceeded )
     {
         abortWithMessage( msg::TimeLimitExceeded );
@@ -341,7 +339,8 @@ void TransferStatus::drawValues()
     else
         screen_->put( ValueColumn, r + 8, std::string( 8, ' ' ), c );
 
-    const std::string counterOf = std::to_string( batch_.fileCounter ) + std::string( Say( msg::Of ) ) + std::to_string( batch_.fileCount );
+    const std::string counterOf = std::to_string( batch_.fileCounter ) + std::string( Say( msg::Of ) ) +
+        std::to_string( batch_.fileCount );
     if ( config_.sending )
         screen_->put( 51, r, RightAligned( counterOf, 11 ) + "  ", c );
     else if ( batch_.fileCount > 0 )
@@ -546,12 +545,15 @@ void TransferStatus::showChat( ChatSide & side, int firstColumn, std::uint8_t ch
             --side.column;
         screen_->putCharacter( firstColumn + side.column, ChatTop + side.row, U' ', c );
         break;
-    case 0x0D: side.column = 0; break;
+    case 0x0D:
+        side.column = 0;
+        break;
     case 0x0A:
         ++side.row;
         scrollIfNeeded();
         break;
-    case 0x07: break;
+    case 0x07:
+        break;
     default:
         if ( side.column >= ChatWidth - 2 && character != ' ' )
         {
@@ -601,7 +603,8 @@ void TransferStatus::endOfTransferChatWait()
                 shownSeconds = seconds;
                 char count[8];
                 std::snprintf( count, sizeof count, "%2u", ChatWaitSeconds - seconds );
-                screen_->put( 24, ChatTop - 1, std::string( Say( msg::ChatTimeExtended ) ) + count + std::string( Say( msg::ChatSeconds ) ),
+                screen_->put( 24, ChatTop - 1,
+                              std::string( Say( msg::ChatTimeExtended ) ) + count + std::string( Say( msg::ChatSeconds ) ),
                               colour( 7 ) );
                 present();
             }

@@ -28,42 +28,42 @@ public:
 struct StatusConfig
 {
     bool sending = true;
-    bool batchMode = false;             // sending more than one file
-    std::uint16_t minimumCps = 0;       // "-z"; 0: none
+    bool batchMode = false;       // sending more than one file
+    std::uint16_t minimumCps = 0; // "-z"; 0: none
     std::uint32_t timeLimitTicks = 0x7FFFFFFF;
     bool limitByT = false;
     bool limitByXt = false;
     std::uint32_t lineSpeed = 19200;
-    std::string portText;               // for the title line
+    std::string portText; // for the title line
     bool monochrome = false;
     std::array<std::uint8_t, 9> colours{ 0x70, 0x17, 0x7E, 0x7E, 0x74, 0x70, 0x17, 0x70, 0x74 };
-    std::string logFile;                // empty: no log
+    std::string logFile; // empty: no log
     bool ownLogFormat = false;
     bool keepBackslashes = false;
 };
 
 struct FileFigures
 {
-    std::string name;                   // empty: no file
+    std::string name; // empty: no file
     std::uint32_t size = 0;
     std::uint32_t startPosition = 0;
     std::uint32_t bytesThisTransfer = 0;
-    std::optional<std::uint32_t> transferStart;   // tick of the first data
-    std::uint32_t blockSize = 0;        // 0: none shown
+    std::optional<std::uint32_t> transferStart; // tick of the first data
+    std::uint32_t blockSize = 0;                // 0: none shown
     bool crc32 = false;
     bool crcKnown = false;
-    DosDateTime logStart;               // date and time of the file's start, for the own log
+    DosDateTime logStart; // date and time of the file's start, for the own log
     std::uint32_t logStartTick = 0;
     std::uint32_t done() const { return startPosition + bytesThisTransfer; }
 };
 
 struct BatchFigures
 {
-    std::uint32_t fileCounter = 0;      // files shown so far
-    std::uint32_t fileCount = 0;        // total announced or listed; 0: unknown
-    std::uint64_t size = 0;             // 0: unknown
+    std::uint32_t fileCounter = 0; // files shown so far
+    std::uint32_t fileCount = 0;   // total announced or listed; 0: unknown
+    std::uint64_t size = 0;        // 0: unknown
     std::uint64_t completedBytes = 0;
-    std::uint64_t skippedBytes = 0;     // resume offsets and skipped files
+    std::uint64_t skippedBytes = 0; // resume offsets and skipped files
     std::optional<std::uint32_t> start;
 };
 
@@ -107,7 +107,7 @@ public:
 private:
     struct ChatSide
     {
-        int column = 0;   // inside the side, from 0
+        int column = 0; // inside the side, from 0
         int row = 0;
     };
 

@@ -15,11 +15,11 @@ inline constexpr std::uint32_t ChatOfferValue = 0x484F4C56;
 
 struct OfferedFile
 {
-    std::string name;                 // as it goes on the wire
+    std::string name; // as it goes on the wire
     std::uint32_t size = 0;
-    std::int64_t modified = 0;        // seconds since 1970, local time
-    bool chatOffer = false;           // the serial field carries the chat-offer value
-    std::uint32_t filesLeft = 0;      // this one included
+    std::int64_t modified = 0;   // seconds since 1970, local time
+    bool chatOffer = false;      // the serial field carries the chat-offer value
+    std::uint32_t filesLeft = 0; // this one included
     std::uint64_t bytesLeft = 0;
 };
 
@@ -36,10 +36,10 @@ std::string ChatOfferField();
 
 struct ReceivedFileInfo
 {
-    std::string rawName;               // up to the first byte below 20h, at most 255 bytes
+    std::string rawName; // up to the first byte below 20h, at most 255 bytes
     std::uint32_t size = 0;
-    std::int64_t modified = 0;         // 0: none given
-    std::string serialField;           // as sent
+    std::int64_t modified = 0; // 0: none given
+    std::string serialField;   // as sent
     std::uint32_t serialNumber = 0;
     std::uint32_t filesLeft = 0;
     std::uint64_t bytesLeft = 0;

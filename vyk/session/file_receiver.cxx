@@ -60,7 +60,10 @@ class BatchReceiver
 {
 public:
     BatchReceiver( ZmodemLink & link, TransferStatus & status, const ReceiverOptions & options )
-        : link_( link ), status_( status ), options_( options ), protocol_( options.protocol ),
+        : link_( link ),
+          status_( status ),
+          options_( options ),
+          protocol_( options.protocol ),
           wishes_{ protocol_.crc32Allowed, protocol_.timeSync, protocol_.secondZfin, protocol_.link.timeoutSeconds }
     {
     }
@@ -172,14 +175,21 @@ Frame BatchReceiver::receiveFiles()
         bool skipped = false;
         switch ( result )
         {
-        case Frame::ZEOF: letter = userSkipped_ ? 'S' : 'Z'; break;
-        case Frame::ZFERR: skipped = neverOpened_; break;
+        case Frame::ZEOF:
+            letter = userSkipped_ ? 'S' : 'Z';
+            break;
+        case Frame::ZFERR:
+            skipped = neverOpened_;
+            break;
         case Frame::ZSKIP:
             letter = 'Z';
             skipped = true;
             break;
-        case Frame::CarrierLost: letter = 'L'; break;
-        default: break;
+        case Frame::CarrierLost:
+            letter = 'L';
+            break;
+        default:
+            break;
         }
         status_.logLine( letter, target_.full().string(), skipped, info_.serialNumber );
         status_.startFileLog();
@@ -234,7 +244,7 @@ Frame BatchReceiver::receiveFile()
         std::uint32_t askedAt = status_.now();
         int leftoverRepeats = LeftoverRepeats;
         bool awaitingRestart = true;
-        std::optional<Frame> repeat = Frame::ZRPOS;   // sent once more if the line stays quiet
+        std::optional<Frame> repeat = Frame::ZRPOS; // sent once more if the line stays quiet
         bool repeated = false;
         const auto leftover = [&] {
             const std::uint32_t t = status_.now();
@@ -254,7 +264,8 @@ Frame BatchReceiver::receiveFile()
         while ( !askAgain )
         {
             // Step 4: a header.
-            const std::uint32_t wait = repeat ? QuietRepeatTicks : ZmodemLink::DefaultReadTicks - ( repeated ? QuietRepeatTicks : 0 );
+            const std::uint32_t wait = repeat ? QuietRepeatTicks
+                                              : ZmodemLink::DefaultReadTicks - ( repeated ? QuietRepeatTicks : 0 );
             last = link_.readHeader( wait );
             repeated = false;
             if ( last == Frame::Timeout && repeat )
@@ -299,8 +310,10 @@ Frame BatchReceiver::receiveFile()
                 status_.refresh();
                 askAgain = true;
                 continue;
-            case Frame::ZCAN: return Frame::ZCAN;
-            case Frame::CarrierLost: return Frame::CarrierLost;
+            case Frame::ZCAN:
+                return Frame::ZCAN;
+            case Frame::CarrierLost:
+                return Frame::CarrierLost;
             default:
                 if ( leftover() )
                     continue;
@@ -378,8 +391,10 @@ Frame BatchReceiver::receiveFile()
                 }
                 switch ( r.status )
                 {
-                case SubpacketStatus::Cancelled: return Frame::ZCAN;
-                case SubpacketStatus::CarrierLost: return Frame::CarrierLost;
+                case SubpacketStatus::Cancelled:
+                    return Frame::ZCAN;
+                case SubpacketStatus::CarrierLost:
+                    return Frame::CarrierLost;
                 case SubpacketStatus::Timeout:
                     --timeouts;
                     link_.countError();
@@ -395,7 +410,8 @@ Frame BatchReceiver::receiveFile()
                         return Frame::Error;
                     link_.sendAttention( batch_.attention );
                     break;
-                case SubpacketStatus::Good: break;
+                case SubpacketStatus::Good:
+                    break;
                 }
                 status_.refresh();
                 askAgain = true;
@@ -436,7 +452,8 @@ Frame BatchReceiver::fileHeader()
     std::error_code ec;
     const bool exists = fs::exists( fs::symlink_status( full, ec ) );
     const std::optional<DosDateTime> announced = DosDateTimeFromSeconds( info_.modified );
-    if ( protocol_.crashRecovery && exists && fs::is_regular_file( full, ec ) && announced && FileDosTime( full ) == DosStamp( *announced ) )
+    if ( protocol_.crashRecovery && exists && fs::is_regular_file( full, ec ) && announced &&
+         FileDosTime( full ) == DosStamp( *announced ) )
     {
         const std::uintmax_t length = fs::file_size( full, ec );
         if ( !ec && length == info_.size )
@@ -499,7 +516,7 @@ Frame BatchReceiver::createFile( bool & neverOpened )
     }
     fs::path full = target_.full();
     const bool exists = fs::exists( fs::symlink_status( full, ec ) );
-    const char * mode = "wbx";   // a new file never replaces one that appeared meanwhile
+    const char * mode = "wbx"; // a new file never replaces one that appeared meanwhile
     if ( exists )
     {
         switch ( protocol_.overwriteMode )

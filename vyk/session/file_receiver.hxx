@@ -21,14 +21,14 @@ struct ReceiverOptions
 
 struct RemoteTime
 {
-    std::int64_t seconds = 0;        // the sender's local time, seconds since 1970
+    std::int64_t seconds = 0; // the sender's local time, seconds since 1970
     std::uint32_t arrivedTick = 0;
 };
 
 struct ReceiveOutcome
 {
-    int exitCode = 0;                      // 0 or 1
-    std::optional<RemoteTime> remoteTime;  // from a time-synchronisation file
+    int exitCode = 0;                     // 0 or 1
+    std::optional<RemoteTime> remoteTime; // from a time-synchronisation file
 };
 
 ReceiveOutcome ReceiveBatch( ZmodemLink & link, TransferStatus & status, const ReceiverOptions & options );

@@ -37,7 +37,17 @@ enum class FileResult : int
 };
 
 // Results of *Send file*, *Send data* and *Synchronise*.
-enum class SendResult { Sent, Skipped, Cancelled, CarrierLost, Error, Zrinit, Zack, Zrpos };
+enum class SendResult
+{
+    Sent,
+    Skipped,
+    Cancelled,
+    CarrierLost,
+    Error,
+    Zrinit,
+    Zack,
+    Zrpos
+};
 
 struct FileCloser
 {
@@ -86,10 +96,7 @@ private:
     std::uint32_t fileCrc();
     void timeFileAdded();
     void logFile( FileResult result, const std::string & path );
-    TransferFigures figures() const
-    {
-        return { sendPosition_, batchBytes_, link_.errorCount(), batchErrors_ };
-    }
+    TransferFigures figures() const { return { sendPosition_, batchBytes_, link_.errorCount(), batchErrors_ }; }
 
     ZmodemLink & link_;
     TransferStatus & status_;
@@ -226,10 +233,14 @@ FileResult BatchSender::sendOne( std::string path, bool first, std::uint32_t fil
     status_.startFileLog();
     switch ( handshake )
     {
-    case Frame::ZRINIT: break;
-    case Frame::CarrierLost: return FileResult::CarrierLost;
-    case Frame::ZCAN: return FileResult::Cancelled;
-    default: return FileResult::NoReceiver;
+    case Frame::ZRINIT:
+        break;
+    case Frame::CarrierLost:
+        return FileResult::CarrierLost;
+    case Frame::ZCAN:
+        return FileResult::Cancelled;
+    default:
+        return FileResult::NoReceiver;
     }
     if ( filesLeft == 0 )
     {
@@ -278,11 +289,21 @@ FileResult BatchSender::sendOne( std::string path, bool first, std::uint32_t fil
     FileResult result = FileResult::Error;
     switch ( sent )
     {
-    case SendResult::Sent: result = FileResult::Sent; break;
-    case SendResult::Skipped: result = FileResult::Skipped; break;
-    case SendResult::Cancelled: result = FileResult::Cancelled; break;
-    case SendResult::CarrierLost: result = FileResult::CarrierLost; break;
-    default: result = FileResult::Error; break;
+    case SendResult::Sent:
+        result = FileResult::Sent;
+        break;
+    case SendResult::Skipped:
+        result = FileResult::Skipped;
+        break;
+    case SendResult::Cancelled:
+        result = FileResult::Cancelled;
+        break;
+    case SendResult::CarrierLost:
+        result = FileResult::CarrierLost;
+        break;
+    default:
+        result = FileResult::Error;
+        break;
     }
     if ( ( filesLeft == 1 && result != FileResult::Error ) || ( result == FileResult::Error && !link_.aborted() ) )
         SenderBatchEnd( link_ );
@@ -311,10 +332,7 @@ void BatchSender::takeFirstZrpos( std::uint32_t position )
     status_.file().transferStart = status_.now();
 }
 
-void BatchSender::showPosition()
-{
-    status_.file().bytesThisTransfer = sendPosition_ - startPosition_;
-}
+void BatchSender::showPosition() { status_.file().bytesThisTransfer = sendPosition_ - startPosition_; }
 
 // One error per distinct request: while the receiver reads past what was on its way, it may ask
 // for the position the sender is already resending from once more.
@@ -379,7 +397,8 @@ SendResult BatchSender::sendFile( const std::vector<std::uint8_t> & info )
                 link_.pause( 500 );
                 return SendResult::Skipped;
             case Frame::ZABORT:
-            case Frame::ZFIN: return SendResult::Error;
+            case Frame::ZFIN:
+                return SendResult::Error;
             case Frame::ZRPOS:
             {
                 const std::uint32_t position = link_.lastHeader().position();
@@ -404,14 +423,18 @@ SendResult BatchSender::sendFile( const std::vector<std::uint8_t> & info )
                 else
                     again = true;
                 break;
-            case Frame::ZCAN: return SendResult::Cancelled;
-            case Frame::CarrierLost: return SendResult::CarrierLost;
+            case Frame::ZCAN:
+                return SendResult::Cancelled;
+            case Frame::CarrierLost:
+                return SendResult::CarrierLost;
             case Frame::Timeout:
                 if ( --budget <= 0 )
                     return SendResult::Error;
                 again = true;
                 break;
-            default: again = true; break;
+            default:
+                again = true;
+                break;
             }
         }
     }
@@ -444,7 +467,7 @@ SendResult BatchSender::sendData()
     config.lineSpeed = protocol_.link.lineSpeed;
     config.receiverBuffer = receiver_.bufferLength;
     config.requestedStart = protocol_.startBlock;
-    config.escapeAll = link_.escapes().escapes( 0x01 );   // only set when every control character is
+    config.escapeAll = link_.escapes().escapes( 0x01 ); // only set when every control character is
     config.chatActive = link_.chatActive();
     config.crc32 = link_.crc32();
     sizer_.startFile( config, figures(), earlierFiles_ );
@@ -522,15 +545,21 @@ SendResult BatchSender::sendData()
             }
             switch ( answer )
             {
-            case SendResult::Zrinit: status_.status( msg::FileOk, true ); return SendResult::Sent;
-            case SendResult::Skipped: status_.status( msg::SkippingFile, true ); return SendResult::Skipped;
+            case SendResult::Zrinit:
+                status_.status( msg::FileOk, true );
+                return SendResult::Sent;
+            case SendResult::Skipped:
+                status_.status( msg::SkippingFile, true );
+                return SendResult::Skipped;
             case SendResult::Zrpos:
                 showPosition();
                 replyExpected = link_.dropWaitingFlowControl();
                 continue;
             case SendResult::Cancelled:
-            case SendResult::CarrierLost: return answer;
-            default: return SendResult::Error;
+            case SendResult::CarrierLost:
+                return answer;
+            default:
+                return SendResult::Error;
             }
         }
 
@@ -576,7 +605,9 @@ SendResult BatchSender::synchronise()
                 return SendResult::Zrinit;
             return answer == Frame::ZACK ? SendResult::Zack : SendResult::Skipped;
         case Frame::ZABORT:
-        case Frame::ZFIN: status_.status( msg::Break, false ); return SendResult::Error;
+        case Frame::ZFIN:
+            status_.status( msg::Break, false );
+            return SendResult::Error;
         case Frame::ZRPOS:
         {
             const std::uint32_t position = link_.lastHeader().position();
@@ -591,8 +622,10 @@ SendResult BatchSender::synchronise()
             sendPosition_ = position;
             return SendResult::Zrpos;
         }
-        case Frame::ZCAN: return SendResult::Cancelled;
-        case Frame::CarrierLost: return SendResult::CarrierLost;
+        case Frame::ZCAN:
+            return SendResult::Cancelled;
+        case Frame::CarrierLost:
+            return SendResult::CarrierLost;
         case Frame::Timeout:
             --budget;
             ++timeouts;

@@ -12,7 +12,7 @@ namespace vyk {
 struct SenderOptions
 {
     ProtocolValues protocol;
-    bool fullPaths = false;   // "-p"
+    bool fullPaths = false; // "-p"
 };
 
 // Sends the batch; returns 0 or 1 for the exit code (1 when a file failed).

@@ -31,7 +31,7 @@ std::string ReplaceUnsafe( std::string part )
 
 bool IsDeviceName( const std::string & name )
 {
-    static constexpr std::array<std::string_view, 13> devices = { "CON",  "NUL",  "PRN",  "AUX",  "COM1", "COM2",  "COM3",
+    static constexpr std::array<std::string_view, 13> devices = { "CON",  "NUL",  "PRN",  "AUX",  "COM1",   "COM2",   "COM3",
                                                                   "COM4", "LPT1", "LPT2", "LPT3", "CLOCK$", "CONFIG$" };
     const std::string base = name.substr( 0, name.find( '.' ) );
     return std::find( devices.begin(), devices.end(), base ) != devices.end();
@@ -41,8 +41,9 @@ bool IsSpecialFile( const std::filesystem::path & path )
 {
     std::error_code ec;
     const auto status = std::filesystem::status( path, ec );
-    return !ec && ( std::filesystem::is_character_file( status ) || std::filesystem::is_block_file( status ) ||
-                    std::filesystem::is_fifo( status ) || std::filesystem::is_socket( status ) );
+    return !ec &&
+        ( std::filesystem::is_character_file( status ) || std::filesystem::is_block_file( status ) ||
+          std::filesystem::is_fifo( status ) || std::filesystem::is_socket( status ) );
 }
 
 std::filesystem::path DirectoryFor( const std::string & name, const NameRules & rules )
@@ -62,7 +63,7 @@ std::filesystem::path SafeSubdirectories( const std::string & path )
     {
         std::size_t end = path.find( '\\', start );
         if ( end == std::string::npos )
-            break;   // the last part is the file name
+            break; // the last part is the file name
         std::string part = path.substr( start, end - start );
         start = end + 1;
         part.erase( 0, part.find_first_not_of( '.' ) == std::string::npos ? part.size() : 0 );
@@ -101,7 +102,7 @@ std::string CleanName( std::string name )
     name = ReplaceUnsafe( name );
     if ( dot == std::string::npos )
         return name;
-    const std::size_t p = dot + 1;   // the dot's position, counted from 1
+    const std::size_t p = dot + 1; // the dot's position, counted from 1
     return p > 9 ? name.substr( 0, 8 ) + name.substr( dot, 4 ) : name.substr( 0, p + 3 );
 }
 

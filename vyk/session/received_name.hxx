@@ -13,15 +13,15 @@ namespace vyk {
 struct NameRules
 {
     ReceiveTarget target;
-    std::string fidoMailPath;       // empty: none
-    bool anyDayBundles = false;     // "-fmx:"
-    bool subdirectories = false;    // "-s"
+    std::string fidoMailPath;    // empty: none
+    bool anyDayBundles = false;  // "-fmx:"
+    bool subdirectories = false; // "-s"
 };
 
 struct ReceivedName
 {
-    std::filesystem::path directory;   // empty: the current directory
-    std::string name;                  // the cleaned DOS name
+    std::filesystem::path directory; // empty: the current directory
+    std::string name;                // the cleaned DOS name
     std::filesystem::path full() const { return directory.empty() ? std::filesystem::path( name ) : directory / name; }
 };
 

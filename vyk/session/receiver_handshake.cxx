@@ -22,7 +22,12 @@ std::uint32_t FreeSpaceBytes()
     return ec ? 0 : static_cast<std::uint32_t>( std::min<std::uintmax_t>( space.available, 0xFFFFFFFFu ) );
 }
 
-enum class Handled { ReadAgain, SendAgain, Done };
+enum class Handled
+{
+    ReadAgain,
+    SendAgain,
+    Done
+};
 
 void AnswerCommand( ZmodemLink & link, const ReceiverWishes & wishes, ReceiverBatch & batch )
 {
@@ -91,7 +96,9 @@ Frame WaitForFile( ZmodemLink & link, const ReceiverWishes & wishes, ReceiverBat
                 readAgain = true;
                 break;
             }
-            case Frame::ZCOMPL: readAgain = true; break;
+            case Frame::ZCOMPL:
+                readAgain = true;
+                break;
             case Frame::ZFILE:
             {
                 batch.waitHeader = Frame::ZRINIT;
@@ -116,7 +123,8 @@ Frame WaitForFile( ZmodemLink & link, const ReceiverWishes & wishes, ReceiverBat
                     return Frame::ZCOMPL;
                 break;
             case Frame::ZCAN:
-            case Frame::CarrierLost: return frame;
+            case Frame::CarrierLost:
+                return frame;
             case Frame::ZFREECNT:
                 link.sendHexHeader( Frame::ZACK, PositionBytes( FreeSpaceBytes() ) );
                 readAgain = true;
@@ -147,7 +155,8 @@ Frame WaitForFile( ZmodemLink & link, const ReceiverWishes & wishes, ReceiverBat
                     link.events().status( TextPair{ text, text }, false );
                 }
                 break;
-            default: break;
+            default:
+                break;
             }
         }
         --retries;

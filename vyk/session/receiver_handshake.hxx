@@ -12,18 +12,18 @@ namespace vyk {
 
 struct ReceiverWishes
 {
-    bool crc32Allowed = true;     // not "-16"
-    bool timeSync = false;        // "-ts"
-    bool secondZfin = false;      // "-oo"
+    bool crc32Allowed = true; // not "-16"
+    bool timeSync = false;    // "-ts"
+    bool secondZfin = false;  // "-oo"
     std::uint32_t timeoutSeconds = 80;
 };
 
 struct ReceiverBatch
 {
-    Frame waitHeader = Frame::ZRINIT;   // ZSKIP once right after a skipped file
+    Frame waitHeader = Frame::ZRINIT; // ZSKIP once right after a skipped file
     std::array<std::uint8_t, 33> attention{};
     std::uint32_t filesReceived = 0;
-    std::vector<std::uint8_t> fileInfo;  // the data of the last ZFILE
+    std::vector<std::uint8_t> fileInfo; // the data of the last ZFILE
 };
 
 // Announces the receiver and reads headers until a file is offered (ZFILE, with its data in

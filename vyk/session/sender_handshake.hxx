@@ -10,14 +10,14 @@ namespace vyk {
 
 struct SenderWishes
 {
-    bool crc32Allowed = true;   // not "-16"
-    bool timeSync = false;      // "-ts"
+    bool crc32Allowed = true; // not "-16"
+    bool timeSync = false;    // "-ts"
 };
 
 // What the receiver's ZRINIT announced, as far as the sender takes it up.
 struct ReceiverCapabilities
 {
-    std::uint32_t bufferLength = 0;   // 0: no limit
+    std::uint32_t bufferLength = 0; // 0: no limit
     bool crc32 = false;
     bool escapeAll = false;
     bool timeSync = false;

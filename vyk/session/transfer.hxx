@@ -13,8 +13,8 @@ namespace vyk {
 
 struct TransferOutcome
 {
-    int exitCode = 0;                      // 0 success, 1 failure
-    std::optional<RemoteTime> remoteTime;  // a received time-synchronisation stamp
+    int exitCode = 0;                     // 0 success, 1 failure
+    std::optional<RemoteTime> remoteTime; // a received time-synchronisation stamp
 };
 
 TransferOutcome RunTransfer( const Settings & settings, const ProtocolValues & protocol, SendList & sendList,

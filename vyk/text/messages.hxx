@@ -28,14 +28,15 @@ inline constexpr TextPair NeedFossil{ "COM ports above 4 need FOSSIL driver",
 inline constexpr TextPair NoFilesToSend{ "No files to send!", "Keine Dateien zu senden!" };
 inline constexpr TextPair NoFossil{ "No FOSSIL driver installed.", "kein FOSSIL-Treiber installiert" };
 inline constexpr TextPair IllegalTriggerLevel{ "illegal FIFO trigger level", "ungültiger FIFO-Triggerlevel" };
-inline constexpr TextPair Os2WithDv{ "-os2 and -dv cannot be combined",
-                                     "-os2 und -dv können nicht gleichzeitig verwendet werden" };
+inline constexpr TextPair Os2WithDv{ "-os2 and -dv cannot be combined", "-os2 und -dv können nicht gleichzeitig verwendet werden" };
 inline constexpr TextPair NoOs2{ "no OS/2 present - -os2 will be ignored", "kein OS/2 vorhanden; -os2 wird ignoriert" };
 // The DOS hardware switches, accepted for the scripts that pass them.
-inline constexpr TextPair NoFifoSwitchHere{ "switch -n has no effect on this host", "Schalter -n hat auf diesem System keine Wirkung" };
+inline constexpr TextPair NoFifoSwitchHere{ "switch -n has no effect on this host",
+                                            "Schalter -n hat auf diesem System keine Wirkung" };
 inline constexpr TextPair NoTriggerLevelHere{ "switch -tl has no effect on this host",
                                               "Schalter -tl hat auf diesem System keine Wirkung" };
-inline constexpr TextPair NoDesqViewHere{ "switch -dv has no effect on this host", "Schalter -dv hat auf diesem System keine Wirkung" };
+inline constexpr TextPair NoDesqViewHere{ "switch -dv has no effect on this host",
+                                          "Schalter -dv hat auf diesem System keine Wirkung" };
 inline constexpr TextPair NoPortAddressHere{ "port address and IRQ (-cXXX,YY) have no effect on this host",
                                              "Schnittstellen-Adresse und IRQ (-cXXX,YY) haben auf diesem System keine Wirkung" };
 inline constexpr TextPair SwitchNIgnored{ "switch -n will be ignored", "Schalter -n wird ignoriert" };

@@ -9,9 +9,6 @@ Language s_language = Language::English;
 void SetLanguage( Language language ) { s_language = language; }
 Language CurrentLanguage() { return s_language; }
 
-std::string_view Say( const TextPair & text )
-{
-    return s_language == Language::English ? text.english : text.german;
-}
+std::string_view Say( const TextPair & text ) { return s_language == Language::English ? text.english : text.german; }
 
 } // namespace vyk

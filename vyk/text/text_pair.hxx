@@ -11,7 +11,11 @@ struct TextPair
     std::string_view german;
 };
 
-enum class Language { English, German };
+enum class Language
+{
+    English,
+    German
+};
 
 // The language of this run, chosen once at start from the configuration block.
 void SetLanguage( Language language );

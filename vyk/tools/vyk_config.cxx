@@ -17,14 +17,21 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr std::string_view Marker = "*vykconfig*";
-constexpr std::size_t LanguageOffset = 1;   // after the marker
+constexpr std::size_t LanguageOffset = 1; // after the marker
 constexpr std::size_t ColoursOffset = 2;
 constexpr int ColourCount = 9;
 constexpr int UsageError = 2;
 
 const char * const ColourNames[ColourCount] = {
-    "status window text and values", "title line", "field labels", "progress bars",
-    "part of the file bar sent again", "chat window", "chat time message", "chat text", "warnings",
+    "status window text and values",
+    "title line",
+    "field labels",
+    "progress bars",
+    "part of the file bar sent again",
+    "chat window",
+    "chat time message",
+    "chat text",
+    "warnings",
 };
 
 void Usage( std::FILE * stream )
@@ -57,7 +64,9 @@ std::size_t FindBlock( const std::vector<char> & bytes )
 
 void Show( const std::vector<char> & bytes, std::size_t block )
 {
-    const auto byteAt = [&]( std::size_t offset ) { return static_cast<unsigned>( static_cast<unsigned char>( bytes[block + offset] ) ); };
+    const auto byteAt = [&]( std::size_t offset ) {
+        return static_cast<unsigned>( static_cast<unsigned char>( bytes[block + offset] ) );
+    };
     std::printf( "language: %s\n", byteAt( LanguageOffset ) != 0 ? "english" : "german" );
     for ( int i = 0; i < ColourCount; ++i )
         std::printf( "colour %d: %02X  %s\n", i + 1, byteAt( ColoursOffset + static_cast<std::size_t>( i ) ), ColourNames[i] );
@@ -72,7 +81,10 @@ bool ParseColour( std::string_view text, int & number, unsigned & value )
     value = 0;
     for ( char c : text.substr( 2 ) )
     {
-        const int d = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+        const int d = c >= '0' && c <= '9' ? c - '0'
+            : c >= 'a' && c <= 'f'         ? c - 'a' + 10
+            : c >= 'A' && c <= 'F'         ? c - 'A' + 10
+                                           : -1;
         if ( d < 0 )
             return false;
         value = value * 16 + static_cast<unsigned>( d );

@@ -8,10 +8,10 @@ namespace vyk {
 
 struct BlockSizeConfig
 {
-    std::uint32_t largest = 1024;        // 8192 after "-8"
-    std::uint32_t lineSpeed = 0;         // 0: not known (taken as 19200)
-    std::uint32_t receiverBuffer = 0;    // from ZRINIT; 0: no limit
-    std::uint32_t requestedStart = 0;    // from "-8N"; 0: none
+    std::uint32_t largest = 1024;     // 8192 after "-8"
+    std::uint32_t lineSpeed = 0;      // 0: not known (taken as 19200)
+    std::uint32_t receiverBuffer = 0; // from ZRINIT; 0: no limit
+    std::uint32_t requestedStart = 0; // from "-8N"; 0: none
     bool escapeAll = false;
     bool chatActive = false;
     bool crc32 = false;
@@ -20,10 +20,10 @@ struct BlockSizeConfig
 // The figures the steps weigh: where the file stands and how many errors were seen.
 struct TransferFigures
 {
-    std::uint32_t position = 0;        // current position in the file
-    std::uint64_t earlierBytes = 0;    // bytes sent of earlier files in this batch
+    std::uint32_t position = 0;     // current position in the file
+    std::uint64_t earlierBytes = 0; // bytes sent of earlier files in this batch
     std::uint32_t fileErrors = 0;
-    std::uint32_t earlierErrors = 0;   // errors of earlier files in this batch
+    std::uint32_t earlierErrors = 0; // errors of earlier files in this batch
 };
 
 class BlockSizer

@@ -69,9 +69,9 @@ inline std::uint32_t Step16( std::uint32_t reg, const std::uint8_t * p )
     const std::uint32_t c = Word( p + 8 );
     const std::uint32_t d = Word( p + 12 );
     return t[15][a & 0xFF] ^ t[14][( a >> 8 ) & 0xFF] ^ t[13][( a >> 16 ) & 0xFF] ^ t[12][a >> 24] ^ t[11][b & 0xFF] ^
-           t[10][( b >> 8 ) & 0xFF] ^ t[9][( b >> 16 ) & 0xFF] ^ t[8][b >> 24] ^ t[7][c & 0xFF] ^
-           t[6][( c >> 8 ) & 0xFF] ^ t[5][( c >> 16 ) & 0xFF] ^ t[4][c >> 24] ^ t[3][d & 0xFF] ^
-           t[2][( d >> 8 ) & 0xFF] ^ t[1][( d >> 16 ) & 0xFF] ^ t[0][d >> 24];
+        t[10][( b >> 8 ) & 0xFF] ^ t[9][( b >> 16 ) & 0xFF] ^ t[8][b >> 24] ^ t[7][c & 0xFF] ^ t[6][( c >> 8 ) & 0xFF] ^
+        t[5][( c >> 16 ) & 0xFF] ^ t[4][c >> 24] ^ t[3][d & 0xFF] ^ t[2][( d >> 8 ) & 0xFF] ^ t[1][( d >> 16 ) & 0xFF] ^
+        t[0][d >> 24];
 }
 
 } // namespace crc_tables

@@ -51,9 +51,12 @@ Frame FrameForMissingByte( LineStatus status )
 {
     switch ( status )
     {
-    case LineStatus::Timeout: return Frame::Timeout;
-    case LineStatus::CarrierLost: return Frame::CarrierLost;
-    default: return Frame::ZCAN;
+    case LineStatus::Timeout:
+        return Frame::Timeout;
+    case LineStatus::CarrierLost:
+        return Frame::CarrierLost;
+    default:
+        return Frame::ZCAN;
     }
 }
 
@@ -84,10 +87,7 @@ bool ZmodemLink::keyboardAbort()
     return abort_;
 }
 
-bool ZmodemLink::carrierPresent()
-{
-    return options_.ignoreCarrier || line_.carrier();
-}
+bool ZmodemLink::carrierPresent() { return options_.ignoreCarrier || line_.carrier(); }
 
 LineByte ZmodemLink::lineResult( LineStatus status )
 {
@@ -119,7 +119,7 @@ LineByte ZmodemLink::readByte( std::uint32_t ticks )
         literal1F_ = false;
         return chatActive_ ? chatDecode( ticks ) : LineByte{ LineStatus::Byte, ChatEscape };
     }
-    std::optional<TickWait> wait;   // started once the buffer has run dry
+    std::optional<TickWait> wait; // started once the buffer has run dry
     for ( ;; )
     {
         if ( auto b = line_.receiveByte() )
@@ -281,10 +281,7 @@ void ZmodemLink::flush()
     outFill_ = 0;
 }
 
-void ZmodemLink::sendNow( std::uint8_t byte )
-{
-    line_.sendBlock( std::span<const std::uint8_t>( &byte, 1 ) );
-}
+void ZmodemLink::sendNow( std::uint8_t byte ) { line_.sendBlock( std::span<const std::uint8_t>( &byte, 1 ) ); }
 
 std::size_t ZmodemLink::escapeInto( std::uint8_t byte, std::uint8_t * to )
 {
@@ -548,7 +545,14 @@ Frame ZmodemLink::readHeader( std::uint32_t firstTicks )
     int garbage = speed >= 32768 ? 16383 : static_cast<int>( speed / 2 );
     int cancels = 5;
 
-    enum class Step { Start, Cancel, Pad, Garbage, Form };
+    enum class Step
+    {
+        Start,
+        Cancel,
+        Pad,
+        Garbage,
+        Form
+    };
     Step step = Step::Start;
     LineByte b;
     for ( ;; )
@@ -668,10 +672,14 @@ ZmodemLink::BinaryByte ZmodemLink::readBinaryByte()
     auto fromLine = []( const LineByte & b ) {
         switch ( b.status )
         {
-        case LineStatus::Timeout: return BinaryByte{ Unit::Timeout, 0 };
-        case LineStatus::CarrierLost: return BinaryByte{ Unit::CarrierLost, 0 };
-        case LineStatus::Aborted: return BinaryByte{ Unit::Aborted, 0 };
-        case LineStatus::Byte: break;
+        case LineStatus::Timeout:
+            return BinaryByte{ Unit::Timeout, 0 };
+        case LineStatus::CarrierLost:
+            return BinaryByte{ Unit::CarrierLost, 0 };
+        case LineStatus::Aborted:
+            return BinaryByte{ Unit::Aborted, 0 };
+        case LineStatus::Byte:
+            break;
         }
         return BinaryByte{ Unit::Data, b.value };
     };
@@ -685,12 +693,15 @@ ZmodemLink::BinaryByte ZmodemLink::readBinaryByte()
         return fromLine( b );
     switch ( b.value )
     {
-    case CAN: return { Unit::Cancel, 0 };
+    case CAN:
+        return { Unit::Cancel, 0 };
     case ZCRCE:
     case ZCRCG:
     case ZCRCQ:
-    case ZCRCW: return { Unit::FrameEnd, b.value };
-    default: break;
+    case ZCRCW:
+        return { Unit::FrameEnd, b.value };
+    default:
+        break;
     }
     if ( const std::optional<std::uint8_t> data = EscapedData( b.value ) )
         return { Unit::Data, *data };
@@ -706,13 +717,21 @@ Frame ZmodemLink::readBinaryHeader( bool withCrc32 )
         const BinaryByte b = readBinaryByte();
         switch ( b.kind )
         {
-        case Unit::Data: values[i] = b.value; continue;
-        case Unit::Cancel: events_.status( msg::SenderCancelled, true ); return Frame::ZCAN;
-        case Unit::Aborted: return Frame::ZCAN;
-        case Unit::Timeout: return Frame::Timeout;
-        case Unit::CarrierLost: return Frame::CarrierLost;
+        case Unit::Data:
+            values[i] = b.value;
+            continue;
+        case Unit::Cancel:
+            events_.status( msg::SenderCancelled, true );
+            return Frame::ZCAN;
+        case Unit::Aborted:
+            return Frame::ZCAN;
+        case Unit::Timeout:
+            return Frame::Timeout;
+        case Unit::CarrierLost:
+            return Frame::CarrierLost;
         case Unit::FrameEnd:
-        case Unit::BadEscape: return Frame::Error;
+        case Unit::BadEscape:
+            return Frame::Error;
         }
     }
     bool good;
@@ -838,16 +857,23 @@ SubpacketRead ZmodemLink::readData( std::span<std::uint8_t> buffer )
     }
     switch ( b.kind )
     {
-    case Unit::Cancel: events_.status( msg::SenderCancelled, true ); return { SubpacketStatus::Cancelled, 0, count };
-    case Unit::Aborted: return { SubpacketStatus::Cancelled, 0, count };
-    case Unit::CarrierLost: return { SubpacketStatus::CarrierLost, 0, count };
-    case Unit::Timeout: events_.status( msg::Timeout, true ); return { SubpacketStatus::Timeout, 0, count };
+    case Unit::Cancel:
+        events_.status( msg::SenderCancelled, true );
+        return { SubpacketStatus::Cancelled, 0, count };
+    case Unit::Aborted:
+        return { SubpacketStatus::Cancelled, 0, count };
+    case Unit::CarrierLost:
+        return { SubpacketStatus::CarrierLost, 0, count };
+    case Unit::Timeout:
+        events_.status( msg::Timeout, true );
+        return { SubpacketStatus::Timeout, 0, count };
     case Unit::BadEscape:
         events_.status( msg::Garbage, false );
         drain();
         return { SubpacketStatus::Error, 0, count };
     case Unit::Data:
-    case Unit::FrameEnd: break;
+    case Unit::FrameEnd:
+        break;
     }
     return { SubpacketStatus::Error, 0, count };
 }

@@ -39,7 +39,13 @@ struct LinkOptions
     std::uint32_t lineSpeed = 0;       // 0: not known
 };
 
-enum class LineStatus : std::uint8_t { Byte, Timeout, CarrierLost, Aborted };
+enum class LineStatus : std::uint8_t
+{
+    Byte,
+    Timeout,
+    CarrierLost,
+    Aborted
+};
 
 struct LineByte
 {
@@ -51,7 +57,7 @@ struct LineByte
 struct SubpacketRead
 {
     SubpacketStatus status = SubpacketStatus::Error;
-    std::uint8_t endCode = 0;   // with Good
+    std::uint8_t endCode = 0; // with Good
     std::size_t length = 0;
     bool endsWith( std::uint8_t code ) const { return status == SubpacketStatus::Good && endCode == code; }
 };
@@ -120,7 +126,16 @@ public:
     LinkEvents & events() { return events_; }
 
 private:
-    enum class Unit : std::uint8_t { Data, FrameEnd, Cancel, BadEscape, Timeout, CarrierLost, Aborted };
+    enum class Unit : std::uint8_t
+    {
+        Data,
+        FrameEnd,
+        Cancel,
+        BadEscape,
+        Timeout,
+        CarrierLost,
+        Aborted
+    };
     struct BinaryByte
     {
         Unit kind;

@@ -13,7 +13,7 @@ PlainRun::PlainRun( const std::array<bool, 256> & plain ) : plain_( plain )
         if ( plain[low] && plain[low | 0x80] )
             continue;
         if ( count == stops_.size() )
-            return;   // too many: the table alone
+            return; // too many: the table alone
         stops_[count++] = Bytes16{} + static_cast<std::uint8_t>( low );
     }
     for ( std::size_t i = count; count > 0 && i < stops_.size(); ++i )
@@ -25,12 +25,15 @@ std::size_t PlainRun::length( std::span<const std::uint8_t> bytes ) const
 {
     switch ( stopCount_ )
     {
-    case 0: return lengthByTable( bytes, 0 );
+    case 0:
+        return lengthByTable( bytes, 0 );
     case 1:
     case 2:
     case 3:
-    case 4: return lengthComparing<4>( bytes );
-    default: return lengthComparing<8>( bytes );
+    case 4:
+        return lengthComparing<4>( bytes );
+    default:
+        return lengthComparing<8>( bytes );
     }
 }
 
@@ -42,8 +45,7 @@ std::size_t PlainRun::lengthByTable( std::span<const std::uint8_t> bytes, std::s
     return i;
 }
 
-template <std::size_t Stops>
-std::size_t PlainRun::lengthComparing( std::span<const std::uint8_t> bytes ) const
+template <std::size_t Stops> std::size_t PlainRun::lengthComparing( std::span<const std::uint8_t> bytes ) const
 {
     const std::uint8_t * const p = bytes.data();
     const std::size_t n = bytes.size();
@@ -66,8 +68,7 @@ std::size_t PlainRun::lengthComparing( std::span<const std::uint8_t> bytes ) con
             continue;
         }
         // The first candidate; its twin in the other half may still be plain.
-        const std::size_t at =
-            i + static_cast<std::size_t>( low ? std::countr_zero( low ) / 8 : 8 + std::countr_zero( high ) / 8 );
+        const std::size_t at = i + static_cast<std::size_t>( low ? std::countr_zero( low ) / 8 : 8 + std::countr_zero( high ) / 8 );
         if ( !plain_[p[at]] )
             return at;
         i = at + 1;

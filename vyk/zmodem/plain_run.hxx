@@ -26,8 +26,7 @@ private:
     // From `from` on, one byte at a time.
     std::size_t lengthByTable( std::span<const std::uint8_t> bytes, std::size_t from ) const;
     // Sixteen bytes at a time against the first `Stops` stop vectors.
-    template <std::size_t Stops>
-    std::size_t lengthComparing( std::span<const std::uint8_t> bytes ) const;
+    template <std::size_t Stops> std::size_t lengthComparing( std::span<const std::uint8_t> bytes ) const;
 
     // The low seven bits of every byte that is not plain, each filling a vector, repeated to
     // fill all eight places; used only when there are no more than eight of them (the usual

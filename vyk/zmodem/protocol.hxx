@@ -6,8 +6,8 @@
 
 namespace vyk {
 
-inline constexpr std::uint8_t ZPAD = 0x2A;   // '*'
-inline constexpr std::uint8_t ZDLE = 0x18;   // also CAN
+inline constexpr std::uint8_t ZPAD = 0x2A; // '*'
+inline constexpr std::uint8_t ZDLE = 0x18; // also CAN
 inline constexpr std::uint8_t CAN = 0x18;
 inline constexpr std::uint8_t ZBIN = 0x41;   // 'A'
 inline constexpr std::uint8_t ZHEX = 0x42;   // 'B'
@@ -20,7 +20,7 @@ inline constexpr std::uint8_t ZRUB0 = 0x6C;
 inline constexpr std::uint8_t ZRUB1 = 0x6D;
 inline constexpr std::uint8_t XON = 0x11;
 inline constexpr std::uint8_t XOFF = 0x13;
-inline constexpr std::uint8_t ChatEscape = 0x1F;   // in-band chat lead-in between two copies of vyk
+inline constexpr std::uint8_t ChatEscape = 0x1F; // in-band chat lead-in between two copies of vyk
 
 // ZRINIT F0 capability bits.
 inline constexpr std::uint8_t CANFDX = 0x01;
@@ -56,12 +56,18 @@ enum class Frame : int
     ZCRC = 13,
     ZCHALLENGE = 14,
     ZCOMPL = 15,
-    ZCAN = 16,        // five CANs from the other side, or a local abort
+    ZCAN = 16, // five CANs from the other side, or a local abort
     ZFREECNT = 17,
     ZCOMMAND = 18,
 };
 
-enum class HeaderForm : std::uint8_t { None = 0, Binary16 = ZBIN, Hex = ZHEX, Binary32 = ZBIN32 };
+enum class HeaderForm : std::uint8_t
+{
+    None = 0,
+    Binary16 = ZBIN,
+    Hex = ZHEX,
+    Binary32 = ZBIN32
+};
 
 // P0..P3 in wire order. A position is P0 + P1*2^8 + P2*2^16 + P3*2^24; the flag bytes are
 // F0 = P3, F1 = P2, F2 = P1, F3 = P0.
@@ -94,6 +100,13 @@ struct Header
 
 // How a data subpacket read ended: Good (with its end code ZCRCE, ZCRCG, ZCRCQ or ZCRCW), or a
 // failure.
-enum class SubpacketStatus : std::uint8_t { Good, Error, Timeout, CarrierLost, Cancelled };
+enum class SubpacketStatus : std::uint8_t
+{
+    Good,
+    Error,
+    Timeout,
+    CarrierLost,
+    Cancelled
+};
 
 } // namespace vyk

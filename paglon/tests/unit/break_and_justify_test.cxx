@@ -17,8 +17,7 @@ struct BreakCase
 };
 
 class BreakTable : public testing::TestWithParam<BreakCase>
-{
-};
+{};
 
 TEST_P( BreakTable, ChoosesTheBreak )
 {
@@ -29,16 +28,17 @@ TEST_P( BreakTable, ChoosesTheBreak )
     }
 }
 
-INSTANTIATE_TEST_SUITE_P( Cases, BreakTable, testing::Values(
-    BreakCase{ "abc def", 3, true, 4 },              // the blank right after the width
-    BreakCase{ "ab cdefgh", 5, true, 3 },            // back to the blank
-    BreakCase{ "a bcdefgh", 5, false, 0 },           // a blank in the first two columns is no break
-    BreakCase{ "abcd/efgh", 6, true, 4 },            // the slash starts the next line
-    BreakCase{ "ab(/cdefg", 5, false, 0 },           // a slash after '(' is no break point
-    BreakCase{ "abcd (/efg", 7, true, 5 },
-    BreakCase{ "abc \x84/\x94\x81", 6, true, 5 },    // umlauts count as letters before a slash
-    BreakCase{ "abcd (-efgh", 8, true, 5 },          // a hyphen after '(' is no break point
-    BreakCase{ "abc", 5, true, 3 } ) );              // past the end reads as a blank
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BreakTable,
+    testing::Values( BreakCase{ "abc def", 3, true, 4 },      // the blank right after the width
+                     BreakCase{ "ab cdefgh", 5, true, 3 },    // back to the blank
+                     BreakCase{ "a bcdefgh", 5, false, 0 },   // a blank in the first two columns is no break
+                     BreakCase{ "abcd/efgh", 6, true, 4 },    // the slash starts the next line
+                     BreakCase{ "ab(/cdefg", 5, false, 0 },   // a slash after '(' is no break point
+                     BreakCase{ "abcd (/efg", 7, true, 5 },
+                     BreakCase{ "abc \x84/\x94\x81", 6, true, 5 },   // umlauts count as letters before a slash
+                     BreakCase{ "abcd (-efgh", 8, true, 5 },         // a hyphen after '(' is no break point
+                     BreakCase{ "abc", 5, true, 3 } ) );             // past the end reads as a blank
 
 struct JustifyCase
 {
@@ -48,8 +48,7 @@ struct JustifyCase
 };
 
 class JustifyTable : public testing::TestWithParam<JustifyCase>
-{
-};
+{};
 
 // Each case starts from a fresh generator: the draws from state 0 are 0, 0, 2 for three gaps.
 TEST_P( JustifyTable, WidensGapsInRandomOrderRoundByRound )
@@ -58,12 +57,11 @@ TEST_P( JustifyTable, WidensGapsInRandomOrderRoundByRound )
     EXPECT_EQ( pseudoJustify( GetParam().line, GetParam().width, random ), GetParam().justified );
 }
 
-INSTANTIATE_TEST_SUITE_P( Cases, JustifyTable, testing::Values(
-    JustifyCase{ "a b c d", 7, "a b c d" },
-    JustifyCase{ "a b c d", 8, "a  b c d" },
-    JustifyCase{ "a b c d", 9, "a  b c  d" },
-    JustifyCase{ "a b c d", 10, "a  b  c  d" },
-    JustifyCase{ "ab cd", 8, "ab    cd" } ) );
+INSTANTIATE_TEST_SUITE_P( Cases, JustifyTable,
+                          testing::Values( JustifyCase{ "a b c d", 7, "a b c d" }, JustifyCase{ "a b c d", 8, "a  b c d" },
+                                           JustifyCase{ "a b c d", 9, "a  b c  d" },
+                                           JustifyCase{ "a b c d", 10, "a  b  c  d" },
+                                           JustifyCase{ "ab cd", 8, "ab    cd" } ) );
 
 TEST( PseudoRandom, FollowsTheLinearCongruence )
 {

@@ -43,9 +43,12 @@ void runEngine( const EngineCase & c, CollectingSink & sink, CollectingLog & log
     uint64_t lineNumber = 0;
     for( std::string line : c.input ) {
         ++lineNumber;
-        if( line == "=off" ) engine.setJustifyActive( false );
-        else if( isMarginStart( line ) ) engine.beginMarginMarking();
-        else if( isMarginEnd( line ) ) engine.endMarginMarking();
+        if( line == "=off" )
+            engine.setJustifyActive( false );
+        else if( isMarginStart( line ) )
+            engine.beginMarginMarking();
+        else if( isMarginEnd( line ) )
+            engine.endMarginMarking();
         else {
             if( isIndent( line ) ) line = engine.applyIndentMarker( line, IndentKind::Indent );
             if( isHangingIndent( line ) ) line = engine.applyIndentMarker( line, IndentKind::Hanging );
@@ -57,8 +60,7 @@ void runEngine( const EngineCase & c, CollectingSink & sink, CollectingLog & log
 }
 
 class LineEngineTable : public testing::TestWithParam<EngineCase>
-{
-};
+{};
 
 TEST_P( LineEngineTable, WritesTheExpectedLines )
 {
@@ -74,16 +76,17 @@ const EngineCase EngineCases[] = {
     { "ShortLinesAreCopiedNotJoined", { "abc", "def" }, { "   abc", "   def" }, {} },
     { "LongLineIsCutAtBlanksAndJustified",
       { "aaaa bbbb cccc dddd eeee ffff" },
-      { "   aaaa  bbbb cccc dddd", "   eeee ffff" }, {} },
-    { "HyphenEndsTheLine",
-      { "abcdefgh ijklmn-opqrstu vw" },
-      { "   abcdefgh     ijklmn-", "   opqrstu vw" }, {} },
+      { "   aaaa  bbbb cccc dddd", "   eeee ffff" },
+      {} },
+    { "HyphenEndsTheLine", { "abcdefgh ijklmn-opqrstu vw" }, { "   abcdefgh     ijklmn-", "   opqrstu vw" }, {} },
     { "HyphenJustPastTheWidthDoesNotStay",
       { "aaaa bbbb cccc ddddd-eeee" },
-      { "   aaaa    bbbb    cccc", "   ddddd-eeee" }, {} },
+      { "   aaaa    bbbb    cccc", "   ddddd-eeee" },
+      {} },
     { "SlashAndSecondWordGoToTheNextLine",
       { "aaaaaaaaa bbbbb und/oder cc" },
-      { "   aaaaaaaaa  bbbbb und", "   /oder cc" }, {} },
+      { "   aaaaaaaaa  bbbbb und", "   /oder cc" },
+      {} },
     { "UnbreakableLineIsLoggedAndWrittenAlone",
       { "aaaa bbbb cccc dddd eeee", "abcdefghijklmnopqrstuvwxyz" },
       { "   aaaa  bbbb cccc dddd", "   eeee", "   abcdefghijklmnopqrstuvwxyz" },
@@ -102,27 +105,29 @@ const EngineCase EngineCases[] = {
       { "1:~eeee", "1:~abcdefghijklmnopq" } },
     { "EmptyLineEndsParagraphWithItsBlank",
       { "aaaa bbbb cccc dddd eeee", "" },
-      { "   aaaa  bbbb cccc dddd", "   eeee ", "" }, {} },
-    { "IndentMarkerIndentsEveryLine",
-      { "++05aaaa bbbb cccc dddd" },
-      { "        aaaa  bbbb cccc", "        dddd" }, {} },
+      { "   aaaa  bbbb cccc dddd", "   eeee ", "" },
+      {} },
+    { "IndentMarkerIndentsEveryLine", { "++05aaaa bbbb cccc dddd" }, { "        aaaa  bbbb cccc", "        dddd" }, {} },
     { "HangingMarkerPutsTheLabelInTheIndent",
       { "--04a)  aaaa bbbb cccc dddd" },
-      { "   a)  aaaa  bbbb  cccc", "       dddd" }, {} },
+      { "   a)  aaaa  bbbb  cccc", "       dddd" },
+      {} },
     { "IndentMarkerWithLettersStaysText", { "++ab text" }, { "   ++ab text" }, {} },
     { "IndentAsWideAsTheLineStaysText", { "++20 text" }, { "   ++20 text" }, {} },
-    { "MarkedPassageMarksEmptyLinesToo",
-      { ">>|", "abc", "", "<<|", "def" },
-      { "|  abc", "| ", "   def" }, {} },
+    { "MarkedPassageMarksEmptyLinesToo", { ">>|", "abc", "", "<<|", "def" }, { "|  abc", "| ", "   def" }, {} },
     { "MarginBelowThreeLeavesOnlyTheMark", { "abc" }, { "  abc" }, {}, 20, 1 },
     { "WidthAboveEightyIsSupported",
       { std::string( 50, 'a' ) + " " + std::string( 50, 'b' ) },
       { "   " + std::string( 50, 'a' ), "   " + std::string( 50, 'b' ) },
-      { "1: " + std::string( 50, 'a' ) }, 90, 3 },
+      { "1: " + std::string( 50, 'a' ) },
+      90,
+      3 },
 };
 
 INSTANTIATE_TEST_SUITE_P( Cases, LineEngineTable, testing::ValuesIn( EngineCases ),
-                          []( const testing::TestParamInfo<EngineCase> & param ) { return std::string( param.param.name ); } );
+                          []( const testing::TestParamInfo<EngineCase> & param ) {
+                              return std::string( param.param.name );
+                          } );
 
 TEST( LineEngine, TwoRunsGiveTheSameLines )
 {
@@ -172,7 +177,7 @@ TEST( UnbreakableLine, DependsOnLongestWordAndGap )
 {
     EXPECT_FALSE( isUnbreakable( std::string( 17, 'a' ) + " b", 20 ) );
     EXPECT_TRUE( isUnbreakable( std::string( 18, 'a' ) + " b", 20 ) );
-    EXPECT_FALSE( isUnbreakable( "a      b", 20 ) );    // six blanks: not more than a third
+    EXPECT_FALSE( isUnbreakable( "a      b", 20 ) );   // six blanks: not more than a third
     EXPECT_TRUE( isUnbreakable( "a       b", 20 ) );
 }
 

@@ -28,10 +28,11 @@ TEST( Report, UnbalancedMarkersAreNamed )
     counters.tableEnds = 1;
     counters.marginStarts = 1;
     counters.hangingIndents = 3;
-    EXPECT_EQ( reportLines( counters, FormatterSettings{} ),
-               withHeader( { " Einrueckungen \"--\": 3; \"++\": 0", " Kommentarzeilen insgesamt: 4",
-                             " * unbalanciert - Textende fehlt", " Tabellen markiert: 2",
-                             " * unbalanciert - evtl. Formatierungsfehler", " Randmarkierungen: 1", "   unbalanciert" } ) );
+    EXPECT_EQ(
+        reportLines( counters, FormatterSettings{} ),
+        withHeader( { " Einrueckungen \"--\": 3; \"++\": 0", " Kommentarzeilen insgesamt: 4",
+                      " * unbalanciert - Textende fehlt", " Tabellen markiert: 2",
+                      " * unbalanciert - evtl. Formatierungsfehler", " Randmarkierungen: 1", "   unbalanciert" } ) );
 }
 
 TEST( Report, JustificationLinesFollowTheSwitches )

@@ -15,12 +15,12 @@ namespace {
 TEST( Headings, TypesFollowTheFirstWord )
 {
     const std::vector<std::pair<const char *, HeadingType>> cases = {
-        { "II Installation", HeadingType::Roman },   { "1.2 Aufbau", HeadingType::Numeric },
-        { "3. Teil", HeadingType::Numeric },         { "A. Anhang", HeadingType::CapitalLetter },
-        { "I. Teil", HeadingType::CapitalLetter },   { "b. Beispiel", HeadingType::SmallLetter },
-        { "Index", HeadingType::SingleWord },        { "II", HeadingType::SingleWord },
-        { "Das ist Text", HeadingType::None },       { "Ich bin", HeadingType::None },
-        { "\xC4\xC4\xC4", HeadingType::None },       // box characters are no single word
+        { "II Installation", HeadingType::Roman }, { "1.2 Aufbau", HeadingType::Numeric },
+        { "3. Teil", HeadingType::Numeric },       { "A. Anhang", HeadingType::CapitalLetter },
+        { "I. Teil", HeadingType::CapitalLetter }, { "b. Beispiel", HeadingType::SmallLetter },
+        { "Index", HeadingType::SingleWord },      { "II", HeadingType::SingleWord },
+        { "Das ist Text", HeadingType::None },     { "Ich bin", HeadingType::None },
+        { "\xC4\xC4\xC4", HeadingType::None },   // box characters are no single word
     };
     for( const auto & [line, type] : cases ) EXPECT_EQ( headingTypeOf( line ), type ) << line;
 }
@@ -28,9 +28,8 @@ TEST( Headings, TypesFollowTheFirstWord )
 TEST( Headings, NormalFormHasOneBlankAndNoClosingPeriodOnLevels )
 {
     const std::vector<std::pair<const char *, const char *>> cases = {
-        { "II  Installation", "II Installation" }, { "1.2. Aufbau", "1.2 Aufbau" },
-        { "1. Teil", "1. Teil" },                   { "\tA.   Anhang ", "A. Anhang" },
-        { "1.a. x", "1.a. x" },                     { "Text  mit", "Text  mit" },
+        { "II  Installation", "II Installation" }, { "1.2. Aufbau", "1.2 Aufbau" }, { "1. Teil", "1. Teil" },
+        { "\tA.   Anhang ", "A. Anhang" },         { "1.a. x", "1.a. x" },          { "Text  mit", "Text  mit" },
     };
     for( const auto & [line, normal] : cases ) EXPECT_EQ( normaliseHeading( line ), normal ) << line;
 }
@@ -40,8 +39,9 @@ TEST( Headings, RomanNumbersBothWays )
     EXPECT_EQ( romanValue( "II" ), 2 );
     EXPECT_EQ( romanValue( "IV" ), 4 );
     EXPECT_EQ( romanValue( "XLIX" ), 49 );
-    const std::vector<std::pair<int, const char *>> small = { { 1, "i" }, { 4, "iv" }, { 9, "ix" }, { 14, "xiv" },
-                                                              { 40, "xl" }, { 89, "lxxxix" }, { 90, "xc" } };
+    const std::vector<std::pair<int, const char *>> small = { { 1, "i" },    { 4, "iv" },  { 9, "ix" },
+                                                              { 14, "xiv" }, { 40, "xl" }, { 89, "lxxxix" },
+                                                              { 90, "xc" } };
     for( const auto & [value, text] : small ) EXPECT_EQ( smallRoman( value ), text );
 }
 
@@ -78,8 +78,8 @@ TEST( References, RemovedJoinedAndResolved )
 
 TEST( Numbers, ReadLikeTheCommandLine )
 {
-    const std::vector<std::pair<const char *, int>> cases = { { " 42", 42 }, { "+7", 7 }, { "abc", 0 }, { "-5", -5 },
-                                                              { "99999", 0 }, { "1 2", 12 }, { "", 0 }, { "7x", 0 } };
+    const std::vector<std::pair<const char *, int>> cases = { { " 42", 42 },  { "+7", 7 },   { "abc", 0 }, { "-5", -5 },
+                                                              { "99999", 0 }, { "1 2", 12 }, { "", 0 },    { "7x", 0 } };
     for( const auto & [text, value] : cases ) EXPECT_EQ( parseNumber( text ), value ) << text;
 }
 
@@ -95,11 +95,14 @@ TEST( CommandLineParsing, PositionalsSwitchesAndQuotes )
 
 TEST( CodePage437, GermanTextAndGlyphs )
 {
-    EXPECT_EQ( cp437ToUtf8( "\x81\x84\xE1\xFE\x15\xC4" ), "\xC3\xBC\xC3\xA4\xC3\x9F\xE2\x96\xA0\xC2\xA7\xE2\x94\x80" );   // üäß■§─
+    EXPECT_EQ( cp437ToUtf8( "\x81\x84\xE1\xFE\x15\xC4" ),
+               "\xC3\xBC\xC3\xA4\xC3\x9F\xE2\x96\xA0\xC2\xA7\xE2\x94\x80" );   // üäß■§─
     EXPECT_EQ( cp437ToUtf8( "\f\t\r\n" ), "\f\t\r\n" );
-    const Utf8Decoding german = utf8ToCp437( "Gr\xC3\xBC\xC3\x9F" "e \xC2\xA7" );   // Grüße §
+    const Utf8Decoding german = utf8ToCp437( "Gr\xC3\xBC\xC3\x9F"
+                                             "e \xC2\xA7" );   // Grüße §
     EXPECT_TRUE( german.ok );
-    EXPECT_EQ( german.cp437, "Gr\x81\xE1" "e \x15" );
+    EXPECT_EQ( german.cp437, "Gr\x81\xE1"
+                             "e \x15" );
     const Utf8Decoding euro = utf8ToCp437( "5 \xE2\x82\xAC" );
     EXPECT_FALSE( euro.ok );
     EXPECT_EQ( euro.unmappable, U'\u20AC' );

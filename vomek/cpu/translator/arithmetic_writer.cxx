@@ -39,25 +39,24 @@ void BlockWriter::alu( const Instruction & d )
     flags_set( d );
 }
 
-
 void BlockWriter::math_group( const Instruction & d )
 {
     Width w = W( d.wide );
     uint8_t mask = store_masks_[ current_ ];
     switch ( d.reg() )
     {
-        case 0: case 1:
+        case 0:
+        case 1:
             a_.test_imm( w, rm_operand( d, false ), d.imm );
             flags_set( d );
             return;
-        case 2:
-            a_.unary( Unary::Not, w, rm_operand( d, true ) );
-            return;
+        case 2: a_.unary( Unary::Not, w, rm_operand( d, true ) ); return;
         case 3:
             a_.unary( Unary::Neg, w, rm_operand( d, true ) );
             flags_set( d );
             return;
-        case 4: case 5:
+        case 4:
+        case 5:
         {
             // CF = OF from the host's multiply; PF, ZF and SF from AX (byte MUL: SF from AL).
             Operand src = rm_operand( d, false );
@@ -83,12 +82,9 @@ void BlockWriter::math_group( const Instruction & d )
             }
             return;
         }
-        default:
-            divide( d, 7 == d.reg() );
-            return;
+        default: divide( d, 7 == d.reg() ); return;
     }
 }
-
 
 // DIV and IDIV as op_div and op_idiv compute them; a divide error leaves for the reference loop,
 // which raises it. Nothing is stored before all the tests passed.
@@ -159,7 +155,6 @@ void BlockWriter::divide( const Instruction & d, bool is_signed )
     }
 }
 
-
 // SETMO runs the reference loop's shift on the operand in place, its flags stored in `cpu` by it;
 // the other shifts and rotates by CL are the host's own, for every count.
 // A count in CL adds cycles the block's entry did not see: where the budget may then run out
@@ -191,7 +186,6 @@ void BlockWriter::shift_called( const Instruction & d )
     }
 }
 
-
 // A shift or rotate of `rm` by CL as shift_rotate does it, whatever the count (the whole byte, not
 // reduced as the host reduces it): 0 changes nothing but word ROL's OF; a rotate goes by its
 // residue, taken from 1 up to the width (the width + 1 through CF), so that the host sets CF; SAR
@@ -211,13 +205,15 @@ void BlockWriter::shift_by_cl( const Instruction & d, Operand rm )
     std::vector<size_t> done;
     switch ( op )
     {
-        case Shift::Rol: case Shift::Ror:
+        case Shift::Rol:
+        case Shift::Ror:
             a_.dec( Width::D32, R( rcx ) );
             a_.alu_imm( Alu::And, Width::D32, R( rcx ), width - 1 );
             a_.inc( Width::D32, R( rcx ) );
             host_rotate( d, rm );
             break;
-        case Shift::Rcl: case Shift::Rcr:
+        case Shift::Rcl:
+        case Shift::Rcr:
         {
             size_t again = a_.position();
             a_.alu_imm( Alu::Cmp, Width::D32, R( rcx ), width + 1 );
@@ -265,7 +261,6 @@ void BlockWriter::shift_by_cl( const Instruction & d, Operand rm )
         a_.bind( jump, a_.position() );
 }
 
-
 // SHL, SHR or SAR of `rm` by the count in ecx, 1 up to the operand's width, with the flags of
 // shift_rotate: in 32 bits no bit is lost, so CF of SHL is bit n of the result, and the
 // host's own CF is that of SHR and SAR.
@@ -299,7 +294,6 @@ void BlockWriter::host_shift( const Instruction & d, Operand rm )
     a_.test( w, R( rdx ), rdx );
     store_flags( FlagP | FlagZ | FlagS );
 }
-
 
 // ROL, ROR, RCL or RCR of `rm` by the count in ecx, 1 up to the operand's width, where the host's
 // rotation of a byte or word is the 8086's and so is its CF; OF as shift_rotate computes it.

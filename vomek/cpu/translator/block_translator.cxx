@@ -99,4 +99,3 @@ bool TranslateCareful( CodeCache & cache, Block & block, unsigned max_instructio
     return true;
 }
 } // namespace translator
-

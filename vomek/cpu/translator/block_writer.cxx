@@ -19,7 +19,6 @@ namespace
 
 bool IsProduct( const Instruction & d ) { return Kind::MathGroup == d.kind && ( 4 == d.reg() || 5 == d.reg() ); }
 
-
 // Whether the instruction writes SP other than as a push or pop does.
 bool WritesStackPointer( const Instruction & d )
 {
@@ -28,32 +27,58 @@ bool WritesStackPointer( const Instruction & d )
     bool reg_is_sp = d.wide && SP == d.reg();
     switch ( d.kind )
     {
-        case Kind::AluRm:
-            return 7 != ( d.opcode >> 3 ) && ( ( d.opcode & 2 ) ? reg_is_sp : rm_is_sp );
+        case Kind::AluRm: return 7 != ( d.opcode >> 3 ) && ( ( d.opcode & 2 ) ? reg_is_sp : rm_is_sp );
         case Kind::AluRmImm: return 7 != d.reg() && rm_is_sp;
-        case Kind::IncReg: case Kind::DecReg: case Kind::PopReg: case Kind::MovRegImm:
-            return SP == ( d.opcode & 7 ) && ( Kind::MovRegImm != d.kind || d.opcode >= 0xB8 );
+        case Kind::IncReg:
+        case Kind::DecReg:
+        case Kind::PopReg:
+        case Kind::MovRegImm: return SP == ( d.opcode & 7 ) && ( Kind::MovRegImm != d.kind || d.opcode >= 0xB8 );
         case Kind::XchgAx: return 0x94 == d.opcode;
         case Kind::XchgRm: return reg_is_sp || rm_is_sp;
         case Kind::MovRm: return ( d.opcode & 2 ) ? reg_is_sp : rm_is_sp;
-        case Kind::Lea: case Kind::FarPointer: return SP == d.reg();
+        case Kind::Lea:
+        case Kind::FarPointer: return SP == d.reg();
         case Kind::MovSegRm: return !d.memory && SP == d.rm();
         case Kind::MathGroup: return ( 2 == d.reg() || 3 == d.reg() ) && rm_is_sp;
-        case Kind::ShiftOnce: case Kind::ShiftCalled: case Kind::MovRmImm: return rm_is_sp;
+        case Kind::ShiftOnce:
+        case Kind::ShiftCalled:
+        case Kind::MovRmImm: return rm_is_sp;
         case Kind::WordGroup: return d.reg() < 2 && !d.memory && SP == d.rm();
-        case Kind::Ret: case Kind::RetFar: case Kind::Iret: return true;
-        case Kind::FarCall: case Kind::FarJmp: case Kind::Interrupt: // their pushes keep rdi
-        case Kind::AluAccImm: case Kind::PushReg: case Kind::PushSeg: case Kind::PopSeg: case Kind::Jcc:
-        case Kind::TestRm: case Kind::TestAccImm: case Kind::MovRmSeg: case Kind::Nop: case Kind::Cbw:
-        case Kind::Cwd: case Kind::MovAccMoffs: case Kind::Xlat: case Kind::Loop: case Kind::CallNear:
-        case Kind::JmpNear: case Kind::FlagOp: case Kind::IncDecRm8: case Kind::String: case Kind::RepString:
-        case Kind::PushFlags: case Kind::PopFlags: case Kind::DecimalAdjust: case Kind::PortIn: case Kind::PortOut:
-            return false;
+        case Kind::Ret:
+        case Kind::RetFar:
+        case Kind::Iret: return true;
+        case Kind::FarCall:
+        case Kind::FarJmp:
+        case Kind::Interrupt: // their pushes keep rdi
+        case Kind::AluAccImm:
+        case Kind::PushReg:
+        case Kind::PushSeg:
+        case Kind::PopSeg:
+        case Kind::Jcc:
+        case Kind::TestRm:
+        case Kind::TestAccImm:
+        case Kind::MovRmSeg:
+        case Kind::Nop:
+        case Kind::Cbw:
+        case Kind::Cwd:
+        case Kind::MovAccMoffs:
+        case Kind::Xlat:
+        case Kind::Loop:
+        case Kind::CallNear:
+        case Kind::JmpNear:
+        case Kind::FlagOp:
+        case Kind::IncDecRm8:
+        case Kind::String:
+        case Kind::RepString:
+        case Kind::PushFlags:
+        case Kind::PopFlags:
+        case Kind::DecimalAdjust:
+        case Kind::PortIn:
+        case Kind::PortOut: return false;
     }
     return true;
 }
 } // namespace
-
 
 void ReturnToCaller( Assembler & a, const CodeCache & cache, ExitReason why, const void * record )
 {
@@ -64,7 +89,6 @@ void ReturnToCaller( Assembler & a, const CodeCache & cache, ExitReason why, con
         a.mov_imm( Width::D32, R( rdx ), 0 );
     a.bind_to_address( a.jmp(), cache.exit_stub() );
 }
-
 
 bool BlockWriter::write( size_t & entry )
 {
@@ -116,7 +140,6 @@ bool BlockWriter::write( size_t & entry )
     return a_.fits();
 }
 
-
 // Which flags each instruction must store: those a later one reads, or that leave the block
 // (at its end, or where an instruction may hand itself to the reference loop, or anywhere in a
 // careful copy) before another instruction writes them.
@@ -148,7 +171,6 @@ void BlockWriter::plan_flags()
     live_at_start_ = live;
 }
 
-
 // The flags MUL or IMUL `d` set, from the AX and DX it left.
 void BlockWriter::product_flags( const Instruction & d )
 {
@@ -178,7 +200,6 @@ void BlockWriter::product_flags( const Instruction & d )
     a_.setcc( S, M( rbx, SignFlag ) );
 }
 
-
 // The bytes are unchanged and the budget lasts to the last instruction. The run state needs no
 // test: only the reference loop, host calls and other threads set it, and the caller tests it
 // before it enters a block.
@@ -205,14 +226,12 @@ void BlockWriter::entry_checks( size_t copy_at )
     body_at_ = a_.position();
 }
 
-
 // Sets the host's condition codes to tell whether the budget lasts to the last instruction (L)
 // or not (GE).
 void BlockWriter::compare_budget()
 {
     a_.alu_imm( Alu::Cmp, Width::Q64, R( r13 ), -static_cast<int32_t>( cycles_before_[ insns_.size() - 1 ] ) );
 }
-
 
 void BlockWriter::store_flags( uint8_t mask )
 {
@@ -235,12 +254,11 @@ void BlockWriter::store_flags( uint8_t mask )
     }
 }
 
-
 void BlockWriter::flags_set( const Instruction & d )
 {
     uint8_t mask = store_masks_[ current_ ];
     bool jcc_follows = !careful_ && current_ + 1 < insns_.size() && Kind::Jcc == insns_[ current_ + 1 ].kind &&
-                       0 == ( insns_[ current_ + 1 ].reads & ~d.writes );
+        0 == ( insns_[ current_ + 1 ].reads & ~d.writes );
     if ( jcc_follows )
     {
         pending_flags_ = mask;
@@ -250,14 +268,12 @@ void BlockWriter::flags_set( const Instruction & d )
         store_flags( mask );
 }
 
-
 // CF into the host's, for ADC, SBB, RCL and RCR.
 void BlockWriter::load_carry()
 {
     a_.movzx( rax, Width::B8, M( rbx, CarryFlag ) );
     a_.alu_imm( Alu::Add, Width::B8, R( rax ), -1 ); // 1 + FFh carries, 0 + FFh does not
 }
-
 
 // The host condition for 8086 condition `cc` (the low nibble of a Jcc): the host's own when the
 // instruction before set the flags it reads, else built from the stored flags.
@@ -290,11 +306,10 @@ Cond BlockWriter::condition( uint8_t cc )
     return negated ? E : NE;
 }
 
-
 // The 16-bit offset of the memory operand into esi.
 void BlockWriter::effective_address( const Instruction & d )
 {
-    static constexpr uint8_t base[ 8 ] = { 3, 3, 5, 5, 6, 7, 5, 3 };        // BX BX BP BP SI DI BP BX
+    static constexpr uint8_t base[ 8 ] = { 3, 3, 5, 5, 6, 7, 5, 3 };              // BX BX BP BP SI DI BP BX
     static constexpr uint8_t index[ 8 ] = { 6, 7, 6, 7, 0xFF, 0xFF, 0xFF, 0xFF }; // SI DI SI DI
     if ( d.direct )
     {
@@ -315,7 +330,6 @@ void BlockWriter::effective_address( const Instruction & d )
     a_.movzx( rsi, Width::W16, R( rsi ) );
 }
 
-
 // r = segment * 16 + r, wrapped at 1 MB: CS is the block's, the others' bases are in registers.
 void BlockWriter::linear_address( Reg r, uint8_t segment )
 {
@@ -326,7 +340,6 @@ void BlockWriter::linear_address( Reg r, uint8_t segment )
     a_.alu_imm( Alu::And, Width::D32, R( r ), static_cast<int32_t>( LinearAddressMask ) );
 }
 
-
 // After a write to a segment register other than CS.
 void BlockWriter::segment_written( uint8_t segment )
 {
@@ -335,11 +348,9 @@ void BlockWriter::segment_written( uint8_t segment )
     a_.shift_imm( Shift::Shl, Width::D32, R( base ), 4 );
 }
 
-
 // A store at linear address `linear` that reaches the block's own bytes (a word from the byte
 // before them on) leaves it: the reference loop stores, and the block is checked when entered.
 void BlockWriter::guard_store( Reg linear ) { leave_if_reaches( linear, block_.linear, length_ ); }
-
 
 // Leaves where a word stored at `linear` would reach any of the `length` bytes from `start` on.
 void BlockWriter::leave_if_reaches( Reg linear, uint32_t start, uint32_t length )
@@ -349,7 +360,6 @@ void BlockWriter::leave_if_reaches( Reg linear, uint32_t start, uint32_t length 
     a_.alu_imm( Alu::Cmp, Width::D32, R( t ), static_cast<int32_t>( length + 1 ) );
     leave_if( B );
 }
-
 
 // The ModR/M operand: its register's field in `cpu`, or memory at r12 + rsi. word_wraps: the
 // ALU forms' word at offset FFFFh, whose high byte is at offset 0 of the segment.
@@ -369,7 +379,6 @@ Operand BlockWriter::rm_operand( const Instruction & d, bool store, bool word_wr
     return M( r12, rsi );
 }
 
-
 // rdi = SP, tested even once per stretch of stack operations; an odd SP leaves (where it is
 // FFFFh or the word crosses 1 MB, cpu.push and cpu.pop store and load byte by byte).
 void BlockWriter::stack_pointer()
@@ -382,10 +391,8 @@ void BlockWriter::stack_pointer()
     sp_in_rdi_ = true;
 }
 
-
 // Pushes the word in `value` (not rax, rcx or rdi), as cpu.push does.
 void BlockWriter::push( Reg value ) { a_.mov( Width::W16, stack_room( 1 )[ 0 ], value ); }
-
 
 // Pops a word into `value` (not rax, rcx, rdx or rdi).
 void BlockWriter::pop( Reg value )
@@ -393,7 +400,6 @@ void BlockWriter::pop( Reg value )
     stack_words( { value } );
     a_.mov( Width::W16, M( rbx, StackPointer ), rdi );
 }
-
 
 // Room for `words` pushes (at most three), as that many cpu.push calls make it: the operands of
 // their words in the order pushed, at linear addresses in rcx, rdx and rsi. Each is guarded before SP moves, so
@@ -422,7 +428,6 @@ std::array<Operand, 3> BlockWriter::stack_room( unsigned words, uint32_t kept_st
     return room;
 }
 
-
 // Reads a word for each of `values` (not rax, rcx, rdx or rdi) as that many cpu.pop calls would.
 // Only rdi moves past them: the caller stores it to SP once it cannot leave any more.
 void BlockWriter::stack_words( std::initializer_list<Reg> values )
@@ -436,7 +441,6 @@ void BlockWriter::stack_words( std::initializer_list<Reg> values )
         a_.alu_imm( Alu::Add, Width::W16, R( rdi ), 2 );
     }
 }
-
 
 // The cycles and opcode counts of the first `executed` instructions, plus extra_cycles.
 void BlockWriter::count_and_cycles( size_t executed, uint32_t extra_cycles )
@@ -454,7 +458,6 @@ void BlockWriter::count_and_cycles( size_t executed, uint32_t extra_cycles )
     a_.inc( Width::Q64, M( r15, static_cast<int32_t>( run * sizeof( uint64_t ) ) ) );
 }
 
-
 // The counter of a run of the first `executed` instructions.
 uint32_t BlockWriter::new_run( size_t executed )
 {
@@ -471,7 +474,6 @@ uint32_t BlockWriter::new_run( size_t executed )
     return cache_.new_run( run_opcodes_ );
 }
 
-
 // Leaves for a constant IP of the block's CS after the current instruction. Blocks joined to each
 // other need no cpu.ip: whatever returns to the caller stores it.
 void BlockWriter::exit_to( uint16_t target_ip, uint32_t extra_cycles )
@@ -480,7 +482,6 @@ void BlockWriter::exit_to( uint16_t target_ip, uint32_t extra_cycles )
     count_and_cycles( std::min( current_ + 1, insns_.size() ), extra_cycles );
     chained_exit( target_ip );
 }
-
 
 void BlockWriter::side_exits()
 {
@@ -497,7 +498,6 @@ void BlockWriter::side_exits()
         chained_exit( e.target_ip );
     }
 }
-
 
 // A jump back to the block's own start (its bytes cannot have changed, or it would have left)
 // stores only the flags the block may read or leave before it writes them, when the budget lasts
@@ -526,7 +526,6 @@ void BlockWriter::back_to_start( const SideExit & e )
     a_.bind( a_.jmp(), checked_at_ );
 }
 
-
 void BlockWriter::chained_exit( uint16_t target_ip )
 {
     ChainedExit * exit = cache_.new_exit();
@@ -538,7 +537,6 @@ void BlockWriter::chained_exit( uint16_t target_ip )
     a_.mov_imm( Width::W16, M( rbx, InstructionPointer ), target_ip );
     ReturnToCaller( a_, cache_, ExitReason::Link, exit );
 }
-
 
 // Leaves for the IP in `target` (zero-extended), which the instruction stored in cpu.ip too: to
 // the block the table has for it, else back to the caller.
@@ -552,7 +550,6 @@ void BlockWriter::exit_dynamic( Reg target )
     cache_.jump_to_block( a_, rcx, rax );
 }
 
-
 // Leaves for a constant CS:IP: CS is stored on the way, so that the exit joins the target block
 // as one within the segment does.
 void BlockWriter::exit_far( uint16_t target_cs, uint16_t target_ip )
@@ -562,7 +559,6 @@ void BlockWriter::exit_far( uint16_t target_cs, uint16_t target_ip )
     a_.mov_imm( Width::W16, M( rbx, CodeSegmentRegister ), target_cs );
     chained_exit( target_ip );
 }
-
 
 // Leaves for the CS:IP in `segment` and `offset` (zero-extended, not rax, rcx or rdi), which the
 // instruction stored in cpu.cs and cpu.ip too: to the block the table has for it, else back to
@@ -581,7 +577,6 @@ void BlockWriter::exit_far_dynamic( Reg segment, Reg offset, uint32_t extra_cycl
     a_.alu_imm( Alu::And, Width::D32, R( rcx ), static_cast<int32_t>( LinearAddressMask ) );
     cache_.jump_to_block( a_, rcx, rax );
 }
-
 
 // Each instruction that may hand itself over returns here with what ran before it; in a careful
 // copy, so does each before which the budget is spent.
@@ -610,7 +605,6 @@ void BlockWriter::leave_stubs()
     }
 }
 
-
 // A call of a function of the emulator, which works on `cpu` itself: the caller-saved segment
 // bases are loaded again after it, and SP from cpu.
 void BlockWriter::call_out( uintptr_t function )
@@ -621,7 +615,6 @@ void BlockWriter::call_out( uintptr_t function )
     segment_written( SegmentSS );
     sp_in_rdi_ = false;
 }
-
 
 // FLAGS from the flags of `cpu` into r8, and into cpu.flags as the reference loop keeps it;
 // `scratch` is used on the way.
@@ -638,7 +631,6 @@ void BlockWriter::build_flags( Reg scratch )
     a_.mov( Width::W16, M( rbx, FlagsWord ), r8 );
 }
 
-
 // The flags of `cpu` from the FLAGS word in `word`, which cpu.flags keeps too.
 void BlockWriter::take_flags( Reg word )
 {
@@ -650,15 +642,22 @@ void BlockWriter::take_flags( Reg word )
     }
 }
 
-
 void BlockWriter::instruction( const Instruction & d )
 {
     Width w = W( d.wide );
     switch ( d.kind )
     {
-        case Kind::AluRm: case Kind::AluAccImm: case Kind::AluRmImm: alu( d ); return;
-        case Kind::IncReg: a_.inc( Width::W16, Register( true, d.opcode & 7 ) ); flags_set( d ); return;
-        case Kind::DecReg: a_.dec( Width::W16, Register( true, d.opcode & 7 ) ); flags_set( d ); return;
+        case Kind::AluRm:
+        case Kind::AluAccImm:
+        case Kind::AluRmImm: alu( d ); return;
+        case Kind::IncReg:
+            a_.inc( Width::W16, Register( true, d.opcode & 7 ) );
+            flags_set( d );
+            return;
+        case Kind::DecReg:
+            a_.dec( Width::W16, Register( true, d.opcode & 7 ) );
+            flags_set( d );
+            return;
         case Kind::PushReg:
             a_.movzx( r8, Width::W16, Register( true, d.opcode & 7 ) );
             if ( 0x54 == d.opcode )
@@ -683,8 +682,8 @@ void BlockWriter::instruction( const Instruction & d )
             // setcc leaves the condition codes as they are: the flags the host still holds go
             // to cpu on both ways, on the way on only those the rest of the block leaves or reads.
             Cond c = condition( d.opcode & 0xF );
-            side_exits_.push_back( { a_.jcc( c ), pending_flags_, current_ + 1,
-                                     static_cast<uint16_t>( d.next_ip + d.imm ), d.taken_cycles } );
+            side_exits_.push_back(
+                { a_.jcc( c ), pending_flags_, current_ + 1, static_cast<uint16_t>( d.next_ip + d.imm ), d.taken_cycles } );
             store_flags( pending_flags_ & live_after_[ current_ ] );
             pending_flags_ = 0;
             fused_ = false;
@@ -695,7 +694,10 @@ void BlockWriter::instruction( const Instruction & d )
             a_.test( w, rm_operand( d, false ), rcx );
             flags_set( d );
             return;
-        case Kind::TestAccImm: a_.test_imm( w, Register( d.wide, 0 ), d.imm ); flags_set( d ); return;
+        case Kind::TestAccImm:
+            a_.test_imm( w, Register( d.wide, 0 ), d.imm );
+            flags_set( d );
+            return;
         case Kind::XchgRm:
         {
             Operand rm = rm_operand( d, d.memory );
@@ -765,9 +767,7 @@ void BlockWriter::instruction( const Instruction & d )
                 a_.mov( w, Register( d.wide, 0 ), rcx );
             }
             return;
-        case Kind::MovRegImm:
-            a_.mov_imm( w, Register( d.wide, d.opcode & 7 ), d.imm );
-            return;
+        case Kind::MovRegImm: a_.mov_imm( w, Register( d.wide, d.opcode & 7 ), d.imm ); return;
         case Kind::MovRmImm: a_.mov_imm( w, rm_operand( d, d.memory ), d.imm ); return;
         case Kind::Ret:
             pop( r8 );
@@ -811,8 +811,10 @@ void BlockWriter::instruction( const Instruction & d )
             switch ( d.opcode )
             {
                 case 0xF5: a_.alu_imm( Alu::Xor, Width::B8, M( rbx, CarryFlag ), 1 ); return;
-                case 0xF8: case 0xF9: a_.mov_imm( Width::B8, M( rbx, CarryFlag ), d.opcode & 1 ); return;
-                case 0xFA: case 0xFB: a_.mov_imm( Width::B8, M( rbx, Field( offsetof( i8086, fInterrupt ) ) ), d.opcode & 1 ); return;
+                case 0xF8:
+                case 0xF9: a_.mov_imm( Width::B8, M( rbx, CarryFlag ), d.opcode & 1 ); return;
+                case 0xFA:
+                case 0xFB: a_.mov_imm( Width::B8, M( rbx, Field( offsetof( i8086, fInterrupt ) ) ), d.opcode & 1 ); return;
                 default: a_.mov_imm( Width::B8, M( rbx, Field( offsetof( i8086, fDirection ) ) ), d.opcode & 1 ); return;
             }
         case Kind::IncDecRm8:
@@ -864,7 +866,8 @@ void BlockWriter::instruction( const Instruction & d )
             a_.mov_imm( Width::D32, R( rsi ), d.imm );
             call_out( reinterpret_cast<uintptr_t>( &i8086::decimal_adjust ) );
             return;
-        case Kind::PortIn: case Kind::PortOut: port( d ); return;
+        case Kind::PortIn:
+        case Kind::PortOut: port( d ); return;
     }
 }
 

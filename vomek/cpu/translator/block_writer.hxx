@@ -61,9 +61,14 @@ struct FlagBit
     uint16_t bit;
 };
 inline constexpr FlagBit FlagBits[ 9 ] = {
-    { CarryFlag, FlagCarry }, { ParityFlag, FlagParity }, { AuxCarryFlag, FlagAuxCarry },
-    { ZeroFlag, FlagZero }, { SignFlag, FlagSign }, { Field( offsetof( i8086, fTrap ) ), FlagTrap },
-    { Field( offsetof( i8086, fInterrupt ) ), FlagInterrupt }, { Field( offsetof( i8086, fDirection ) ), FlagDirection },
+    { CarryFlag, FlagCarry },
+    { ParityFlag, FlagParity },
+    { AuxCarryFlag, FlagAuxCarry },
+    { ZeroFlag, FlagZero },
+    { SignFlag, FlagSign },
+    { Field( offsetof( i8086, fTrap ) ), FlagTrap },
+    { Field( offsetof( i8086, fInterrupt ) ), FlagInterrupt },
+    { Field( offsetof( i8086, fDirection ) ), FlagDirection },
     { OverflowFlag, FlagOverflow },
 };
 
@@ -88,14 +93,18 @@ class BlockWriter
 {
 public:
     // Writes at code_start; a careful copy of the block when `careful`.
-    BlockWriter( CodeCache & cache, Block & block, std::vector<Instruction> instructions, uint32_t length,
-                 size_t code_start, bool careful )
-        : cache_( cache ), block_( block ), insns_( std::move( instructions ) ), length_( length ),
-          code_start_( code_start ), careful_( careful ),
+    BlockWriter( CodeCache & cache, Block & block, std::vector<Instruction> instructions, uint32_t length, size_t code_start,
+                 bool careful )
+        : cache_( cache ),
+          block_( block ),
+          insns_( std::move( instructions ) ),
+          length_( length ),
+          code_start_( code_start ),
+          careful_( careful ),
           a_( cache.writable() + code_start, CodeCache::LargestBlockCode, cache.runnable() + code_start ),
-          leave_jumps_( insns_.size() ), budget_jumps_( insns_.size() )
-    {
-    }
+          leave_jumps_( insns_.size() ),
+          budget_jumps_( insns_.size() )
+    {}
 
     // Writes the whole block; false when it did not fit. Returns its entry.
     bool write( size_t & entry );
@@ -197,7 +206,7 @@ private:
     uint8_t pending_flags_ = 0; // not stored yet: the Jcc after the instruction reads the host's
     bool fused_ = false;        // the Jcc tests the host's condition codes
     std::vector<SideExit> side_exits_;
-    bool sp_in_rdi_ = false;    // rdi holds SP, known even
+    bool sp_in_rdi_ = false; // rdi holds SP, known even
     std::vector<size_t> changed_jumps_;
     static constexpr uint32_t NoRun = UINT32_MAX;
     std::vector<uint32_t> run_after_;                       // the run of each number of instructions

@@ -49,8 +49,8 @@ void CodeCache::write_shared_code()
     a.mov( Width::Q64, r12, M( rbp, ContextField( offsetof( RunContext, memory ) ) ) );
     a.mov( Width::Q64, r13, M( rbp, ContextField( offsetof( RunContext, to_go ) ) ) );
     a.mov( Width::Q64, r15, M( rbp, ContextField( offsetof( RunContext, run_counts ) ) ) );
-    for ( auto [ base, segment ] : { std::pair{ r14, offsetof( i8086, es ) }, std::pair{ r11, offsetof( i8086, ss ) },
-                                     std::pair{ r10, offsetof( i8086, ds ) } } )
+    for ( auto [ base, segment ] : { std::pair { r14, offsetof( i8086, es ) }, std::pair { r11, offsetof( i8086, ss ) },
+                                     std::pair { r10, offsetof( i8086, ds ) } } )
     {
         a.movzx( base, Width::W16, M( rbx, ContextField( segment ) ) );
         a.shift_imm( Shift::Shl, Width::D32, R( base ), 4 );
@@ -103,7 +103,7 @@ void CodeCache::jump_to_block( Assembler & a, Reg linear, Reg key ) const
 
 size_t CodeCache::start_code()
 {
-    used_ = ( used_ + 15 ) & ~size_t{ 15 };
+    used_ = ( used_ + 15 ) & ~size_t { 15 };
     if ( used_ + LargestBlockCode > Size || blocks_.size() >= UINT32_MAX || run_starts_.size() + LargestBlockRuns > Runs )
         flush();
     return used_;
@@ -112,7 +112,7 @@ size_t CodeCache::start_code()
 Block * CodeCache::start_block( uint16_t cs, uint16_t ip )
 {
     size_t at = start_code();
-    return &blocks_.emplace_back( Block{ cs, ip, i8086::wrapped_linear( cs, ip ), at, at, at, 0, 0, false, 0 } );
+    return &blocks_.emplace_back( Block { cs, ip, i8086::wrapped_linear( cs, ip ), at, at, at, 0, 0, false, 0 } );
 }
 
 void CodeCache::commit( Block * block, size_t code_end )

@@ -22,9 +22,9 @@ namespace translator
 // Why translated code returned to its caller.
 enum class ExitReason : uint32_t
 {
-    Lookup,    // cpu.ip names the next instruction; no block was found for it
-    Link,      // the same, from an exit that asks to be joined to the next block
-    Changed,   // the entered block's bytes differ from those it was made from
+    Lookup,      // cpu.ip names the next instruction; no block was found for it
+    Link,        // the same, from an exit that asks to be joined to the next block
+    Changed,     // the entered block's bytes differ from those it was made from
     NoBudget,    // the budget could run out inside the block (its careful copy can run it)
     BudgetSpent, // from a careful copy: the budget is spent before cpu.ip
     Interpret,   // the next instruction is one for the reference loop
@@ -46,20 +46,20 @@ struct Block
     uint16_t cs;
     uint16_t ip;
     uint32_t linear;
-    size_t code_start;       // position in the cache where its code begins
-    size_t entry;            // and where it is entered
-    size_t checked_entry;    // past the check of its bytes: where it jumps to itself
-    size_t careful_entry;    // of its careful copy, made when a budget first ends inside it; 0: none
-    size_t no_budget_jump;   // position of the rel32 of its budget test's jump, which then goes there
-    bool interpret;          // no translation: its first instruction is for the reference loop
-    uint8_t first_byte;      // of an interpret block, when it was made
+    size_t code_start;     // position in the cache where its code begins
+    size_t entry;          // and where it is entered
+    size_t checked_entry;  // past the check of its bytes: where it jumps to itself
+    size_t careful_entry;  // of its careful copy, made when a budget first ends inside it; 0: none
+    size_t no_budget_jump; // position of the rel32 of its budget test's jump, which then goes there
+    bool interpret;        // no translation: its first instruction is for the reference loop
+    uint8_t first_byte;    // of an interpret block, when it was made
 };
 
 // What translated code is entered with and leaves through (CodeCache::run).
 struct RunContext
 {
-    int64_t to_go;          // cycles spent - budget, as in the loops
-    const void * record;    // the ChainedExit or Block the exit concerns
+    int64_t to_go;       // cycles spent - budget, as in the loops
+    const void * record; // the ChainedExit or Block the exit concerns
     i8086 * processor;
     uint8_t * memory;
     uint64_t * run_counts; // the cache's, one per run of instructions
@@ -70,7 +70,7 @@ inline uint32_t Key( uint16_t cs, uint16_t ip ) { return static_cast<uint32_t>( 
 
 struct LookupEntry
 {
-    uint32_t key;   // Key( CS, IP )
+    uint32_t key; // Key( CS, IP )
     uint32_t unused;
     uintptr_t entry; // the block's entry, as run
 };
@@ -134,9 +134,9 @@ public:
     void patch_jump( size_t displacement, size_t target );
 
     // Shared code every block jumps to.
-    uintptr_t exit_stub() const { return runnable() + exit_; }     // eax = reason, rdx = record
+    uintptr_t exit_stub() const { return runnable() + exit_; }               // eax = reason, rdx = record
     uintptr_t lookup_miss_stub() const { return runnable() + lookup_miss_; } // no block for cpu.cs:cpu.ip
-    size_t dispatch() const { return dispatch_; } // to run from cpu.cs:cpu.ip (a position)
+    size_t dispatch() const { return dispatch_; }                            // to run from cpu.cs:cpu.ip (a position)
 
     // Jumps to the block the table has at `linear` (a linear address; the register is changed)
     // when its key is `key`, else to the lookup-miss stub. Uses rdi.
@@ -157,7 +157,10 @@ private:
         void operator()( void * p ) const { std::free( p ); }
     };
     template <typename T> using Zeroed = std::unique_ptr<T[], Free>;
-    template <typename T> static Zeroed<T> zeroed( size_t n ) { return Zeroed<T>( static_cast<T *>( std::calloc( n, sizeof( T ) ) ) ); }
+    template <typename T> static Zeroed<T> zeroed( size_t n )
+    {
+        return Zeroed<T>( static_cast<T *>( std::calloc( n, sizeof( T ) ) ) );
+    }
 
     Zeroed<LookupEntry> table_;
     Zeroed<Block *> table_blocks_; // the block of each table entry

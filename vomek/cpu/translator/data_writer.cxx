@@ -24,7 +24,6 @@ void BlockWriter::string_address( Reg r, uint8_t index_register, uint8_t segment
     }
 }
 
-
 // One element of a string instruction, upward only: DF set leaves.
 void BlockWriter::string( const Instruction & d )
 {
@@ -80,20 +79,17 @@ void BlockWriter::string( const Instruction & d )
     }
 }
 
-
 void BlockWriter::push_flags()
 {
     build_flags( rax );
     push( r8 );
 }
 
-
 void BlockWriter::pop_flags()
 {
     pop( r8 );
     take_flags( r8 );
 }
-
 
 // IN and OUT call the host's port handler with cpu.ip at the instruction, as the reference loop
 // does. A handler may ask the CPU to stop (the run state), which the caller then tests: the block
@@ -107,11 +103,13 @@ void BlockWriter::port( const Instruction & d )
         a_.mov_imm( Width::D32, R( rdi ), d.imm );
     uintptr_t handler;
     if ( Kind::PortIn == d.kind )
-        handler = d.wide ? reinterpret_cast<uintptr_t>( &i8086_invoke_in_word ) : reinterpret_cast<uintptr_t>( &i8086_invoke_in_byte );
+        handler = d.wide ? reinterpret_cast<uintptr_t>( &i8086_invoke_in_word )
+                         : reinterpret_cast<uintptr_t>( &i8086_invoke_in_byte );
     else
     {
         a_.movzx( rsi, W( d.wide ), Register( d.wide, 0 ) );
-        handler = d.wide ? reinterpret_cast<uintptr_t>( &i8086_invoke_out_word ) : reinterpret_cast<uintptr_t>( &i8086_invoke_out_byte );
+        handler = d.wide ? reinterpret_cast<uintptr_t>( &i8086_invoke_out_word )
+                         : reinterpret_cast<uintptr_t>( &i8086_invoke_out_byte );
     }
     call_out( handler );
     if ( Kind::PortIn == d.kind )

@@ -16,8 +16,14 @@ void SetAluFlags( Instruction & d, uint8_t alu_op )
 {
     switch ( alu_op )
     {
-        case 1: case 4: case 6: d.writes = LogicWrites; break; // OR, AND, XOR leave AF
-        case 2: case 3: d.reads = FlagC; d.writes = AllFlags; break; // ADC, SBB
+        case 1:
+        case 4:
+        case 6: d.writes = LogicWrites; break; // OR, AND, XOR leave AF
+        case 2:
+        case 3:
+            d.reads = FlagC;
+            d.writes = AllFlags;
+            break; // ADC, SBB
         default: d.writes = AllFlags; break;
     }
 }
@@ -147,15 +153,23 @@ bool DecodeOperation( Decoder & dc, const uint8_t * p, int override_segment, Ins
     }
     switch ( op )
     {
-        case 0x06: case 0x0E: case 0x16: case 0x1E:
+        case 0x06:
+        case 0x0E:
+        case 0x16:
+        case 0x1E:
             d.kind = Kind::PushSeg;
             d.may_leave = true;
             return true;
-        case 0x07: case 0x17: case 0x1F:
+        case 0x07:
+        case 0x17:
+        case 0x1F:
             d.kind = Kind::PopSeg;
             d.may_leave = true;
             return true;
-        case 0x80: case 0x81: case 0x82: case 0x83:
+        case 0x80:
+        case 0x81:
+        case 0x82:
+        case 0x83:
             d.kind = Kind::AluRmImm;
             dc.modrm( 0x81 == op || 0x83 == op );
             d.cycles += 0x06 == ( d.modrm & 0xC7 ) ? AluImmDirectCycles : AluImmOtherCycles;
@@ -168,25 +182,31 @@ bool DecodeOperation( Decoder & dc, const uint8_t * p, int override_segment, Ins
             SetAluFlags( d, d.reg() );
             d.may_leave = d.memory && ( d.wide || 7 != d.reg() );
             return true;
-        case 0x84: case 0x85:
+        case 0x84:
+        case 0x85:
             d.kind = Kind::TestRm;
             dc.modrm( word );
             d.cycles += d.memory ? TestMemoryCycles : 0;
             d.writes = LogicWrites;
             return true;
-        case 0x86: case 0x87:
+        case 0x86:
+        case 0x87:
             d.kind = Kind::XchgRm;
             dc.modrm( word );
             d.cycles += d.memory ? XchgMemoryCycles : 0;
             d.may_leave = d.memory;
             return true;
-        case 0x88: case 0x89: case 0x8A: case 0x8B:
+        case 0x88:
+        case 0x89:
+        case 0x8A:
+        case 0x8B:
             d.kind = Kind::MovRm;
             dc.modrm( word );
             d.cycles += d.memory ? MovMemoryCycles : 0;
             d.may_leave = d.memory && !( op & 2 );
             return true;
-        case 0x8C: case 0x8E:
+        case 0x8C:
+        case 0x8E:
             d.kind = 0x8C == op ? Kind::MovSegRm : Kind::MovRmSeg;
             dc.modrm( true );
             if ( 0x8E == op && SegmentCS == ( d.reg() & 3 ) )
@@ -198,12 +218,15 @@ bool DecodeOperation( Decoder & dc, const uint8_t * p, int override_segment, Ins
             d.kind = Kind::Lea;
             dc.modrm( true, false );
             return d.memory;
-        case 0x90: case 0x9B: case 0xF0:
-            d.kind = Kind::Nop;
-            return true;
+        case 0x90:
+        case 0x9B:
+        case 0xF0: d.kind = Kind::Nop; return true;
         case 0x98: d.kind = Kind::Cbw; return true;
         case 0x99: d.kind = Kind::Cwd; return true;
-        case 0xA0: case 0xA1: case 0xA2: case 0xA3:
+        case 0xA0:
+        case 0xA1:
+        case 0xA2:
+        case 0xA3:
             d.kind = Kind::MovAccMoffs;
             d.wide = word;
             d.memory = true;
@@ -214,13 +237,23 @@ bool DecodeOperation( Decoder & dc, const uint8_t * p, int override_segment, Ins
             d.disp = d.imm;
             d.may_leave = op & 2;
             return true;
-        case 0xA8: case 0xA9:
+        case 0xA8:
+        case 0xA9:
             d.kind = Kind::TestAccImm;
             d.wide = word;
             dc.imm( word );
             d.writes = LogicWrites;
             return true;
-        case 0xA4: case 0xA5: case 0xA6: case 0xA7: case 0xAA: case 0xAB: case 0xAC: case 0xAD: case 0xAE: case 0xAF:
+        case 0xA4:
+        case 0xA5:
+        case 0xA6:
+        case 0xA7:
+        case 0xAA:
+        case 0xAB:
+        case 0xAC:
+        case 0xAD:
+        case 0xAE:
+        case 0xAF:
         {
             // Per element, as the string instructions count them; a set DF leaves.
             static constexpr uint8_t element_cycles[ 12 ] = { 17, 17, 30, 30, 0, 0, 10, 14, 10, 10, 15, 15 };
@@ -234,41 +267,49 @@ bool DecodeOperation( Decoder & dc, const uint8_t * p, int override_segment, Ins
             d.may_leave = true;
             return true;
         }
-        case 0x9A: case 0xEA:
+        case 0x9A:
+        case 0xEA:
             d.kind = 0x9A == op ? Kind::FarCall : Kind::FarJmp;
             dc.imm16();
             dc.far_segment();
             d.may_leave = 0x9A == op;
             d.ends_block = true;
             return true;
-        case 0xC0: case 0xC2:
+        case 0xC0:
+        case 0xC2:
             d.kind = Kind::Ret;
             dc.imm16();
             d.may_leave = true;
             d.ends_block = true;
             return true;
-        case 0xC1: case 0xC3:
+        case 0xC1:
+        case 0xC3:
             d.kind = Kind::Ret;
             d.may_leave = true;
             d.ends_block = true;
             return true;
-        case 0xC4: case 0xC5:
+        case 0xC4:
+        case 0xC5:
             d.kind = Kind::FarPointer;
             dc.modrm( true );
             d.may_leave = true; // near the end of the segment or of 1 MB
             return d.memory;
-        case 0xC8: case 0xCA:
+        case 0xC8:
+        case 0xCA:
             d.kind = Kind::RetFar;
             dc.imm16();
             d.may_leave = true;
             d.ends_block = true;
             return true;
-        case 0xC9: case 0xCB:
+        case 0xC9:
+        case 0xCB:
             d.kind = Kind::RetFar;
             d.may_leave = true;
             d.ends_block = true;
             return true;
-        case 0xCC: case 0xCD: case 0xCE:
+        case 0xCC:
+        case 0xCD:
+        case 0xCE:
             // The vector in imm. INTO goes on where OF is clear and leaves where it is set. A
             // host service would see the prefixes of a prefixed INT 69h pending, which
             // translated code keeps nowhere: that one is the reference loop's.
@@ -289,26 +330,37 @@ bool DecodeOperation( Decoder & dc, const uint8_t * p, int override_segment, Ins
             d.may_leave = true;
             d.ends_block = true;
             return true;
-        case 0xC6: case 0xC7:
+        case 0xC6:
+        case 0xC7:
             d.kind = Kind::MovRmImm;
             dc.modrm( word );
             dc.imm( word );
             d.may_leave = d.memory;
             return true;
-        case 0xD0: case 0xD1:
+        case 0xD0:
+        case 0xD1:
             d.kind = Kind::ShiftOnce;
             dc.modrm( word );
             d.cycles += d.memory ? ShiftByOneMemoryCycles : 0;
             d.may_leave = d.memory;
             switch ( d.reg() )
             {
-                case 0: case 1: d.writes = FlagC | FlagO; break;
-                case 2: case 3: d.reads = FlagC; d.writes = FlagC | FlagO; break;
-                case 6: d.kind = Kind::ShiftCalled; d.reads = AllFlags; break; // SETMO
+                case 0:
+                case 1: d.writes = FlagC | FlagO; break;
+                case 2:
+                case 3:
+                    d.reads = FlagC;
+                    d.writes = FlagC | FlagO;
+                    break;
+                case 6:
+                    d.kind = Kind::ShiftCalled;
+                    d.reads = AllFlags;
+                    break; // SETMO
                 default: d.writes = LogicWrites; break;
             }
             return true;
-        case 0xD2: case 0xD3:
+        case 0xD2:
+        case 0xD3:
             // A count of 0 leaves every flag, so they are all read; the flags set are stored as they are set.
             d.kind = Kind::ShiftCalled;
             dc.modrm( word );
@@ -316,11 +368,15 @@ bool DecodeOperation( Decoder & dc, const uint8_t * p, int override_segment, Ins
             d.reads = AllFlags;
             d.may_leave = d.memory;
             return true;
-        case 0x27: case 0x2F: case 0x37: case 0x3F:
+        case 0x27:
+        case 0x2F:
+        case 0x37:
+        case 0x3F:
             d.kind = Kind::DecimalAdjust;
             d.reads = AllFlags;
             return true;
-        case 0xD4: case 0xD5:
+        case 0xD4:
+        case 0xD5:
             d.kind = Kind::DecimalAdjust;
             dc.imm8();
             d.reads = AllFlags;
@@ -337,7 +393,10 @@ bool DecodeOperation( Decoder & dc, const uint8_t * p, int override_segment, Ins
             d.writes = AllFlags;
             d.may_leave = true;
             return true;
-        case 0xE4: case 0xE5: case 0xEC: case 0xED:
+        case 0xE4:
+        case 0xE5:
+        case 0xEC:
+        case 0xED:
             d.kind = Kind::PortIn;
             d.wide = word;
             if ( op < 0xE8 )
@@ -345,14 +404,16 @@ bool DecodeOperation( Decoder & dc, const uint8_t * p, int override_segment, Ins
             d.reads = AllFlags; // a handler may look at any register
             d.ends_block = true;
             return true;
-        case 0xE6: case 0xE7:
+        case 0xE6:
+        case 0xE7:
             d.kind = Kind::PortOut;
             d.wide = word;
             dc.imm8();
             d.reads = AllFlags;
             d.ends_block = true;
             return true;
-        case 0xEE: case 0xEF: // OUT DX does nothing
+        case 0xEE:
+        case 0xEF: // OUT DX does nothing
             d.kind = Kind::Nop;
             return true;
         case 0xD7:
@@ -360,7 +421,10 @@ bool DecodeOperation( Decoder & dc, const uint8_t * p, int override_segment, Ins
             d.segment = override_segment >= 0 ? static_cast<uint8_t>( override_segment ) : SegmentDS;
             d.cycles += override_segment >= 0 ? SegmentOverrideCycles : 0;
             return true;
-        case 0xE0: case 0xE1: case 0xE2: case 0xE3:
+        case 0xE0:
+        case 0xE1:
+        case 0xE2:
+        case 0xE3:
             d.kind = Kind::Loop;
             dc.imm8_signed();
             d.reads = ( 0xE0 == op || 0xE1 == op ) ? FlagZ : 0;
@@ -383,21 +447,36 @@ bool DecodeOperation( Decoder & dc, const uint8_t * p, int override_segment, Ins
             dc.imm8_signed();
             d.ends_block = true;
             return true;
-        case 0xF5: case 0xF8: case 0xF9: case 0xFA: case 0xFB: case 0xFC: case 0xFD:
+        case 0xF5:
+        case 0xF8:
+        case 0xF9:
+        case 0xFA:
+        case 0xFB:
+        case 0xFC:
+        case 0xFD:
             d.kind = Kind::FlagOp;
             d.reads = 0xF5 == op ? FlagC : 0;
             d.writes = op <= 0xF9 ? FlagC : 0;
             return true;
-        case 0xF6: case 0xF7:
+        case 0xF6:
+        case 0xF7:
             d.kind = Kind::MathGroup;
             dc.modrm( word );
-            d.cycles += ( word ? MathCycles<uint16_t> : MathCycles<uint8_t> )[ d.reg() ][ d.memory ];
+            d.cycles += (word ? MathCycles<uint16_t> : MathCycles<uint8_t>) [d.reg()][ d.memory ];
             switch ( d.reg() )
             {
-                case 0: case 1: dc.imm( word ); d.writes = LogicWrites; break;
+                case 0:
+                case 1:
+                    dc.imm( word );
+                    d.writes = LogicWrites;
+                    break;
                 case 2: d.may_leave = d.memory; break;
-                case 3: d.writes = AllFlags; d.may_leave = d.memory; break;
-                case 4: case 5: d.writes = LogicWrites; break;
+                case 3:
+                    d.writes = AllFlags;
+                    d.may_leave = d.memory;
+                    break;
+                case 4:
+                case 5: d.writes = LogicWrites; break;
                 default: d.may_leave = true; break; // a divide error
             }
             return true;
@@ -423,15 +502,14 @@ bool DecodeOperation( Decoder & dc, const uint8_t * p, int override_segment, Ins
                 d.may_leave = true;
             d.ends_block = d.reg() >= 2 && d.reg() <= 5;
             return true;
-        default:
-            return false;
+        default: return false;
     }
 }
 } // namespace
 
 bool Decode( const uint8_t * segment_base, uint16_t ip, uint32_t last_ip, Instruction & d )
 {
-    d = Instruction{};
+    d = Instruction {};
     d.ip = ip;
     d.override = NoPrefix;
     d.repeat = NoPrefix;

@@ -9,25 +9,25 @@ namespace translator
 {
 enum class Kind : uint8_t
 {
-    AluRm,       // 00h-3Bh ModR/M forms
-    AluAccImm,   // AL/AX with an immediate
-    AluRmImm,    // 80h-83h
-    IncReg,      // 40h-47h
-    DecReg,      // 48h-4Fh
-    PushReg,     // 50h-57h
-    PopReg,      // 58h-5Fh
+    AluRm,     // 00h-3Bh ModR/M forms
+    AluAccImm, // AL/AX with an immediate
+    AluRmImm,  // 80h-83h
+    IncReg,    // 40h-47h
+    DecReg,    // 48h-4Fh
+    PushReg,   // 50h-57h
+    PopReg,    // 58h-5Fh
     PushSeg,
     PopSeg,
-    Jcc,         // 70h-7Fh and their 60h-6Fh aliases
-    TestRm,      // 84h/85h
-    TestAccImm,  // A8h/A9h
-    XchgRm,      // 86h/87h
-    XchgAx,      // 91h-97h
-    MovRm,       // 88h-8Bh
-    MovSegRm,    // 8Ch: to the operand
-    MovRmSeg,    // 8Eh: to the segment register
+    Jcc,        // 70h-7Fh and their 60h-6Fh aliases
+    TestRm,     // 84h/85h
+    TestAccImm, // A8h/A9h
+    XchgRm,     // 86h/87h
+    XchgAx,     // 91h-97h
+    MovRm,      // 88h-8Bh
+    MovSegRm,   // 8Ch: to the operand
+    MovRmSeg,   // 8Eh: to the segment register
     Lea,
-    Nop,         // NOP, WAIT, LOCK
+    Nop, // NOP, WAIT, LOCK
     Cbw,
     Cwd,
     MovAccMoffs, // A0h-A3h
@@ -36,27 +36,27 @@ enum class Kind : uint8_t
     Ret,         // C3h and C2h (with the release count in imm)
     ShiftOnce,   // D0h/D1h but SETMO
     Xlat,
-    Loop,        // E0h-E3h
+    Loop, // E0h-E3h
     CallNear,
-    JmpNear,     // E9h and EBh
-    FarCall,     // 9Ah: to far_segment:imm
-    FarJmp,      // EAh: the same
-    RetFar,      // CBh and CAh (with the release count in imm), and their C9h/C8h aliases
-    Interrupt,   // CDh (the vector in imm), CCh and CEh
+    JmpNear,   // E9h and EBh
+    FarCall,   // 9Ah: to far_segment:imm
+    FarJmp,    // EAh: the same
+    RetFar,    // CBh and CAh (with the release count in imm), and their C9h/C8h aliases
+    Interrupt, // CDh (the vector in imm), CCh and CEh
     Iret,
-    MathGroup,   // F6h/F7h
-    FlagOp,      // F5h, F8h-FDh
-    IncDecRm8,   // FEh
-    WordGroup,   // FFh: INC, DEC, CALL, JMP, PUSH
-    String,      // MOVS, CMPS, STOS, LODS, SCAS without a repeat prefix
-    RepString,   // the same with one: the reference loop's own routine runs it
-    FarPointer,  // LES, LDS
-    ShiftCalled, // D2h/D3h in host code, and SETMO (D0h-D3h), which the reference loop's routine runs
-    PushFlags,   // PUSHF
-    PopFlags,    // POPF
+    MathGroup,     // F6h/F7h
+    FlagOp,        // F5h, F8h-FDh
+    IncDecRm8,     // FEh
+    WordGroup,     // FFh: INC, DEC, CALL, JMP, PUSH
+    String,        // MOVS, CMPS, STOS, LODS, SCAS without a repeat prefix
+    RepString,     // the same with one: the reference loop's own routine runs it
+    FarPointer,    // LES, LDS
+    ShiftCalled,   // D2h/D3h in host code, and SETMO (D0h-D3h), which the reference loop's routine runs
+    PushFlags,     // PUSHF
+    PopFlags,      // POPF
     DecimalAdjust, // DAA, DAS, AAA, AAS, AAM (but AAM 0), AAD, by the reference loop's routines
-    PortIn,      // E4h/E5h, ECh/EDh: a call of the host's port handler
-    PortOut,     // E6h/E7h
+    PortIn,        // E4h/E5h, ECh/EDh: a call of the host's port handler
+    PortOut,       // E6h/E7h
 };
 
 // The arithmetic flags as bits of the masks.
@@ -65,22 +65,22 @@ constexpr uint8_t AllFlags = 63;
 
 struct Instruction
 {
-    uint16_t ip;       // of its first prefix
+    uint16_t ip; // of its first prefix
     uint16_t next_ip;
     uint8_t counted[ 4 ]; // the prefixes and the opcode, each counted as executed
     uint8_t units;        // how many of them
     Kind kind;
     uint8_t opcode;
     uint8_t modrm;
-    bool wide;           // a word operation
-    bool memory;         // the ModR/M operand is in memory
-    bool direct;         // its offset is the displacement alone
-    uint8_t segment;     // of the memory operand: the override or the default
-    uint8_t override;    // the segment override prefix's segment, or 0xFF
-    uint8_t repeat;      // the repeat prefix (F2h or F3h), or 0xFF
-    uint16_t disp;       // the displacement (sign-extended to 16 bits)
+    bool wide;        // a word operation
+    bool memory;      // the ModR/M operand is in memory
+    bool direct;      // its offset is the displacement alone
+    uint8_t segment;  // of the memory operand: the override or the default
+    uint8_t override; // the segment override prefix's segment, or 0xFF
+    uint8_t repeat;   // the repeat prefix (F2h or F3h), or 0xFF
+    uint16_t disp;    // the displacement (sign-extended to 16 bits)
     uint16_t imm;
-    uint16_t far_segment; // of a direct far CALL or JMP
+    uint16_t far_segment;  // of a direct far CALL or JMP
     uint32_t cycles;       // prefixes included, branch not taken
     uint32_t taken_cycles; // added when the branch is taken
     uint8_t reads, writes; // arithmetic flags

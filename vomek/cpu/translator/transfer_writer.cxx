@@ -40,14 +40,20 @@ void BlockWriter::loop( const Instruction & d )
     exit_to( target, d.taken_cycles );
 }
 
-
 void BlockWriter::word_group( const Instruction & d )
 {
     switch ( d.reg() )
     {
-        case 0: a_.inc( Width::W16, rm_operand( d, true ) ); flags_set( d ); return;
-        case 1: a_.dec( Width::W16, rm_operand( d, true ) ); flags_set( d ); return;
-        case 2: case 4:
+        case 0:
+            a_.inc( Width::W16, rm_operand( d, true ) );
+            flags_set( d );
+            return;
+        case 1:
+            a_.dec( Width::W16, rm_operand( d, true ) );
+            flags_set( d );
+            return;
+        case 2:
+        case 4:
             a_.movzx( r9, Width::W16, rm_operand( d, false ) );
             if ( 2 == d.reg() )
             {
@@ -81,7 +87,6 @@ void BlockWriter::word_group( const Instruction & d )
     }
 }
 
-
 // 9Ah and FF /3: the old CS, then the return IP pushed. The indirect form reads its target first.
 void BlockWriter::far_call( const Instruction & d )
 {
@@ -105,7 +110,6 @@ void BlockWriter::far_call( const Instruction & d )
     exit_far_dynamic( r9, r8 );
 }
 
-
 // RETF: IP, then CS popped, then the release count added to SP.
 void BlockWriter::far_return( const Instruction & d )
 {
@@ -118,7 +122,6 @@ void BlockWriter::far_return( const Instruction & d )
     exit_far_dynamic( r9, r8 );
 }
 
-
 // INT n, INT 3 and INTO as cpu.op_interrupt enters a handler: FLAGS, CS and the return IP pushed,
 // TF and IF cleared, then CS:IP from the vector. A vector of 0000:0000, the reference loop's
 // fatal stop, leaves before anything is pushed; so does a push into the vector's own words,
@@ -127,8 +130,7 @@ void BlockWriter::interrupt( const Instruction & d )
 {
     uint8_t vector = static_cast<uint8_t>( d.imm );
     uint16_t opcode_ip = static_cast<uint16_t>( d.next_ip - 2 );
-    if ( 0xCD == d.opcode && i8086_interrupt_syscall == vector &&
-         i8086::wrapped_linear( block_.cs, opcode_ip ) < HostTrapLimit )
+    if ( 0xCD == d.opcode && i8086_interrupt_syscall == vector && i8086::wrapped_linear( block_.cs, opcode_ip ) < HostTrapLimit )
     {
         host_trap( d );
         return;
@@ -165,7 +167,6 @@ void BlockWriter::interrupt( const Instruction & d )
     }
 }
 
-
 // The host trap of an interrupt stub (INT 69h and the number after it, read as it runs): the
 // service is called right from here, as the reference loop calls it, and the block goes on past
 // the trap unless the service moved CS:IP or set the run state; then the caller follows. Where
@@ -191,7 +192,6 @@ void BlockWriter::host_trap( const Instruction & d )
     count_and_cycles( current_ + 1, 0 );
     ReturnToCaller( a_, cache_, ExitReason::Lookup );
 }
-
 
 // IRET: IP, CS and FLAGS popped. A FLAGS word with TF arms single-stepping, which the reference
 // loop does.

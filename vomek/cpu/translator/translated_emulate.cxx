@@ -151,8 +151,8 @@ uint64_t i8086::emulate( uint64_t maxcycles )
     prefix_repeat_opcode = NoPrefix;
     // The usual call, a batch of the main loop, is kept short: a budget within one slice, no run
     // state, straight into the block the table has, and back when translated code spent it.
-    if ( maxcycles - 1 < static_cast<uint64_t>( SliceCycles ) && 0 == g_State.load( std::memory_order_relaxed ) &&
-         translating && 0 != s_block_limit ) [[likely]]
+    if ( maxcycles - 1 < static_cast<uint64_t>( SliceCycles ) && 0 == g_State.load( std::memory_order_relaxed ) && translating &&
+         0 != s_block_limit ) [[likely]]
     {
         s_context.to_go = -static_cast<int64_t>( maxcycles );
         translator::ExitReason why = s_cache.run( s_cache.runnable() + s_cache.dispatch(), s_context );

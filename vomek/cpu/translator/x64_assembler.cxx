@@ -60,8 +60,8 @@ void Assembler::prefixes( Width w, unsigned reg, const Operand & rm, bool reg_by
         byte( 0x66 );
     unsigned b = rm.is_register() ? rm.reg : NoReg == rm.base ? 0 : rm.base;
     unsigned x = rm.is_register() || NoReg == rm.index ? 0 : rm.index;
-    uint8_t rex = static_cast<uint8_t>( 0x40 | ( Width::Q64 == w ? 8 : 0 ) | ( ( reg >> 3 ) & 1 ) << 2 |
-                                        ( ( x >> 3 ) & 1 ) << 1 | ( ( b >> 3 ) & 1 ) );
+    uint8_t rex = static_cast<uint8_t>( 0x40 | ( Width::Q64 == w ? 8 : 0 ) | ( ( reg >> 3 ) & 1 ) << 2 | ( ( x >> 3 ) & 1 ) << 1 |
+                                        ( ( b >> 3 ) & 1 ) );
     bool byte_needs_rex = ( reg_byte && reg >= 4 && reg < 8 ) || ( rm_byte && rm.is_register() && rm.reg >= 4 && rm.reg < 8 );
     if ( 0x40 != rex || byte_needs_rex )
         byte( rex );
@@ -215,7 +215,10 @@ void Assembler::bt_imm( Width w, Operand a, uint8_t bit )
     byte( bit );
 }
 
-void Assembler::setcc( Cond c, Operand byte_dst ) { two_byte_modrm( Width::D32, static_cast<uint8_t>( 0x90 + c ), 0, byte_dst, true ); }
+void Assembler::setcc( Cond c, Operand byte_dst )
+{
+    two_byte_modrm( Width::D32, static_cast<uint8_t>( 0x90 + c ), 0, byte_dst, true );
+}
 void Assembler::imul( Width w, Reg dst, Operand src ) { two_byte_modrm( w, 0xAF, dst, src, false ); }
 void Assembler::xchg( Width w, Operand a, Reg b ) { op_modrm( w, 0x86, 0x87, b, a, true ); }
 void Assembler::lahf() { byte( 0x9F ); }
@@ -278,10 +281,7 @@ size_t Assembler::jmp()
     return at;
 }
 
-void Assembler::bind( size_t displacement_at, size_t target )
-{
-    bind_to_address( displacement_at, run_address( target ) );
-}
+void Assembler::bind( size_t displacement_at, size_t target ) { bind_to_address( displacement_at, run_address( target ) ); }
 
 void Assembler::bind_to_address( size_t displacement_at, uintptr_t target )
 {

@@ -8,23 +8,94 @@
 
 namespace x64
 {
-enum Reg : uint8_t { rax, rcx, rdx, rbx, rsp, rbp, rsi, rdi, r8, r9, r10, r11, r12, r13, r14, r15, NoReg = 0xFF };
+enum Reg : uint8_t
+{
+    rax,
+    rcx,
+    rdx,
+    rbx,
+    rsp,
+    rbp,
+    rsi,
+    rdi,
+    r8,
+    r9,
+    r10,
+    r11,
+    r12,
+    r13,
+    r14,
+    r15,
+    NoReg = 0xFF
+};
 
-enum class Width : uint8_t { B8, W16, D32, Q64 };
+enum class Width : uint8_t
+{
+    B8,
+    W16,
+    D32,
+    Q64
+};
 
 // Condition codes in the encoding the 8086's own Jcc opcodes use.
-enum Cond : uint8_t { O, NO, B, AE, E, NE, BE, A, S, NS, P, NP, L, GE, LE, G };
+enum Cond : uint8_t
+{
+    O,
+    NO,
+    B,
+    AE,
+    E,
+    NE,
+    BE,
+    A,
+    S,
+    NS,
+    P,
+    NP,
+    L,
+    GE,
+    LE,
+    G
+};
 
 // The ALU group in opcode order, as on the 8086.
-enum class Alu : uint8_t { Add, Or, Adc, Sbb, And, Sub, Xor, Cmp };
+enum class Alu : uint8_t
+{
+    Add,
+    Or,
+    Adc,
+    Sbb,
+    And,
+    Sub,
+    Xor,
+    Cmp
+};
 
 // F6/F7 group members and the shift group members by their /r field.
-enum class Unary : uint8_t { Not = 2, Neg = 3, Mul = 4, Imul = 5, Div = 6, Idiv = 7 };
-enum class Shift : uint8_t { Rol, Ror, Rcl, Rcr, Shl, Shr, Sal, Sar };
+enum class Unary : uint8_t
+{
+    Not = 2,
+    Neg = 3,
+    Mul = 4,
+    Imul = 5,
+    Div = 6,
+    Idiv = 7
+};
+enum class Shift : uint8_t
+{
+    Rol,
+    Ror,
+    Rcl,
+    Rcr,
+    Shl,
+    Shr,
+    Sal,
+    Sar
+};
 
 struct Operand
 {
-    Reg reg = NoReg; // a register operand, else memory
+    Reg reg = NoReg;  // a register operand, else memory
     Reg base = NoReg; // none: RIP-relative to `target`
     Reg index = NoReg;
     int32_t disp = 0;
@@ -32,18 +103,19 @@ struct Operand
     bool is_register() const { return NoReg != reg; }
 };
 
-inline Operand R( Reg r ) { return Operand{ r, NoReg, NoReg, 0, 0 }; }
-inline Operand M( Reg base, int32_t disp = 0 ) { return Operand{ NoReg, base, NoReg, disp, 0 }; }
-inline Operand M( Reg base, Reg index, int32_t disp = 0 ) { return Operand{ NoReg, base, index, disp, 0 }; }
+inline Operand R( Reg r ) { return Operand { r, NoReg, NoReg, 0, 0 }; }
+inline Operand M( Reg base, int32_t disp = 0 ) { return Operand { NoReg, base, NoReg, disp, 0 }; }
+inline Operand M( Reg base, Reg index, int32_t disp = 0 ) { return Operand { NoReg, base, index, disp, 0 }; }
 // Memory at a run address near the code; only in forms without an immediate after it.
-inline Operand Rip( uintptr_t target ) { return Operand{ NoReg, NoReg, NoReg, 0, target }; }
+inline Operand Rip( uintptr_t target ) { return Operand { NoReg, NoReg, NoReg, 0, target }; }
 
 class Assembler
 {
 public:
     // Writes at `out` (capacity bytes), which will run at `run_address`.
     Assembler( uint8_t * out, size_t capacity, uintptr_t run_address )
-        : out_( out ), capacity_( capacity ), run_address_( run_address ) {}
+        : out_( out ), capacity_( capacity ), run_address_( run_address )
+    {}
 
     size_t position() const { return pos_; }
     uintptr_t run_address( size_t position ) const { return run_address_ + position; }

@@ -7,7 +7,15 @@
 
 namespace
 {
-enum : uint16_t { CF = 0x001, PF = 0x004, AF = 0x010, ZF = 0x040, SF = 0x080, OF = 0x800 };
+enum : uint16_t
+{
+    CF = 0x001,
+    PF = 0x004,
+    AF = 0x010,
+    ZF = 0x040,
+    SF = 0x080,
+    OF = 0x800
+};
 constexpr uint16_t ArithmeticFlags = CF | PF | AF | ZF | SF | OF;
 
 struct ArithmeticCase
@@ -19,8 +27,7 @@ struct ArithmeticCase
 };
 
 class Arithmetic : public testing::TestWithParam<ArithmeticCase>
-{
-};
+{};
 
 TEST_P( Arithmetic, ResultAndFlags )
 {
@@ -79,8 +86,7 @@ struct DivideErrorCase
 };
 
 class DivideError : public testing::TestWithParam<DivideErrorCase>
-{
-};
+{};
 
 // Interrupt 0 with the address after the instruction; AX and DX unchanged.
 TEST_P( DivideError, RaisesInterruptZeroAfterTheInstruction )

@@ -23,8 +23,7 @@ std::vector<std::string> FileNames()
 }
 
 class Conformance : public testing::TestWithParam<std::string>
-{
-};
+{};
 
 TEST_P( Conformance, FilePasses )
 {

@@ -34,8 +34,9 @@ void WriteVectorFile( const TempDir & dir, const std::string & name, const std::
 // Registers of a vector, CS:IP at 1000:0100 and ES at 2000h.
 std::string Registers( const std::string & ax )
 {
-    return R"("regs":{"ax":)" + ax + R"(,"bx":0,"cx":0,"dx":0,"cs":4096,"ss":8192,"ds":0,"es":8192,"sp":256,"bp":0,)"
-           R"("si":0,"di":0,"ip":256,"flags":61442})";
+    return R"("regs":{"ax":)" + ax +
+        R"(,"bx":0,"cx":0,"dx":0,"cs":4096,"ss":8192,"ds":0,"es":8192,"sp":256,"bp":0,)"
+        R"("si":0,"di":0,"ip":256,"flags":61442})";
 }
 } // namespace
 
@@ -86,13 +87,15 @@ TEST( ConformanceTool, WordAtOffsetFFFFhOfAccumulatorMoveFollowsTheOwnRule )
                      R"([{"name":"mov ax, es:[FFFFh]","bytes":[38,161,255,255],"initial":{)" + Registers( "0" ) +
                          R"(,"ram":[[65792,38],[65793,161],[65794,255],[65795,255],[196607,52],[131072,18]],"queue":[]},)"
                          R"("final":{"regs":{"ax":4660,"ip":260},"ram":[[196607,52],[131072,18]],"queue":[]},"test_num":1},)"
-                         R"({"name":"mov es:[FFFFh], ax","bytes":[38,163,255,255],"initial":{)" + Registers( "48879" ) +
+                         R"({"name":"mov es:[FFFFh], ax","bytes":[38,163,255,255],"initial":{)" +
+                         Registers( "48879" ) +
                          R"(,"ram":[[65792,38],[65793,163],[65794,255],[65795,255],[196607,0],[131072,0]],"queue":[]},)"
                          R"("final":{"regs":{"ip":260},"ram":[[196607,239],[131072,190]],"queue":[]},"test_num":2}])" );
     ProgramResult r = RunProgram( { { CPU_CONFORMANCE_BINARY, dir.path() } } );
     EXPECT_EQ( 0, r.exitCode ) << r.out;
-    EXPECT_NE( std::string::npos, r.out.find( "A1.json.gz: 2 tests follow the emulator's rule: a word in memory is read "
-                                              "and written as consecutive linear bytes" ) )
+    EXPECT_NE( std::string::npos,
+               r.out.find( "A1.json.gz: 2 tests follow the emulator's rule: a word in memory is read "
+                           "and written as consecutive linear bytes" ) )
         << r.out;
     EXPECT_EQ( "2 passed, 0 failed", LastLine( r.out ) );
 }

@@ -49,8 +49,8 @@ TEST_F( CpuState, PopfOfZeroClearsAllFlagsAndStoresZeroUntilRebuilt )
     cpu.fTrap = false;
     cpu.push( 0x0000 );
     Step();
-    EXPECT_FALSE( cpu.fCarry || cpu.fParityEven || cpu.fAuxCarry || cpu.fZero || cpu.fSign || cpu.fTrap ||
-                  cpu.fInterrupt || cpu.fDirection || cpu.fOverflow );
+    EXPECT_FALSE( cpu.fCarry || cpu.fParityEven || cpu.fAuxCarry || cpu.fZero || cpu.fSign || cpu.fTrap || cpu.fInterrupt ||
+                  cpu.fDirection || cpu.fOverflow );
     EXPECT_EQ( 0x0000, cpu.flags );
     EXPECT_EQ( 0xF002, cpu.get_flags() );
 }
@@ -58,8 +58,8 @@ TEST_F( CpuState, PopfOfZeroClearsAllFlagsAndStoresZeroUntilRebuilt )
 TEST_F( CpuState, SetFlagsSplitsEveryBit )
 {
     cpu.set_flags( 0x0FD5 );
-    EXPECT_TRUE( cpu.fCarry && cpu.fParityEven && cpu.fAuxCarry && cpu.fZero && cpu.fSign && cpu.fTrap &&
-                 cpu.fInterrupt && cpu.fDirection && cpu.fOverflow );
+    EXPECT_TRUE( cpu.fCarry && cpu.fParityEven && cpu.fAuxCarry && cpu.fZero && cpu.fSign && cpu.fTrap && cpu.fInterrupt &&
+                 cpu.fDirection && cpu.fOverflow );
     EXPECT_EQ( 0xFFD7, cpu.get_flags() );
 }
 
@@ -74,7 +74,7 @@ TEST_F( CpuState, StackWordBytesWrapOneByOne )
     };
     const Case cases[] = {
         { 0x2000, 0x0001, 0xFFFF, Linear( 0x2000, 0xFFFF ), Linear( 0x2000, 0x0000 ) }, // SP = 1
-        { 0xFFFF, 0x0011, 0x000F, 0xFFFFF, 0x00000 },                                  // top of 1 MB
+        { 0xFFFF, 0x0011, 0x000F, 0xFFFFF, 0x00000 },                                   // top of 1 MB
         { 0x2000, 0x0100, 0x00FE, Linear( 0x2000, 0x00FE ), Linear( 0x2000, 0x00FF ) }, // neighbours
     };
     for ( const Case & c : cases )

@@ -24,8 +24,7 @@ struct DisassemblyCase
 void PrintTo( const DisassemblyCase & c, std::ostream * os ) { *os << c.text; }
 
 class Disassembly : public testing::TestWithParam<DisassemblyCase>
-{
-};
+{};
 
 TEST_P( Disassembly, Text )
 {
@@ -152,7 +151,9 @@ TEST_F( TraceLog, AllFlagsClearRenderLowercaseAndSetOnesUppercase )
     cpu.set_flags( 0x0FD5 );
     cpu.trace_state();
     std::string log = Contents();
-    EXPECT_NE( std::string::npos, log.find( ", odit" "szapc, nop ; 1\n" ) );
+    EXPECT_NE( std::string::npos,
+               log.find( ", odit"
+                         "szapc, nop ; 1\n" ) );
     EXPECT_NE( std::string::npos, log.find( ", ODITSZAPC, nop ; 1\n" ) );
 }
 

@@ -106,7 +106,8 @@ void PlayMinimalDos( uint8_t interrupt )
     cpu.set_carry( false );
     switch ( cpu.ah() )
     {
-        case 0x00: case 0x4C: // the end of the program
+        case 0x00:
+        case 0x4C: // the end of the program
             g_host.program_ended = true;
             cpu.end_emulation();
             break;
@@ -115,14 +116,18 @@ void PlayMinimalDos( uint8_t interrupt )
             i8086::setmword( 0, static_cast<uint16_t>( cpu.al() * 4 ), cpu.get_dx() );
             i8086::setmword( 0, static_cast<uint16_t>( cpu.al() * 4 + 2 ), cpu.get_ds() );
             break;
-        case 0x30: cpu.set_ax( 0x1E03 ); cpu.set_bx( 0 ); cpu.set_cx( 0 ); break;
+        case 0x30:
+            cpu.set_ax( 0x1E03 );
+            cpu.set_bx( 0 );
+            cpu.set_cx( 0 );
+            break;
         case 0x35:
             cpu.set_bx( i8086::mword( 0, static_cast<uint16_t>( cpu.al() * 4 ) ) );
             cpu.set_es( i8086::mword( 0, static_cast<uint16_t>( cpu.al() * 4 + 2 ) ) );
             break;
         case 0x3E: break;
-        case 0x3F: cpu.set_ax( 0 ); break;              // no input
-        case 0x40: cpu.set_ax( cpu.get_cx() ); break;   // output swallowed
+        case 0x3F: cpu.set_ax( 0 ); break;            // no input
+        case 0x40: cpu.set_ax( cpu.get_cx() ); break; // output swallowed
         case 0x44:
             if ( cpu.get_bx() > 4 )
                 Fail( 6 );
@@ -143,7 +148,8 @@ void PlayMinimalDos( uint8_t interrupt )
             i8086::setmword( 0, NextFreeOffset, static_cast<uint16_t>( end ) );
             break;
         }
-        case 0x49: case 0x4A: break;
+        case 0x49:
+        case 0x4A: break;
         default: Fail( 1 ); break; // no files, no devices
     }
 }

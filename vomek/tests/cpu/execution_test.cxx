@@ -236,8 +236,7 @@ struct AliasCase
 };
 
 class Quirk : public testing::TestWithParam<AliasCase>
-{
-};
+{};
 
 TEST_P( Quirk, BehavesAsDefined )
 {
@@ -251,35 +250,141 @@ TEST_P( Quirk, BehavesAsDefined )
 const AliasCase quirk_cases[] = {
     { "Opcode64JumpsLike74", { 0x64, 0x10 }, [] { cpu.fZero = true; }, [] { EXPECT_EQ( 0x0112, cpu.ip ); } },
     { "Opcode6FFallsThroughLike7F", { 0x6F, 0x10 }, [] { cpu.fZero = true; }, [] { EXPECT_EQ( 0x0102, cpu.ip ); } },
-    { "C1ReturnsLikeC3", { 0xC1 }, [] { cpu.push( 0x1234 ); }, [] { EXPECT_EQ( 0x1234, cpu.ip ); EXPECT_EQ( 0xFFFE, cpu.sp ); } },
-    { "C0ReturnsAndReleases", { 0xC0, 0x04, 0x00 }, [] { cpu.push( 0x1234 ); }, [] { EXPECT_EQ( 0x1234, cpu.ip ); EXPECT_EQ( 0x0002, cpu.sp ); } },
-    { "C8ReturnsFarLikeCA", { 0xC8, 0x02, 0x00 }, [] { cpu.push( 0x2222 ); cpu.push( 0x0010 ); },
-      [] { EXPECT_EQ( 0x2222, cpu.cs ); EXPECT_EQ( 0x0010, cpu.ip ); EXPECT_EQ( 0x0000, cpu.sp ); } },
-    { "C9ReturnsFarLikeCB", { 0xC9 }, [] { cpu.push( 0x2222 ); cpu.push( 0x0010 ); },
-      [] { EXPECT_EQ( 0x2222, cpu.cs ); EXPECT_EQ( 0x0010, cpu.ip ); } },
-    { "PopCsLoadsCs", { 0x0F }, [] { cpu.push( 0x3456 ); }, [] { EXPECT_EQ( 0x3456, cpu.cs ); EXPECT_EQ( 0x0101, cpu.ip ); } },
+    { "C1ReturnsLikeC3",
+      { 0xC1 },
+      [] { cpu.push( 0x1234 ); },
+      [] {
+          EXPECT_EQ( 0x1234, cpu.ip );
+          EXPECT_EQ( 0xFFFE, cpu.sp );
+      } },
+    { "C0ReturnsAndReleases",
+      { 0xC0, 0x04, 0x00 },
+      [] { cpu.push( 0x1234 ); },
+      [] {
+          EXPECT_EQ( 0x1234, cpu.ip );
+          EXPECT_EQ( 0x0002, cpu.sp );
+      } },
+    { "C8ReturnsFarLikeCA",
+      { 0xC8, 0x02, 0x00 },
+      [] {
+          cpu.push( 0x2222 );
+          cpu.push( 0x0010 );
+      },
+      [] {
+          EXPECT_EQ( 0x2222, cpu.cs );
+          EXPECT_EQ( 0x0010, cpu.ip );
+          EXPECT_EQ( 0x0000, cpu.sp );
+      } },
+    { "C9ReturnsFarLikeCB",
+      { 0xC9 },
+      [] {
+          cpu.push( 0x2222 );
+          cpu.push( 0x0010 );
+      },
+      [] {
+          EXPECT_EQ( 0x2222, cpu.cs );
+          EXPECT_EQ( 0x0010, cpu.ip );
+      } },
+    { "PopCsLoadsCs",
+      { 0x0F },
+      [] { cpu.push( 0x3456 ); },
+      [] {
+          EXPECT_EQ( 0x3456, cpu.cs );
+          EXPECT_EQ( 0x0101, cpu.ip );
+      } },
     { "PushSpPushesTheDecrementedValue", { 0x54 }, [] {}, [] { EXPECT_EQ( 0xFFFC, i8086::mword( cpu.ss, cpu.sp ) ); } },
     { "PopSpLoadsThePoppedWord", { 0x5C }, [] { cpu.push( 0x1234 ); }, [] { EXPECT_EQ( 0x1234, cpu.sp ); } },
-    { "PopRmFormsTheAddressWithTheNewSp", { 0x8F, 0x04 }, // pop [si]
-      [] { cpu.push( 0xBEEF ); cpu.ds = 0x3000; cpu.si = 0x10; }, [] { EXPECT_EQ( 0xBEEF, i8086::mword( 0x3000, 0x10 ) ); } },
-    { "LockDoesNotCarryOver", { 0xF0 }, [] {}, [] { EXPECT_EQ( 0x0101, cpu.ip ); EXPECT_EQ( 0xFF, cpu.prefix_repeat_opcode ); } },
-    { "EscDecodesItsOperandOnly", { 0xDD, 0x87, 0x34, 0x12 }, [] {}, [] { EXPECT_EQ( 0x0104, cpu.ip ); EXPECT_EQ( 0, cpu.ax ); } },
+    { "PopRmFormsTheAddressWithTheNewSp",
+      { 0x8F, 0x04 }, // pop [si]
+      [] {
+          cpu.push( 0xBEEF );
+          cpu.ds = 0x3000;
+          cpu.si = 0x10;
+      },
+      [] { EXPECT_EQ( 0xBEEF, i8086::mword( 0x3000, 0x10 ) ); } },
+    { "LockDoesNotCarryOver",
+      { 0xF0 },
+      [] {},
+      [] {
+          EXPECT_EQ( 0x0101, cpu.ip );
+          EXPECT_EQ( 0xFF, cpu.prefix_repeat_opcode );
+      } },
+    { "EscDecodesItsOperandOnly",
+      { 0xDD, 0x87, 0x34, 0x12 },
+      [] {},
+      [] {
+          EXPECT_EQ( 0x0104, cpu.ip );
+          EXPECT_EQ( 0, cpu.ax );
+      } },
     { "OutDxIsIgnored", { 0xEE }, [] { cpu.dx = 0x3F8; }, [] { EXPECT_TRUE( g_host.port_writes.empty() ); } },
-    { "OutImmediateReachesTheHost", { 0xE6, 0x60 }, [] { cpu.set_al( 0x20 ); },
-      [] { ASSERT_EQ( 1u, g_host.port_writes.size() ); EXPECT_EQ( 0x60, g_host.port_writes[ 0 ].first ); EXPECT_EQ( 0x20, g_host.port_writes[ 0 ].second ); } },
-    { "InDxAsksTheHost", { 0xEC }, [] { cpu.dx = 0x3DA; }, [] { EXPECT_EQ( 0xFF, cpu.al() ); EXPECT_EQ( std::vector<uint16_t>{ 0x3DA }, g_host.port_reads ); } },
+    { "OutImmediateReachesTheHost",
+      { 0xE6, 0x60 },
+      [] { cpu.set_al( 0x20 ); },
+      [] {
+          ASSERT_EQ( 1u, g_host.port_writes.size() );
+          EXPECT_EQ( 0x60, g_host.port_writes[ 0 ].first );
+          EXPECT_EQ( 0x20, g_host.port_writes[ 0 ].second );
+      } },
+    { "InDxAsksTheHost",
+      { 0xEC },
+      [] { cpu.dx = 0x3DA; },
+      [] {
+          EXPECT_EQ( 0xFF, cpu.al() );
+          EXPECT_EQ( std::vector<uint16_t> { 0x3DA }, g_host.port_reads );
+      } },
     { "IntoWithoutOverflowFallsThrough", { 0xCE }, [] {}, [] { EXPECT_EQ( 0x0101, cpu.ip ); } },
-    { "IntoWithOverflowRaisesFour", { 0xCE }, [] { SetVector( 4, 0x0070, 0x0004 ); cpu.fOverflow = true; },
-      [] { EXPECT_EQ( 0x0070, cpu.cs ); EXPECT_EQ( 0x0101, i8086::mword( cpu.ss, cpu.sp ) ); } },
-    { "Int3SkipsTheTrapOfTheNextInstruction", { 0xCC }, [] { SetVector( 3, 0x0070, 0x0008 ); },
-      [] { EXPECT_EQ( 0x0008, cpu.ip ); EXPECT_TRUE( cpu.fIgnoreTrap ); EXPECT_EQ( 0x0101, i8086::mword( cpu.ss, cpu.sp ) ); } },
-    { "XlatWrapsItsOffset", { 0xD7 }, [] { cpu.ds = 0x3000; cpu.bx = 0xFFFF; cpu.set_al( 2 ); memory[ Linear( 0x3000, 1 ) ] = 0x99; },
+    { "IntoWithOverflowRaisesFour",
+      { 0xCE },
+      [] {
+          SetVector( 4, 0x0070, 0x0004 );
+          cpu.fOverflow = true;
+      },
+      [] {
+          EXPECT_EQ( 0x0070, cpu.cs );
+          EXPECT_EQ( 0x0101, i8086::mword( cpu.ss, cpu.sp ) );
+      } },
+    { "Int3SkipsTheTrapOfTheNextInstruction",
+      { 0xCC },
+      [] { SetVector( 3, 0x0070, 0x0008 ); },
+      [] {
+          EXPECT_EQ( 0x0008, cpu.ip );
+          EXPECT_TRUE( cpu.fIgnoreTrap );
+          EXPECT_EQ( 0x0101, i8086::mword( cpu.ss, cpu.sp ) );
+      } },
+    { "XlatWrapsItsOffset",
+      { 0xD7 },
+      [] {
+          cpu.ds = 0x3000;
+          cpu.bx = 0xFFFF;
+          cpu.set_al( 2 );
+          memory[ Linear( 0x3000, 1 ) ] = 0x99;
+      },
       [] { EXPECT_EQ( 0x99, cpu.al() ); } },
-    { "LoopneStopsOnZero", { 0xE0, 0xFE }, [] { cpu.cx = 5; cpu.fZero = true; }, [] { EXPECT_EQ( 4, cpu.cx ); EXPECT_EQ( 0x0102, cpu.ip ); } },
+    { "LoopneStopsOnZero",
+      { 0xE0, 0xFE },
+      [] {
+          cpu.cx = 5;
+          cpu.fZero = true;
+      },
+      [] {
+          EXPECT_EQ( 4, cpu.cx );
+          EXPECT_EQ( 0x0102, cpu.ip );
+      } },
     { "JcxzJumpsOnZero", { 0xE3, 0x10 }, [] {}, [] { EXPECT_EQ( 0x0112, cpu.ip ); } },
-    { "CallFarThroughMemory", { 0xFF, 0x1F }, // call far [bx]
-      [] { cpu.ds = 0x3000; cpu.bx = 0x20; i8086::setmword( 0x3000, 0x20, 0x0040 ); i8086::setmword( 0x3000, 0x22, 0x5000 ); },
-      [] { EXPECT_EQ( 0x5000, cpu.cs ); EXPECT_EQ( 0x0040, cpu.ip ); EXPECT_EQ( 0x0102, cpu.pop() ); EXPECT_EQ( 0x1000, cpu.pop() ); } },
+    { "CallFarThroughMemory",
+      { 0xFF, 0x1F }, // call far [bx]
+      [] {
+          cpu.ds = 0x3000;
+          cpu.bx = 0x20;
+          i8086::setmword( 0x3000, 0x20, 0x0040 );
+          i8086::setmword( 0x3000, 0x22, 0x5000 );
+      },
+      [] {
+          EXPECT_EQ( 0x5000, cpu.cs );
+          EXPECT_EQ( 0x0040, cpu.ip );
+          EXPECT_EQ( 0x0102, cpu.pop() );
+          EXPECT_EQ( 0x1000, cpu.pop() );
+      } },
     { "MovRmImmIgnoresReg", { 0xC6, 0x38, 0x42 }, [] { cpu.ds = 0x3000; }, [] { EXPECT_EQ( 0x42, i8086::mbyte( 0x3000, 0 ) ); } },
 };
 
@@ -297,8 +402,7 @@ struct CsChangeCase
 };
 
 class CsChange : public testing::TestWithParam<CsChangeCase>
-{
-};
+{};
 
 TEST_P( CsChange, NextInstructionComesFromTheNewSegment )
 {
@@ -306,8 +410,8 @@ TEST_P( CsChange, NextInstructionComesFromTheNewSegment )
     LoadCode( GetParam().code );
     GetParam().setup();
     uint16_t next_ip = GetParam().next_ip;
-    memory[ Linear( 0x1000, next_ip ) ] = 0x43;                            // inc bx: the old segment
-    memory[ Linear( 0x2000, next_ip ) ] = 0x41;                            // inc cx: the new one
+    memory[ Linear( 0x1000, next_ip ) ] = 0x43;                              // inc bx: the old segment
+    memory[ Linear( 0x2000, next_ip ) ] = 0x41;                              // inc cx: the new one
     memory[ Linear( 0x2000, static_cast<uint16_t>( next_ip + 1 ) ) ] = 0xF4; // hlt
     cpu.emulate( 1000 );
     EXPECT_EQ( 0x2000, cpu.cs );
@@ -321,7 +425,13 @@ const CsChangeCase cs_change_cases[] = {
     { "MovCsFromAx", { 0x8E, 0xC8 }, 0x0102, [] { cpu.ax = 0x2000; } },
     { "MovCsThroughTheAliasOfReg5", { 0x8E, 0xE8 }, 0x0102, [] { cpu.ax = 0x2000; } }, // /5 names CS again
     { "JmpFar", { 0xEA, 0x40, 0x00, 0x00, 0x20 }, 0x0040, [] {} },
-    { "RetFar", { 0xCB }, 0x0040, [] { cpu.push( 0x2000 ); cpu.push( 0x0040 ); } },
+    { "RetFar",
+      { 0xCB },
+      0x0040,
+      [] {
+          cpu.push( 0x2000 );
+          cpu.push( 0x0040 );
+      } },
     { "IntThroughItsVector", { 0xCD, 0x40 }, 0x0040, [] { SetVector( 0x40, 0x2000, 0x0040 ); } },
 };
 
@@ -397,7 +507,7 @@ TEST_F( Execution, HostTrapBelow4KCallsTheServiceAndSkipsItsNumber )
     LoadCode( { 0xCD, 0x69, 0x21 } );
     g_host.on_syscall = []( uint8_t ) { cpu.set_carry( true ); };
     Step();
-    EXPECT_EQ( std::vector<uint8_t>{ 0x21 }, g_host.syscalls );
+    EXPECT_EQ( std::vector<uint8_t> { 0x21 }, g_host.syscalls );
     EXPECT_EQ( 0x0003, cpu.ip );
     EXPECT_EQ( 0xFFFE, cpu.sp ); // no interrupt frame
     EXPECT_TRUE( cpu.fCarry );
@@ -409,7 +519,10 @@ TEST_F( Execution, HostTrapContinuesWhereTheServiceRedirected )
     cpu.cs = 0x00C0;
     cpu.ip = 0x0000;
     LoadCode( { 0xCD, 0x69, 0x21 } );
-    g_host.on_syscall = []( uint8_t ) { cpu.cs = 0x0060; cpu.ip = 0x0010; };
+    g_host.on_syscall = []( uint8_t ) {
+        cpu.cs = 0x0060;
+        cpu.ip = 0x0010;
+    };
     Step();
     EXPECT_EQ( 0x0060, cpu.cs );
     EXPECT_EQ( 0x0010, cpu.ip );
@@ -444,7 +557,8 @@ TEST_F( Execution, UndefinedF1StopsWithTheUnhandledMessage )
 
 TEST_F( Execution, RegisterFormsWithoutMeaningStopTheRun )
 {
-    for ( std::vector<uint8_t> code : { std::vector<uint8_t>{ 0x8D, 0xC0 }, { 0xC4, 0xC0 }, { 0xC5, 0xC0 }, { 0xFF, 0xD8 }, { 0xFF, 0xE8 } } )
+    for ( std::vector<uint8_t> code :
+          { std::vector<uint8_t> { 0x8D, 0xC0 }, { 0xC4, 0xC0 }, { 0xC5, 0xC0 }, { 0xFF, 0xD8 }, { 0xFF, 0xE8 } } )
     {
         ResetMachine();
         LoadCode( code );

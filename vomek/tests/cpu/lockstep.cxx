@@ -15,8 +15,7 @@ const char * const RegisterNames[ 13 ] = { "ax", "bx", "cx", "dx", "si", "di", "
 
 std::array<uint16_t *, 13> Registers()
 {
-    return { &cpu.ax, &cpu.bx, &cpu.cx, &cpu.dx, &cpu.si, &cpu.di, &cpu.bp, &cpu.sp, &cpu.ip,
-             &cpu.es, &cpu.cs, &cpu.ss, &cpu.ds };
+    return { &cpu.ax, &cpu.bx, &cpu.cx, &cpu.dx, &cpu.si, &cpu.di, &cpu.bp, &cpu.sp, &cpu.ip, &cpu.es, &cpu.cs, &cpu.ss, &cpu.ds };
 }
 
 std::string Hex( unsigned v )
@@ -29,7 +28,7 @@ std::string Hex( unsigned v )
 uint64_t OpcodesCounted()
 {
     cpu.settle_opcode_counts();
-    return std::accumulate( opcode_usage, opcode_usage + 256, uint64_t{ 0 } );
+    return std::accumulate( opcode_usage, opcode_usage + 256, uint64_t { 0 } );
 }
 
 // Runs one budget on `run`, then captures the machine.
@@ -53,7 +52,8 @@ void SkipWithoutTranslation()
 {
 #ifndef VOMEK_TRANSLATION
     if ( !testing::Test::IsSkipped() ) // once, though a test runs many
-        GTEST_SKIP() << "built without translation: emulate is emulate_reference, so lockstep compares the reference loop with itself";
+        GTEST_SKIP()
+            << "built without translation: emulate is emulate_reference, so lockstep compares the reference loop with itself";
 #endif
 }
 } // namespace
@@ -97,7 +97,8 @@ std::string MachineDifference( const MachineState & path, const MachineState & r
     std::string diff;
     for ( size_t i = 0; i < path.registers.size(); i++ )
         if ( path.registers[ i ] != reference.registers[ i ] )
-            diff += std::string( RegisterNames[ i ] ) + " " + Hex( path.registers[ i ] ) + " reference " + Hex( reference.registers[ i ] ) + "; ";
+            diff += std::string( RegisterNames[ i ] ) + " " + Hex( path.registers[ i ] ) + " reference " +
+                Hex( reference.registers[ i ] ) + "; ";
     if ( path.flags != reference.flags )
         diff += "flags " + Hex( path.flags ) + " reference " + Hex( reference.flags ) + "; ";
     if ( path.ignore_trap != reference.ignore_trap || path.syscall_enabled != reference.syscall_enabled )

@@ -77,8 +77,12 @@ std::vector<uint8_t> RandomValueDependentCode( std::mt19937 & random, size_t len
     {
         switch ( random() % 12 )
         {
-            case 0: code.insert( code.end(), { 0xB1, 0 == random() % 3 ? byte() : counts[ random() % std::size( counts ) ] } ); break;
-            case 1: case 2: case 3:
+            case 0:
+                code.insert( code.end(), { 0xB1, 0 == random() % 3 ? byte() : counts[ random() % std::size( counts ) ] } );
+                break;
+            case 1:
+            case 2:
+            case 3:
                 if ( 0 == random() % 2 ) // the count right before, where nothing can overwrite the flags
                     code.insert( code.end(), { 0xB1, counts[ random() % std::size( counts ) ] } );
                 code.push_back( static_cast<uint8_t>( 0xD2 + random() % 2 ) );
@@ -89,8 +93,9 @@ std::vector<uint8_t> RandomValueDependentCode( std::mt19937 & random, size_t len
                 modrm( 0 == random() % 2 ? 6 : static_cast<uint8_t>( random() % 8 ) );
                 break;
             case 5: // ADD, OR, ADC, SBB, AND, SUB, XOR or CMP of two registers
-                code.insert( code.end(), { static_cast<uint8_t>( ( random() % 8 ) << 3 | ( random() % 4 ) ),
-                                           static_cast<uint8_t>( 0xC0 | ( random() % 64 ) ) } );
+                code.insert( code.end(),
+                             { static_cast<uint8_t>( ( random() % 8 ) << 3 | ( random() % 4 ) ),
+                               static_cast<uint8_t>( 0xC0 | ( random() % 64 ) ) } );
                 break;
             case 6:
                 if ( 0 == random() % 2 )
@@ -114,7 +119,9 @@ std::vector<uint8_t> RandomValueDependentCode( std::mt19937 & random, size_t len
                     code.push_back( byte() );
                 break;
             }
-            case 9: code.insert( code.end(), { static_cast<uint8_t>( 0x70 + random() % 16 ), static_cast<uint8_t>( random() % 6 ) } ); break;
+            case 9:
+                code.insert( code.end(), { static_cast<uint8_t>( 0x70 + random() % 16 ), static_cast<uint8_t>( random() % 6 ) } );
+                break;
             case 10:
             {
                 static constexpr uint8_t carry_ops[] = { 0xF5, 0xF8, 0xF9 }; // CMC, CLC, STC
@@ -204,13 +211,15 @@ public:
         {
             case 0: cpu.sp = static_cast<uint16_t>( random_() | 1 ); break;
             case 1: cpu.sp = static_cast<uint16_t>( random_() % 8 ); break;
-            case 2: case 3:
+            case 2:
+            case 3:
                 cpu.ss = cpu.cs;
                 cpu.sp = static_cast<uint16_t>( ( target_offset() + random_() % Slot ) & ~1u );
                 break;
             case 4: // the interrupt frame lands on a vector the code uses
                 cpu.ss = 0;
-                cpu.sp = static_cast<uint16_t>( vectors_.empty() ? 0x100 : vectors_[ random_() % vectors_.size() ] * 4 + 2 + ( random_() % 4 ) * 2 );
+                cpu.sp = static_cast<uint16_t>(
+                    vectors_.empty() ? 0x100 : vectors_[ random_() % vectors_.size() ] * 4 + 2 + ( random_() % 4 ) * 2 );
                 break;
             default: break;
         }
@@ -284,8 +293,8 @@ private:
         {
             case 0: put( at, { 0x9A, lo( offset ), hi( offset ), lo( segment ), hi( segment ) } ); return 5;
             case 1: put( at, { 0xEA, lo( offset ), hi( offset ), lo( segment ), hi( segment ) } ); return 5;
-            case 2: put( at, { 0xFF, 0x1E, lo( pointer ), hi( pointer ) } ); return 4; // call far [pointer]
-            case 3: put( at, { 0xFF, 0x2E, lo( pointer ), hi( pointer ) } ); return 4; // jmp far [pointer]
+            case 2: put( at, { 0xFF, 0x1E, lo( pointer ), hi( pointer ) } ); return 4;               // call far [pointer]
+            case 3: put( at, { 0xFF, 0x2E, lo( pointer ), hi( pointer ) } ); return 4;               // jmp far [pointer]
             case 4: put( at, { 0xFF, static_cast<uint8_t>( 0 == n % 2 ? 0x1F : 0x2F ) } ); return 2; // [bx]
             case 5: put( at, { static_cast<uint8_t>( 0xC8 + n % 4 ), static_cast<uint8_t>( n % 7 ), 0 } ); return n % 2 ? 1 : 3;
             case 6:
@@ -294,10 +303,12 @@ private:
                 put( at, { 0xCD, n } );
                 return 2;
             case 7: put( at, { 0xCC } ); return 1;
-            case 8: put( at, { 0xB0, 0x7F, static_cast<uint8_t>( n % 2 ? 0x04 : 0x0C ), 0x01, 0xCE } ); return 5; // OF or not; INTO
+            case 8:
+                put( at, { 0xB0, 0x7F, static_cast<uint8_t>( n % 2 ? 0x04 : 0x0C ), 0x01, 0xCE } );
+                return 5; // OF or not; INTO
             case 9: put( at, { 0xCF } ); return 1;
             case 13: put( at, { 0x26, 0x88, 0x07, 0xAB } ); return 4; // mov es:[bx], al; stosw
-            case 10: // a far return frame pushed, then RETF
+            case 10:                                                  // a far return frame pushed, then RETF
                 put( at, { 0xB8, lo( segment ), hi( segment ), 0x50, 0xB8, lo( offset ), hi( offset ), 0x50, 0xCB } );
                 return 9;
             case 11: // an interrupt return frame, then IRET
@@ -353,8 +364,7 @@ struct CodeCase
 };
 
 class CodeAgrees : public testing::TestWithParam<CodeCase>
-{
-};
+{};
 
 TEST_P( CodeAgrees, WithTheReference )
 {
@@ -376,26 +386,25 @@ std::string CodeCaseName( const testing::TestParamInfo<CodeCase> & param ) { ret
 
 // Code that writes itself: a store into the next instruction, REP STOS and REP MOVS over the
 // instructions after them.
-INSTANTIATE_TEST_SUITE_P(
-    SelfWriting, CodeAgrees,
-    testing::Values( CodeCase{ "StoreIntoTheNextInstruction",
-                                      { 0xC6, 0x06, 0x06, 0x01, 0x05, // mov byte [0106h], 5
-                                        0xB0, 0x00,                   // mov al, 0: its immediate becomes 5
-                                        0xF4 },
-                                      0x0005 },
-                     CodeCase{ "RepStosOverTheFollowingCode",
-                                      { 0xBF, 0x0A, 0x01, 0xB0, 0x90, 0xB9, 0x04, 0x00, // di = 010Ah, al = NOP, cx = 4
-                                        0xF3, 0xAA,                                     // rep stosb
-                                        0xF4, 0xF4, 0xF4, 0xF4,                         // become NOPs
-                                        0xB4, 0x07, 0xF4 },                             // mov ah, 7
-                                      0x0790 },
-                     CodeCase{ "RepMovsOverTheFollowingCode",
-                                      { 0xBE, 0x11, 0x01, 0xBF, 0x0C, 0x01, 0xB9, 0x04, 0x00, // si, di, cx = 4
-                                        0xF3, 0xA4, 0x90,                                     // rep movsb
-                                        0xF4, 0xF4, 0xF4, 0xF4,                               // become the next four
-                                        0xF4, 0xB8, 0x34, 0x12, 0xF4 },                       // mov ax, 1234h
-                                      0x1234 } ),
-    CodeCaseName );
+INSTANTIATE_TEST_SUITE_P( SelfWriting, CodeAgrees,
+                          testing::Values( CodeCase { "StoreIntoTheNextInstruction",
+                                                      { 0xC6, 0x06, 0x06, 0x01, 0x05, // mov byte [0106h], 5
+                                                        0xB0, 0x00,                   // mov al, 0: its immediate becomes 5
+                                                        0xF4 },
+                                                      0x0005 },
+                                           CodeCase { "RepStosOverTheFollowingCode",
+                                                      { 0xBF, 0x0A, 0x01, 0xB0, 0x90, 0xB9, 0x04, 0x00, // di = 010Ah, al = NOP, cx = 4
+                                                        0xF3, 0xAA,                                     // rep stosb
+                                                        0xF4, 0xF4, 0xF4, 0xF4,                         // become NOPs
+                                                        0xB4, 0x07, 0xF4 },                             // mov ah, 7
+                                                      0x0790 },
+                                           CodeCase { "RepMovsOverTheFollowingCode",
+                                                      { 0xBE, 0x11, 0x01, 0xBF, 0x0C, 0x01, 0xB9, 0x04, 0x00, // si, di, cx = 4
+                                                        0xF3, 0xA4, 0x90,                                     // rep movsb
+                                                        0xF4, 0xF4, 0xF4, 0xF4,         // become the next four
+                                                        0xF4, 0xB8, 0x34, 0x12, 0xF4 }, // mov ax, 1234h
+                                                      0x1234 } ),
+                          CodeCaseName );
 
 // Instructions that translated code hands to the reference loop, which then sees the flags of the
 // instructions before them: a divide error right after a multiply (the flags it pushes are the
@@ -403,33 +412,33 @@ INSTANTIATE_TEST_SUITE_P(
 // odd SP, a string instruction with DF set.
 INSTANTIATE_TEST_SUITE_P(
     HandedOver, CodeAgrees,
-    testing::Values( CodeCase{ "DivideErrorAfterMul",
-                               { 0xB8, 0x00, 0x80, 0xBB, 0x04, 0x00, 0x31, 0xC9, // ax = 8000h, bx = 4, cx = 0
-                                 0xF7, 0xE3, 0xF7, 0xF1, 0x39, 0xC0, 0xF4 },     // mul bx; div cx; cmp ax, ax
-                               0x0000 },
-                     CodeCase{ "IdivOverflowAfterImul",
-                               { 0x31, 0xC9, 0x41, 0xB8, 0x00, 0xC0, 0xBB, 0x02, 0x00, // cx = 1, ax = C000h, bx = 2
-                                 0xF7, 0xEB, 0xF7, 0xF9, 0x39, 0xC0, 0xF4 },           // imul bx; idiv cx; cmp
-                               0x8000 },
-                     CodeCase{ "ByteDivideErrorAfterMul",
-                               { 0x31, 0xC9, 0xB0, 0x80, 0xB3, 0x02, // cx = 0, al = 80h, bl = 2
-                                 0xF6, 0xE3, 0xF6, 0xF1, 0x39, 0xC0, 0xF4 }, // mul bl; div cl; cmp ax, ax
-                               0x0100 },
-                     CodeCase{ "ByteDivideErrorAfterImul",
-                               { 0x31, 0xC9, 0xB0, 0xF0, 0xB3, 0x08, // cx = 0, al = -16, bl = 8
-                                 0xF6, 0xEB, 0xF6, 0xF9, 0x39, 0xC0, 0xF4 }, // imul bl; idiv cl; cmp ax, ax
-                               0xFF80 },
-                     CodeCase{ "AluWordAtOffsetFFFF",
-                               { 0xB8, 0x11, 0x11, 0xC7, 0x06, 0x00, 0x00, 0x22, 0x22, // ax = 1111h, [0] = 2222h
-                                 0xBB, 0xFF, 0xFF, 0x03, 0x07, 0xF4 },                 // bx = FFFFh; add ax, [bx]; hlt
-                               0x3311 },
-                     CodeCase{ "PushWithOddSp",
-                               { 0xBC, 0x01, 0x10, 0xB8, 0x34, 0x12, 0x3D, 0x00, 0x00, // sp = 1001h, ax = 1234h, cmp
-                                 0x50, 0x58, 0xF4 },                                   // push ax; pop ax; hlt
-                               0x1234 },
-                     CodeCase{ "LodsWithDirectionSet",
-                               { 0xFD, 0xBE, 0x08, 0x01, 0x3C, 0x00, 0xAC, 0xAC, 0xF4 }, // std; si = 108h; cmp; lodsb x2
-                               0x00AC } ),
+    testing::Values( CodeCase { "DivideErrorAfterMul",
+                                { 0xB8, 0x00, 0x80, 0xBB, 0x04, 0x00, 0x31, 0xC9, // ax = 8000h, bx = 4, cx = 0
+                                  0xF7, 0xE3, 0xF7, 0xF1, 0x39, 0xC0, 0xF4 },     // mul bx; div cx; cmp ax, ax
+                                0x0000 },
+                     CodeCase { "IdivOverflowAfterImul",
+                                { 0x31, 0xC9, 0x41, 0xB8, 0x00, 0xC0, 0xBB, 0x02, 0x00, // cx = 1, ax = C000h, bx = 2
+                                  0xF7, 0xEB, 0xF7, 0xF9, 0x39, 0xC0, 0xF4 },           // imul bx; idiv cx; cmp
+                                0x8000 },
+                     CodeCase { "ByteDivideErrorAfterMul",
+                                { 0x31, 0xC9, 0xB0, 0x80, 0xB3, 0x02,         // cx = 0, al = 80h, bl = 2
+                                  0xF6, 0xE3, 0xF6, 0xF1, 0x39, 0xC0, 0xF4 }, // mul bl; div cl; cmp ax, ax
+                                0x0100 },
+                     CodeCase { "ByteDivideErrorAfterImul",
+                                { 0x31, 0xC9, 0xB0, 0xF0, 0xB3, 0x08,         // cx = 0, al = -16, bl = 8
+                                  0xF6, 0xEB, 0xF6, 0xF9, 0x39, 0xC0, 0xF4 }, // imul bl; idiv cl; cmp ax, ax
+                                0xFF80 },
+                     CodeCase { "AluWordAtOffsetFFFF",
+                                { 0xB8, 0x11, 0x11, 0xC7, 0x06, 0x00, 0x00, 0x22, 0x22, // ax = 1111h, [0] = 2222h
+                                  0xBB, 0xFF, 0xFF, 0x03, 0x07, 0xF4 },                 // bx = FFFFh; add ax, [bx]; hlt
+                                0x3311 },
+                     CodeCase { "PushWithOddSp",
+                                { 0xBC, 0x01, 0x10, 0xB8, 0x34, 0x12, 0x3D, 0x00, 0x00, // sp = 1001h, ax = 1234h, cmp
+                                  0x50, 0x58, 0xF4 },                                   // push ax; pop ax; hlt
+                                0x1234 },
+                     CodeCase { "LodsWithDirectionSet",
+                                { 0xFD, 0xBE, 0x08, 0x01, 0x3C, 0x00, 0xAC, 0xAC, 0xF4 }, // std; si = 108h; cmp; lodsb x2
+                                0x00AC } ),
     CodeCaseName );
 
 // Code from pieces at offsets from the start, HLTs in between.
@@ -450,46 +459,46 @@ std::vector<uint8_t> Layout( std::initializer_list<std::pair<uint16_t, std::vect
 // the program's own with IRET, INTO with and without an overflow.
 INSTANTIATE_TEST_SUITE_P(
     FarTransfers, CodeAgrees,
-    testing::Values( CodeCase{ "FarCallStoresIntoItsOwnBlock",
-                               Layout( { { 0x00, { 0x8C, 0xC8, 0x8E, 0xD0, 0xBC, 0x56, 0x01, 0xEB, 0x37 } }, // ss = cs, sp = 156h
-                                         { 0x40, { 0x41, 0x83, 0xF9, 0x05, 0x74, 0x1A,   // 140h: inc cx; cmp cx, 5; je 160h
-                                                   0xB8, 0x34, 0x12,                     // mov ax, 1234h
-                                                   0x9A, 0x40, 0x01, 0x00, 0x10 } } } ), // call far 1000:0140
-                               0x1234 },
-                     CodeCase{ "IntAndIretThroughItsOwnVector",
-                               Layout( { { 0x00, { 0x31, 0xC0, 0x8E, 0xC0,                     // es = 0
-                                                   0x26, 0xC7, 0x06, 0x80, 0x01, 0x20, 0x01,   // vector 60h = cs:0120h
-                                                   0x26, 0x8C, 0x0E, 0x82, 0x01,
-                                                   0xB9, 0x05, 0x00, 0xCD, 0x60, 0xE2, 0xFC,   // cx = 5: int 60h; loop
-                                                   0x89, 0xD8 } },                             // mov ax, bx; hlt
-                                         { 0x20, { 0x43, 0xCF } } } ),                         // inc bx; iret
-                               0x0005 },
-                     CodeCase{ "IntoWithAndWithoutOverflow",
-                               Layout( { { 0x00, { 0x31, 0xC0, 0x8E, 0xC0,                     // es = 0
-                                                   0x26, 0xC7, 0x06, 0x10, 0x00, 0x20, 0x01,   // vector 4 = cs:0120h
-                                                   0x26, 0x8C, 0x0E, 0x12, 0x00,
-                                                   0xB0, 0x7F, 0x04, 0x01, 0xCE,               // al = 7Fh + 1: OF; into
-                                                   0x04, 0x01, 0xCE, 0x89, 0xD8 } },           // al + 1: no OF; into; ax = bx
-                                         { 0x20, { 0x43, 0xCF } } } ),                         // inc bx; iret
-                               0x0001 } ),
+    testing::Values( CodeCase { "FarCallStoresIntoItsOwnBlock",
+                                Layout( { { 0x00, { 0x8C, 0xC8, 0x8E, 0xD0, 0xBC, 0x56, 0x01, 0xEB, 0x37 } }, // ss = cs, sp = 156h
+                                          { 0x40,
+                                            { 0x41, 0x83, 0xF9, 0x05, 0x74, 0x1A,   // 140h: inc cx; cmp cx, 5; je 160h
+                                              0xB8, 0x34, 0x12,                     // mov ax, 1234h
+                                              0x9A, 0x40, 0x01, 0x00, 0x10 } } } ), // call far 1000:0140
+                                0x1234 },
+                     CodeCase { "IntAndIretThroughItsOwnVector",
+                                Layout( { { 0x00, { 0x31, 0xC0, 0x8E, 0xC0,                   // es = 0
+                                                    0x26, 0xC7, 0x06, 0x80, 0x01, 0x20, 0x01, // vector 60h = cs:0120h
+                                                    0x26, 0x8C, 0x0E, 0x82, 0x01, 0xB9, 0x05,
+                                                    0x00, 0xCD, 0x60, 0xE2, 0xFC, // cx = 5: int 60h; loop
+                                                    0x89, 0xD8 } },               // mov ax, bx; hlt
+                                          { 0x20, { 0x43, 0xCF } } } ),           // inc bx; iret
+                                0x0005 },
+                     CodeCase {
+                         "IntoWithAndWithoutOverflow",
+                         Layout( { { 0x00, { 0x31, 0xC0, 0x8E, 0xC0,                                     // es = 0
+                                             0x26, 0xC7, 0x06, 0x10, 0x00, 0x20, 0x01,                   // vector 4 = cs:0120h
+                                             0x26, 0x8C, 0x0E, 0x12, 0x00, 0xB0, 0x7F, 0x04, 0x01, 0xCE, // al = 7Fh + 1: OF; into
+                                             0x04, 0x01, 0xCE, 0x89, 0xD8 } }, // al + 1: no OF; into; ax = bx
+                                   { 0x20, { 0x43, 0xCF } } } ),               // inc bx; iret
+                         0x0001 } ),
     CodeCaseName );
 
 // A jump back to the start of its own block, where a whole batch's budget may stop with every
 // flag the last instruction set: the overflow of CMP (which the loop's ADD overwrites), the carry
 // ADC reads. The loops outlast a batch.
-INSTANTIATE_TEST_SUITE_P(
-    LoopingBack, CodeAgrees,
-    testing::Values( CodeCase{ "OverflowLeftAtTheStart",
-                               { 0x31, 0xC0, 0xBE, 0x00, 0x80, 0xB9, 0xC8, 0x00, // ax = 0, si = 8000h, cx = 200
-                                 0x05, 0x01, 0x00, 0x49, 0x39, 0xF1,             // add ax, 1; dec cx; cmp cx, si
-                                 0x70, 0xF8, 0xF4 },                             // jo back to the add; hlt
-                               0x00C9 },
-                     CodeCase{ "CarryReadAtTheStart",
-                               { 0x31, 0xC0, 0xB9, 0xC8, 0x00, 0xEB, 0x00,       // ax = 0 (CF = 0), cx = 200; jmp
-                                 0x15, 0x00, 0x00, 0x83, 0xC1, 0xFF,             // adc ax, 0; add cx, -1
-                                 0x75, 0xF8, 0xF4 },                             // jnz back to the adc; hlt
-                               0x00C7 } ),
-    CodeCaseName );
+INSTANTIATE_TEST_SUITE_P( LoopingBack, CodeAgrees,
+                          testing::Values( CodeCase { "OverflowLeftAtTheStart",
+                                                      { 0x31, 0xC0, 0xBE, 0x00, 0x80, 0xB9, 0xC8, 0x00, // ax = 0, si = 8000h, cx = 200
+                                                        0x05, 0x01, 0x00, 0x49, 0x39, 0xF1, // add ax, 1; dec cx; cmp cx, si
+                                                        0x70, 0xF8, 0xF4 },                 // jo back to the add; hlt
+                                                      0x00C9 },
+                                           CodeCase { "CarryReadAtTheStart",
+                                                      { 0x31, 0xC0, 0xB9, 0xC8, 0x00, 0xEB, 0x00, // ax = 0 (CF = 0), cx = 200; jmp
+                                                        0x15, 0x00, 0x00, 0x83, 0xC1, 0xFF,       // adc ax, 0; add cx, -1
+                                                        0x75, 0xF8, 0xF4 },                       // jnz back to the adc; hlt
+                                                      0x00C7 } ),
+                          CodeCaseName );
 
 // A host service writing into the code it returns to, as DOS reads and the loader do.
 TEST( Lockstep, HostWritingTheCodeItReturnsTo )
@@ -544,8 +553,7 @@ TEST( LockstepRun, FarTransferProgramAgreesWithTheReference )
 }
 
 class RealProgram : public testing::TestWithParam<std::string>
-{
-};
+{};
 
 TEST_P( RealProgram, AgreesWithTheReference )
 {
@@ -573,7 +581,6 @@ std::string ProgramTestName( const testing::TestParamInfo<std::string> & info )
 // The EXEPACK-compressed 4.0 tools unpack themselves over their own code.
 INSTANTIATE_TEST_SUITE_P( LockstepRun, RealProgram,
                           testing::Values( "msdos-4.0-tools/MASM.EXE", "msdos-4.0-tools/LINK.EXE", "msdos-4.0-tools/CL.EXE",
-                                           "msdos-4.0-tools/NMAKE.EXE", "msdos-4.0-tools/EXEPACK.EXE",
-                                           "msdos-2.0/MASM.EXE", "msdos-2.0/DEBUG.COM", "msdos-2.0/EDLIN.COM",
-                                           "msdos-2.0/COMMAND.COM" ),
+                                           "msdos-4.0-tools/NMAKE.EXE", "msdos-4.0-tools/EXEPACK.EXE", "msdos-2.0/MASM.EXE",
+                                           "msdos-2.0/DEBUG.COM", "msdos-2.0/EDLIN.COM", "msdos-2.0/COMMAND.COM" ),
                           ProgramTestName );

@@ -61,7 +61,7 @@ uint32_t ResetMachine()
     cpu.fIgnoreTrap = false;
     cpu.fSyscallEnabled = false;
     g_State = 0;
-    g_host = TestHost{};
+    g_host = TestHost {};
     cpu.reset_disassembler();
     return i8086::flat_linear( cpu.cs, cpu.ip );
 }

@@ -11,39 +11,38 @@
 
 namespace
 {
-const std::string helpBody =
-    "Usage: vomek [OPTION]... PROGRAM [ARGUMENT]...\n"
-    "Emulates an 8086 and MS-DOS 3.30 runtime environment.\n"
-    "\n"
-    "  -b               load/run program as the boot sector at 07c0:0000\n"
-    "  -c               tty mode. don't automatically make text area 80x25.\n"
-    "  -C               make text area 80x25 (not tty mode). also -C:43 -C:50\n"
-    "  -d               don't clear the display on exit\n"
-    "  -e:env,...       define environment variables.\n"
-    "  -f               fill memory blocks with patterns to find app bugs\n"
-    "  -h               load high above 64k and below 0xa0000.\n"
-    "  -i               trace instructions to vomek.log.\n"
-    "  -j               app debugging: validate CPU state periodically\n"
-    "  -m               after the app ends, print video memory\n"
-    "  -p               show performance stats on exit.\n"
-    "  -r:root          root folder that maps to C:\\\n"
-    "  -t               enable debug tracing to vomek.log\n"
-    "  -s:X             set processor speed in Hz.\n"
-    "                     for 4.77 MHz 8086 use -s:4770000.\n"
-    "                     for 4.77 MHz 8088 use -s:4500000.\n"
-    "  --dos-version=M.mm\n"
-    "                   report DOS version M.mm (2.00 to 9.99) instead of 3.30.\n"
-    "  --drive=X:folder host folder that maps to drive X: (not C:); repeatable.\n"
-    "  -v               output version information and exit.\n"
-    "  -?               output this help and exit.\n"
-    "\n"
-    "Examples:\n"
-    "  vomek -e:include=.\\\\inc msc.exe demo.c,,\\;\n"
-    "  vomek -e:lib=.\\\\lib link.exe demo,,\\;\n"
-    "  vomek -e:include=.\\\\inc,lib=.\\\\lib demo.exe one two three\n"
-    "  vomek -r:. QBX\n"
-    "  vomek -s:4770000 turbo.com\n"
-    "Built for ";
+const std::string helpBody = "Usage: vomek [OPTION]... PROGRAM [ARGUMENT]...\n"
+                             "Emulates an 8086 and MS-DOS 3.30 runtime environment.\n"
+                             "\n"
+                             "  -b               load/run program as the boot sector at 07c0:0000\n"
+                             "  -c               tty mode. don't automatically make text area 80x25.\n"
+                             "  -C               make text area 80x25 (not tty mode). also -C:43 -C:50\n"
+                             "  -d               don't clear the display on exit\n"
+                             "  -e:env,...       define environment variables.\n"
+                             "  -f               fill memory blocks with patterns to find app bugs\n"
+                             "  -h               load high above 64k and below 0xa0000.\n"
+                             "  -i               trace instructions to vomek.log.\n"
+                             "  -j               app debugging: validate CPU state periodically\n"
+                             "  -m               after the app ends, print video memory\n"
+                             "  -p               show performance stats on exit.\n"
+                             "  -r:root          root folder that maps to C:\\\n"
+                             "  -t               enable debug tracing to vomek.log\n"
+                             "  -s:X             set processor speed in Hz.\n"
+                             "                     for 4.77 MHz 8086 use -s:4770000.\n"
+                             "                     for 4.77 MHz 8088 use -s:4500000.\n"
+                             "  --dos-version=M.mm\n"
+                             "                   report DOS version M.mm (2.00 to 9.99) instead of 3.30.\n"
+                             "  --drive=X:folder host folder that maps to drive X: (not C:); repeatable.\n"
+                             "  -v               output version information and exit.\n"
+                             "  -?               output this help and exit.\n"
+                             "\n"
+                             "Examples:\n"
+                             "  vomek -e:include=.\\\\inc msc.exe demo.c,,\\;\n"
+                             "  vomek -e:lib=.\\\\lib link.exe demo,,\\;\n"
+                             "  vomek -e:include=.\\\\inc,lib=.\\\\lib demo.exe one two three\n"
+                             "  vomek -r:. QBX\n"
+                             "  vomek -s:4770000 turbo.com\n"
+                             "Built for ";
 
 ProgramResult RunVomek( const std::vector<std::string> & args, const std::string & cwd = "" )
 {
@@ -80,10 +79,11 @@ std::vector<std::string> Examples()
 struct UsageErrorCase
 {
     std::vector<std::string> args;
-    std::string message;   // the text after "error: ", including any newline of its own
+    std::string message; // the text after "error: ", including any newline of its own
 };
 
-class UsageError : public ::testing::TestWithParam<UsageErrorCase> {};
+class UsageError : public ::testing::TestWithParam<UsageErrorCase>
+{};
 } // namespace
 
 TEST_P( UsageError, PrintsHelpHeadedByTheErrorAndExitsWithOne )
@@ -99,42 +99,43 @@ TEST_P( UsageError, PrintsHelpHeadedByTheErrorAndExitsWithOne )
     EXPECT_EQ( "", r.out ) << "the error goes to standard error, the help with it";
 }
 
-INSTANTIATE_TEST_SUITE_P( CommandLine, UsageError, ::testing::Values(
-    UsageErrorCase { {}, "no command specified" },
-    UsageErrorCase { { "-c", "-t" }, "no command specified" },
-    UsageErrorCase { { "-s", "4770000", "prog" }, "colon required after s argument" },
-    UsageErrorCase { { "-S4770000", "prog" }, "colon required after s argument" },
-    UsageErrorCase { { "-e", "prog" }, "colon required after e argument" },
-    UsageErrorCase { { "-e:A=1", "-e:B=2", "prog" }, "environment variables can only be specified once\n" },
-    UsageErrorCase { { "-r", "prog" }, "colon required after r argument" },
-    UsageErrorCase { { "-z", "prog" }, "colon required after z argument" },
-    UsageErrorCase { { "-kx", "prog" }, "invalid keystroke mode" },
-    UsageErrorCase { { "-k", "prog" }, "invalid keystroke mode" },
-    UsageErrorCase { { "-u", "prog" }, "invalid argument specified" },
-    UsageErrorCase { { "-", "prog" }, "invalid argument specified" },
-    UsageErrorCase { { "/x", "prog" }, "invalid argument specified" },
-    UsageErrorCase { { "--dos-version", "prog" }, "invalid DOS version '': give it as M.mm, from 2.00 to 9.99" },
-    UsageErrorCase { { "--dos-version=4", "prog" }, "invalid DOS version '4': give it as M.mm, from 2.00 to 9.99" },
-    UsageErrorCase { { "--dos-version=4.0", "prog" }, "invalid DOS version '4.0': give it as M.mm, from 2.00 to 9.99" },
-    UsageErrorCase { { "--dos-version=1.25", "prog" }, "invalid DOS version '1.25': give it as M.mm, from 2.00 to 9.99" },
-    UsageErrorCase { { "--dos-version=10.00", "prog" }, "invalid DOS version '10.00': give it as M.mm, from 2.00 to 9.99" },
-    UsageErrorCase { { "--dos-version=4.00x", "prog" }, "invalid DOS version '4.00x': give it as M.mm, from 2.00 to 9.99" },
-    UsageErrorCase { { "--dos-versions=4.00", "prog" }, "invalid argument specified" },
-    UsageErrorCase { { "--drive", "prog" }, "invalid drive mapping '': give it as X:FOLDER" },
-    UsageErrorCase { { "--drive=D", "prog" }, "invalid drive mapping 'D': give it as X:FOLDER" },
-    UsageErrorCase { { "--drive=D:", "prog" }, "invalid drive mapping 'D:': give it as X:FOLDER" },
-    UsageErrorCase { { "--drive=DD:.", "prog" }, "invalid drive mapping 'DD:.': give it as X:FOLDER" },
-    UsageErrorCase { { "--drive=1:.", "prog" }, "invalid drive mapping '1:.': give it as X:FOLDER" },
-    UsageErrorCase { { "--drive=c:.", "prog" }, "drive C: is the root folder, given with -r" },
-    UsageErrorCase { { "--drive=d:.", "--drive=D:..", "prog" }, "drive D: is mapped twice" },
-    UsageErrorCase { { "--drive=e:no-such-folder", "prog" }, "--drive folder 'no-such-folder' of E: isn't a folder" },
-    UsageErrorCase { { "--drive=E:PROG.COM", "prog" }, "--drive folder 'PROG.COM' of E: isn't a folder" },
-    UsageErrorCase { { "-r:no-such-folder", "prog" }, "/r root argument 'no-such-folder' isn't a folder" },
-    UsageErrorCase { { "-r:PROG.COM", "prog" }, "/r root argument 'PROG.COM' isn't a folder" },
-    UsageErrorCase { { "-r:", "prog" }, "error parsing /r argument ''. does the folder exist?" },
-    UsageErrorCase { { "missing.com" }, "can't find command file missing.com" },
-    UsageErrorCase { { "MISSING.EXE" }, "can't find command file MISSING.EXE" },
-    UsageErrorCase { { "missing" }, "can't find command file missing, missing.com or missing.exe" } ) );
+INSTANTIATE_TEST_SUITE_P(
+    CommandLine, UsageError,
+    ::testing::Values(
+        UsageErrorCase { {}, "no command specified" }, UsageErrorCase { { "-c", "-t" }, "no command specified" },
+        UsageErrorCase { { "-s", "4770000", "prog" }, "colon required after s argument" },
+        UsageErrorCase { { "-S4770000", "prog" }, "colon required after s argument" },
+        UsageErrorCase { { "-e", "prog" }, "colon required after e argument" },
+        UsageErrorCase { { "-e:A=1", "-e:B=2", "prog" }, "environment variables can only be specified once\n" },
+        UsageErrorCase { { "-r", "prog" }, "colon required after r argument" },
+        UsageErrorCase { { "-z", "prog" }, "colon required after z argument" },
+        UsageErrorCase { { "-kx", "prog" }, "invalid keystroke mode" },
+        UsageErrorCase { { "-k", "prog" }, "invalid keystroke mode" },
+        UsageErrorCase { { "-u", "prog" }, "invalid argument specified" },
+        UsageErrorCase { { "-", "prog" }, "invalid argument specified" },
+        UsageErrorCase { { "/x", "prog" }, "invalid argument specified" },
+        UsageErrorCase { { "--dos-version", "prog" }, "invalid DOS version '': give it as M.mm, from 2.00 to 9.99" },
+        UsageErrorCase { { "--dos-version=4", "prog" }, "invalid DOS version '4': give it as M.mm, from 2.00 to 9.99" },
+        UsageErrorCase { { "--dos-version=4.0", "prog" }, "invalid DOS version '4.0': give it as M.mm, from 2.00 to 9.99" },
+        UsageErrorCase { { "--dos-version=1.25", "prog" }, "invalid DOS version '1.25': give it as M.mm, from 2.00 to 9.99" },
+        UsageErrorCase { { "--dos-version=10.00", "prog" }, "invalid DOS version '10.00': give it as M.mm, from 2.00 to 9.99" },
+        UsageErrorCase { { "--dos-version=4.00x", "prog" }, "invalid DOS version '4.00x': give it as M.mm, from 2.00 to 9.99" },
+        UsageErrorCase { { "--dos-versions=4.00", "prog" }, "invalid argument specified" },
+        UsageErrorCase { { "--drive", "prog" }, "invalid drive mapping '': give it as X:FOLDER" },
+        UsageErrorCase { { "--drive=D", "prog" }, "invalid drive mapping 'D': give it as X:FOLDER" },
+        UsageErrorCase { { "--drive=D:", "prog" }, "invalid drive mapping 'D:': give it as X:FOLDER" },
+        UsageErrorCase { { "--drive=DD:.", "prog" }, "invalid drive mapping 'DD:.': give it as X:FOLDER" },
+        UsageErrorCase { { "--drive=1:.", "prog" }, "invalid drive mapping '1:.': give it as X:FOLDER" },
+        UsageErrorCase { { "--drive=c:.", "prog" }, "drive C: is the root folder, given with -r" },
+        UsageErrorCase { { "--drive=d:.", "--drive=D:..", "prog" }, "drive D: is mapped twice" },
+        UsageErrorCase { { "--drive=e:no-such-folder", "prog" }, "--drive folder 'no-such-folder' of E: isn't a folder" },
+        UsageErrorCase { { "--drive=E:PROG.COM", "prog" }, "--drive folder 'PROG.COM' of E: isn't a folder" },
+        UsageErrorCase { { "-r:no-such-folder", "prog" }, "/r root argument 'no-such-folder' isn't a folder" },
+        UsageErrorCase { { "-r:PROG.COM", "prog" }, "/r root argument 'PROG.COM' isn't a folder" },
+        UsageErrorCase { { "-r:", "prog" }, "error parsing /r argument ''. does the folder exist?" },
+        UsageErrorCase { { "missing.com" }, "can't find command file missing.com" },
+        UsageErrorCase { { "MISSING.EXE" }, "can't find command file MISSING.EXE" },
+        UsageErrorCase { { "missing" }, "can't find command file missing, missing.com or missing.exe" } ) );
 
 TEST( CommandLine, QuestionMarkPrintsHelpWithoutErrorAndExitsWithOne )
 {
@@ -241,7 +242,8 @@ TEST( CommandLine, PerformanceReportAfterTheRun )
     EXPECT_EQ( 0, r.exitCode );
     EXPECT_NE( std::string::npos, r.out.find( "\nelapsed milliseconds: " ) ) << r.out;
     EXPECT_NE( std::string::npos, r.out.find( "\n8086 cycles:      " ) );
-    EXPECT_NE( std::string::npos, r.out.find( "\nclock rate:" + std::string( 18, ' ' ) + "unbounded\napprox ms at 4.77Mhz: " ) ) << r.out;
+    EXPECT_NE( std::string::npos, r.out.find( "\nclock rate:" + std::string( 18, ' ' ) + "unbounded\napprox ms at 4.77Mhz: " ) )
+        << r.out;
     EXPECT_NE( std::string::npos, r.out.find( " days, " ) );
     EXPECT_NE( std::string::npos, r.out.find( "\nunique first opcodes: " ) );
     EXPECT_NE( std::string::npos, r.out.find( "\nfirst opcodes run: " ) ) << r.out;

@@ -21,11 +21,24 @@ ProgramResult RunBreak( const std::string & input, bool hookBreak )
 
 TEST( ConsoleBreak, LineEndsAndControlCAsDosReadsThem )
 {
-    struct Case { const char * what; std::string input; bool hook; int exitCode; std::string out; };
+    struct Case
+    {
+        const char * what;
+        std::string input;
+        bool hook;
+        int exitCode;
+        std::string out;
+    };
     const Case cases[] = {
         { "CR LF, lone CR and lone LF are one Enter each; a hooked int 23h returns and the read runs again",
-          "ab\r\n\x03" "cd\x03" "e\rf\ng\r\n", true, 0, "ab<ab>!{c}d|(C)e<e>f<f>g<g>" },
-        { "the default int 23h ends the program", "ab\r\n\x03" "cd", false, 4, "ab<ab>^C" },
+          "ab\r\n\x03"
+          "cd\x03"
+          "e\rf\ng\r\n",
+          true, 0, "ab<ab>!{c}d|(C)e<e>f<f>g<g>" },
+        { "the default int 23h ends the program",
+          "ab\r\n\x03"
+          "cd",
+          false, 4, "ab<ab>^C" },
     };
     for ( const Case & c : cases )
     {

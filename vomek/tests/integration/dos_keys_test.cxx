@@ -12,7 +12,7 @@ TEST( DosKeys, LineKeyAndExtendedKeyInputInTheMirroredScreen )
         GTEST_SKIP() << "tmux is not installed";
     TempDir dir;
     std::string command = std::string( "'" ) + VOMEK_BINARY + "' -r:. '" + DOS_FIXTURE_DIR +
-                          "/DOS_KEYS.COM'; printf '\\nEXIT:%d\\n' $?; exec sleep 60";
+        "/DOS_KEYS.COM'; printf '\\nEXIT:%d\\n' $?; exec sleep 60";
     TmuxServer tmux;
     ASSERT_TRUE( tmux.start( "k", command, dir.path(), { 100, 30, {} } ) );
     ASSERT_TRUE( tmux.waitFor( "k", "KEYS READY", 10000 ) ) << tmux.capture( "k" );

@@ -6,8 +6,8 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <sstream>
 #include <gtest/gtest.h>
+#include <sstream>
 
 namespace fs = std::filesystem;
 
@@ -52,15 +52,19 @@ private:
 
 TEST( DosPrograms, SelfCheckingProgramsPass )
 {
-    struct Case { std::vector<std::string> command; int exitCode; const char * out; } cases[] = {
-        { { "FIO_ROUNDTRIP.COM" }, 0, "" },
-        { { "dos_exit3" }, 3, "" },
-        { { "DOS_NEST.COM", "3" }, 3, "" },           // three levels of exec, each adding one
-        { { "DOS_PARENT.COM" }, 0, "ok\r\n" },       // leaks reclaimed, stdout reopened, TSR, missing program
-        { { "DOS_REDIRECT.COM" }, 0, "" },           // stdout forced into a file, inherited by a child
-        { { "DOS_LOADONLY.COM" }, 0, "" },           // exec modes 1, 3 and an invalid one
-        { { "DOS_RUNEXE.COM" }, 0, "" },             // exec of an MZ program
-        { { "CPUFAR.COM" }, 0, "" },                 // far transfers, interrupts, DOS calls in loops
+    struct Case
+    {
+        std::vector<std::string> command;
+        int exitCode;
+        const char * out;
+    } cases[] = {
+        { { "FIO_ROUNDTRIP.COM" }, 0, "" },    { { "dos_exit3" }, 3, "" },
+        { { "DOS_NEST.COM", "3" }, 3, "" },    // three levels of exec, each adding one
+        { { "DOS_PARENT.COM" }, 0, "ok\r\n" }, // leaks reclaimed, stdout reopened, TSR, missing program
+        { { "DOS_REDIRECT.COM" }, 0, "" },     // stdout forced into a file, inherited by a child
+        { { "DOS_LOADONLY.COM" }, 0, "" },     // exec modes 1, 3 and an invalid one
+        { { "DOS_RUNEXE.COM" }, 0, "" },       // exec of an MZ program
+        { { "CPUFAR.COM" }, 0, "" },           // far transfers, interrupts, DOS calls in loops
     };
     for ( const Case & c : cases )
     {
@@ -74,7 +78,12 @@ TEST( DosPrograms, SelfCheckingProgramsPass )
 
 TEST( DosPrograms, FindFirstAndNextListShortNamesWithDosWildcards )
 {
-    struct Case { const char * pattern; int count; const char * names; } cases[] = {
+    struct Case
+    {
+        const char * pattern;
+        int count;
+        const char * names;
+    } cases[] = {
         { "*.TXT", 3, "README.TXT\r\nVERYLO~1.TXT\r\nVERYLO~2.TXT\r\n" },
         { "sub\\*.*", 3, ".\r\n..\r\nINNER.C\r\n" },
         { "C:\\MAKE*", 1, "MAKEFILE\r\n" },
@@ -95,7 +104,7 @@ TEST( DosPrograms, FindFirstAndNextListShortNamesWithDosWildcards )
     {
         DosRoot root;
         WriteFile( root.Host( "HALT" ), "" );
-        WriteFile( root.Host( "Sub/.hidden" ), "" );   // the host's hidden files
+        WriteFile( root.Host( "Sub/.hidden" ), "" ); // the host's hidden files
         ProgramResult r = root.Run( { "DOS_FIND.COM", c.pattern } );
         EXPECT_EQ( c.count, r.exitCode ) << c.pattern;
         EXPECT_EQ( c.names, r.out ) << c.pattern;
@@ -139,7 +148,7 @@ TEST( DosPrograms, ExecFindsABareNameAlongThePath )
     EXPECT_EQ( "hello\r\n", r.out );
     r = root.Run( { "DOS_RUNPATH.COM" } );
     EXPECT_EQ( 102, r.exitCode );
-    r = root.Run( { "-e:path=c:\\sub", "DOS_EXECENV.COM" } );   // the child inherits the PATH
+    r = root.Run( { "-e:path=c:\\sub", "DOS_EXECENV.COM" } ); // the child inherits the PATH
     EXPECT_EQ( 0, r.exitCode );
     EXPECT_EQ( "hello\r\n", r.out );
 }
@@ -206,7 +215,7 @@ TEST( DosPrograms, NamesTakeEveryDosCharacterAndRefuseWhatDosCouldNotHold )
     EXPECT_EQ( "via fcb\r\n", r.out );
     EXPECT_FALSE( FileExists( root.Host( "CPI-HEAD.EXE" ) ) );
     for ( const char * kept : { "#%&'()@.`{}", "!$^_~", "\x84\x94\x81.\xe1" } )
-        EXPECT_EQ( std::string( kept ).substr( 0, 4 ), ReadFile( root.Host( kept ) ) ) << kept;   // its own first bytes
+        EXPECT_EQ( std::string( kept ).substr( 0, 4 ), ReadFile( root.Host( kept ) ) ) << kept; // its own first bytes
     for ( const auto & entry : fs::recursive_directory_iterator( root.Host( "" ) ) )
     {
         std::string name = entry.path().filename().string();
@@ -235,7 +244,7 @@ TEST( DosPrograms, EachDriveShowsItsOwnFreeSpace )
         EXPECT_EQ( 8u, ax ) << folder;
         EXPECT_EQ( 512u, cx ) << folder;
         EXPECT_EQ( total, dx ) << folder;
-        EXPECT_NEAR( (double) available, (double) bx, 64.0 ) << folder;   // others write meanwhile
+        EXPECT_NEAR( (double) available, (double) bx, 64.0 ) << folder; // others write meanwhile
     }
     unsigned ax = 0;
     lines >> std::hex >> ax;

@@ -21,7 +21,7 @@ public:
                 fs::copy_file( entry.path(), fs::path( root.path() ) / entry.path().filename() );
         WriteFile( root.file( "readme.TXT" ), "read me\n" );
         WriteFile( root.file( "verylongname.txt" ), "long one\n" );
-        WriteFile( root.file( ".hidden" ), "hidden\n" );   // the host's hidden files
+        WriteFile( root.file( ".hidden" ), "hidden\n" ); // the host's hidden files
     }
 
     ProgramResult Run( const std::vector<std::string> & options, const std::string & program )
@@ -61,7 +61,7 @@ TEST( FcbPrograms, RecordsSequentialRandomAndBlockTransfers )
 {
     FcbRoot root;
     ExpectPasses( root.Run( {}, "FCB_RECORDS.COM" ), "FCB_RECORDS.COM" );
-    EXPECT_FALSE( FileExists( root.Host( "FCBTEST.DAT" ) ) );   // deleted at its end
+    EXPECT_FALSE( FileExists( root.Host( "FCBTEST.DAT" ) ) ); // deleted at its end
 }
 
 TEST( FcbPrograms, NamesWhateverTheirCaseAndNoHostNameWithWildcards )
@@ -131,7 +131,6 @@ TEST( FcbPrograms, TraceLogShowsTheFcb )
     std::string log = ReadFile( root.Host( "vomek.log" ) );
     for ( const char * line : { "  fcb first 16: ", "    filename     'FCBTEST '", "    ext          'DAT'",
                                 "    recSize      128\n", "  read succeded: 44 bytes. recsize 128 bytes\n",
-                                "  bytesRead: 300, bytesToRead 512, recordsRead 3\n",
-                                "  attempt to write 0 records is ignored\n" } )
+                                "  bytesRead: 300, bytesToRead 512, recordsRead 3\n", "  attempt to write 0 records is ignored\n" } )
         EXPECT_NE( std::string::npos, log.find( line ) ) << line;
 }

@@ -55,12 +55,15 @@ TEST( KeyboardPrograms, RecordedKeysReplayWithoutInput )
 // asks DOS or the BIOS; one that works between its polls is never slowed down by a sleep.
 TEST( KeyboardPrograms, PollingForAKeyIdlesOnlyAProgramThatDoesNothingElse )
 {
-    struct Case { const char * mode; bool idles; const char * what; };
+    struct Case
+    {
+        const char * mode;
+        bool idles;
+        const char * what;
+    };
     const Case cases[] = {
-        { "b", true, "int 21h 0Bh in a loop" },
-        { "6", true, "int 21h 06h with DL = FFh in a loop" },
-        { "k", true, "int 16h 01h in a loop" },
-        { "B", false, "int 21h 0Bh between work" },
+        { "b", true, "int 21h 0Bh in a loop" },     { "6", true, "int 21h 06h with DL = FFh in a loop" },
+        { "k", true, "int 16h 01h in a loop" },     { "B", false, "int 21h 0Bh between work" },
         { "K", false, "int 16h 01h between work" },
     };
     for ( const Case & c : cases )

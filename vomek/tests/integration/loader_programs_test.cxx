@@ -19,8 +19,8 @@ struct FixtureRun
 
 // Runs vomek with the fixture (and the programs it starts) copied into a fresh root folder (-r:.)
 // and tracing on.
-FixtureRun RunFixture( const std::string & fixture, const std::vector<std::string> & options, const std::vector<std::string> & args = {},
-                       const std::vector<std::string> & children = {} )
+FixtureRun RunFixture( const std::string & fixture, const std::vector<std::string> & options,
+                       const std::vector<std::string> & args = {}, const std::vector<std::string> & children = {} )
 {
     TempDir root;
     for ( const std::string & name : children )
@@ -70,10 +70,7 @@ TEST( LoaderPrograms, ExeLoadsHighWithH )
     EXPECT_NE( r.log.find( "    allocating first block at segment 1000\n" ), std::string::npos );
 }
 
-TEST( LoaderPrograms, ExeRunsWithFillPatterns )
-{
-    ExpectPassed( RunFixture( "LD_RELOC.EXE", { "-f" } ) );
-}
+TEST( LoaderPrograms, ExeRunsWithFillPatterns ) { ExpectPassed( RunFixture( "LD_RELOC.EXE", { "-f" } ) ); }
 
 TEST( LoaderPrograms, BootSectorRunsAt07C0 )
 {
@@ -94,7 +91,12 @@ TEST( LoaderPrograms, BootSectorOfAComProgramIsRefused )
 // exit code 1.
 TEST( LoaderPrograms, MalformedExecutablesEndCleanly )
 {
-    struct Case { const char * name; std::string bytes; const char * traced; };
+    struct Case
+    {
+        const char * name;
+        std::string bytes;
+        const char * traced;
+    };
     const Case cases[] = {
         { "EMPTY.EXE", "", "  can't read input executable head 'EMPTY.EXE'" },
         { "SHORT.EXE", "MZ\x10\x00", "  can't read input executable head 'SHORT.EXE'" },
@@ -102,8 +104,8 @@ TEST( LoaderPrograms, MalformedExecutablesEndCleanly )
         { "BIG.COM", std::string( 65281, '\x90' ), "can't read .com file 'BIG.COM' into RAM -- it's too big!\n" },
         { "EMPTY.COM", "", "can't read .com file 'EMPTY.COM' into RAM -- it's empty\n" },
         // A header of two paragraphs that claims 1000 relocations in a file of 48 bytes.
-        { "RELOCS.EXE", std::string( "MZ\x30\0\1\0\xe8\x03\2\0\0\0\xff\xff\0\0\0\1\0\0\0\0\0\0\x1c\0\0\0", 28 ) +
-                            std::string( 20, '\x90' ),
+        { "RELOCS.EXE",
+          std::string( "MZ\x30\0\1\0\xe8\x03\2\0\0\0\xff\xff\0\0\0\1\0\0\0\0\0\0\x1c\0\0\0", 28 ) + std::string( 20, '\x90' ),
           "  can't read input exe file 'RELOCS.EXE' relocation data, error 0\n" },
     };
     for ( const Case & c : cases )
@@ -126,11 +128,17 @@ TEST( LoaderPrograms, MalformedExecutablesEndCleanly )
 // naming the file, and exec reports the error to a parent that goes on.
 TEST( LoaderPrograms, AnExeWhoseMinimumPassesSixteenBitsIsRefusedForLackOfMemory )
 {
-    struct Case { const char * fixture; const char * message; int execExitCode; };
+    struct Case
+    {
+        const char * fixture;
+        const char * message;
+        int execExitCode;
+    };
     const Case cases[] = {
         { "LD_NOMEM.EXE", "unable to load executable LD_NOMEM.EXE: insufficient memory\n", 100 + 8 },
     };
-    ASSERT_EQ( 3, RunFixture( "LD_EXEC.COM", {}, { "DOS_EXIT3.COM" }, { "DOS_EXIT3.COM" } ).result.exitCode ) << "exec itself works";
+    ASSERT_EQ( 3, RunFixture( "LD_EXEC.COM", {}, { "DOS_EXIT3.COM" }, { "DOS_EXIT3.COM" } ).result.exitCode )
+        << "exec itself works";
     for ( const Case & c : cases )
     {
         FixtureRun direct = RunFixture( c.fixture, {} );

@@ -40,7 +40,8 @@ TEST( MachinePrograms, BiosServicesLayoutAndHookedVectors )
     ProgramResult r = RunFixture( "LD_BIOS.COM", { "-t" }, &log );
     EXPECT_EQ( r.exitCode, 0 ) << r.out;
     EXPECT_NE( log.find( "UNHANDLED pc interrupt: 15 == 0xf, ah: 18 == 0x12, al: 52 == 0x34\n" ), std::string::npos );
-    EXPECT_NE( log.find( "int 11 ip 0064 ah 00 al 00 bx 0000 cx 0000 dx 0000 " ), std::string::npos ) << "the trace line of each call, IP on the stub";
+    EXPECT_NE( log.find( "int 11 ip 0064 ah 00 al 00 bx 0000 cx 0000 dx 0000 " ), std::string::npos )
+        << "the trace line of each call, IP on the stub";
     EXPECT_NE( log.find( "Interrupt usage by the app:\n  int     ah       calls    name\n" ), std::string::npos );
     EXPECT_NE( log.find( "   11                  2    bios equipment determination\n" ), std::string::npos );
     EXPECT_NE( log.find( "   1a     00           1    read real time clock\n" ), std::string::npos );
@@ -98,7 +99,8 @@ TEST( MachinePrograms, ValidatorStopsCodeOutsideTheProgram )
 {
     ProgramResult r = RunFixture( "LD_BADIP.COM", { "-j" } );
     EXPECT_EQ( r.exitCode, 1 );
-    EXPECT_NE( r.err.find( "vomekCodeLo 0600, vomekCodeHi 0fff, curCode d0000\n  cs d000, ip 0000\n" ), std::string::npos ) << r.err;
+    EXPECT_NE( r.err.find( "vomekCodeLo 0600, vomekCodeHi 0fff, curCode d0000\n  cs d000, ip 0000\n" ), std::string::npos )
+        << r.err;
     EXPECT_NE( r.err.find( "ERROR: instruction pointer isn't in the OS or the app's memory\n" ), std::string::npos );
 }
 

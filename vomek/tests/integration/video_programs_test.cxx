@@ -26,9 +26,14 @@ TEST( VideoPrograms, TextModeScreenShowsInTheDump )
     ASSERT_FALSE( r.timedOut );
     EXPECT_EQ( 0, r.exitCode );
     std::string expected = "  cga memory buffer 0\n"
-                           "    row 02: '          VOMEK SCREEN" + std::string( 58, ' ' ) + "'\n"
-                           "    row 03: 'direct write" + std::string( 68, ' ' ) + "'\n"
-                           "    row 08: 'X" + std::string( 78, ' ' ) + "W'\n";
+                           "    row 02: '          VOMEK SCREEN" +
+        std::string( 58, ' ' ) +
+        "'\n"
+        "    row 03: 'direct write" +
+        std::string( 68, ' ' ) +
+        "'\n"
+        "    row 08: 'X" +
+        std::string( 78, ' ' ) + "W'\n";
     EXPECT_EQ( expected, r.out );
 }
 

@@ -10,13 +10,10 @@ struct ToolSet
 {
     const char * name;
     const char * set;
-    int severeErrorExitCode;   // MASM 1.10 predates exit codes; 5.10 returns 7
+    int severeErrorExitCode; // MASM 1.10 predates exit codes; 5.10 returns 7
 };
 
-void PrintTo( const ToolSet & toolSet, std::ostream * out )
-{
-    *out << toolSet.set;
-}
+void PrintTo( const ToolSet & toolSet, std::ostream * out ) { *out << toolSet.set; }
 
 const ToolSet toolSets[] = { { "Masm110Link200", "msdos-2.0", 0 }, { "Masm510Link365", "msdos-4.0-tools", 7 } };
 
@@ -114,10 +111,7 @@ TEST_P( AssemblerToolchain, ExeProgramLinkedThroughPromptsRunsWithItsReturnCode 
     EXPECT_EQ( "Hello from EXE\r\n", run.out );
 }
 
-std::string ToolSetName( const ::testing::TestParamInfo<ToolSet> & toolSet )
-{
-    return toolSet.param.name;
-}
+std::string ToolSetName( const ::testing::TestParamInfo<ToolSet> & toolSet ) { return toolSet.param.name; }
 
 TEST_P( AssemblerToolchain, AnUndefinedSymbolIsASevereError )
 {

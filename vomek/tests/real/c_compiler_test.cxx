@@ -54,8 +54,7 @@ std::string LowerCase( std::string name )
     return name;
 }
 
-const std::vector<std::string> compilerEnvironment = {
-    "-e:PATH=C:\\BIN,INCLUDE=C:\\INCLUDE,LIB=C:\\LIB,TMP=C:\\TMP" };
+const std::vector<std::string> compilerEnvironment = { "-e:PATH=C:\\BIN,INCLUDE=C:\\INCLUDE,LIB=C:\\LIB,TMP=C:\\TMP" };
 
 TEST( RealCCompiler, BuildsAProgramThatComputesPrintsAndKeepsAFile )
 {

@@ -21,8 +21,7 @@ protected:
 
     // The command's output after the empty line COMMAND.COM starts with. `options` are vomek's
     // own, given before the comspec.
-    ProgramResult Command( const std::string & line, const std::string & below = "",
-                           std::vector<std::string> options = {} )
+    ProgramResult Command( const std::string & line, const std::string & below = "", std::vector<std::string> options = {} )
     {
         std::vector<std::string> program = { below.empty() ? "command.com" : root.Host( "command.com" ), "/C" };
         program.push_back( line );
@@ -94,12 +93,13 @@ TEST_F( CommandCom, CopyRenTypeAndDelWorkOnHostFiles )
 
 TEST_F( CommandCom, BatchFileWithForEchoAndIfExist )
 {
-    root.Write( "Test.Bat", Dos( "ECHO OFF\n"
-                                 "FOR %%F IN (a b c) DO ECHO item %%F\n"
-                                 "IF EXIST hello.txt ECHO found hello\n"
-                                 "IF EXIST nosuch.txt ECHO found nosuch\n"
-                                 "IF NOT EXIST nosuch.txt ECHO no nosuch\n"
-                                 "ECHO %1 and %2\n" ) );
+    root.Write( "Test.Bat",
+                Dos( "ECHO OFF\n"
+                     "FOR %%F IN (a b c) DO ECHO item %%F\n"
+                     "IF EXIST hello.txt ECHO found hello\n"
+                     "IF EXIST nosuch.txt ECHO found nosuch\n"
+                     "IF NOT EXIST nosuch.txt ECHO no nosuch\n"
+                     "ECHO %1 and %2\n" ) );
     ProgramResult r = Command( "test one two" );
     EXPECT_EQ( 0, r.exitCode );
     EXPECT_TRUE( Contains( r.out, "item a\r\nitem b\r\nitem c\r\nfound hello\r\nno nosuch\r\none and two\r\n" ) ) << r.out;
@@ -121,8 +121,9 @@ TEST_F( CommandCom, WorksOnADriveMappedToAnotherFolder )
     std::filesystem::create_directory( d.file( "Sub" ) );
     WriteFile( d.file( "Six.txt" ), Dos( "on d\n" ) );
     CopyFile( std::string( DOS_FIXTURE_DIR ) + "/DOS_HELLO.COM", d.file( "Sub/Hi.com" ) );
-    root.Write( "Drives.Bat", Dos( "D:\nCD SUB\nCD\nCOPY C:HELLO.TXT\nC:\nCD\nCD D:\nDIR D:\n"
-                                   "COPY D:\\SIX.TXT C:\nTYPE D:HELLO.TXT\nD:HI\nDIR E:\n" ) );
+    root.Write( "Drives.Bat",
+                Dos( "D:\nCD SUB\nCD\nCOPY C:HELLO.TXT\nC:\nCD\nCD D:\nDIR D:\n"
+                     "COPY D:\\SIX.TXT C:\nTYPE D:HELLO.TXT\nD:HI\nDIR E:\n" ) );
     ProgramResult r = Command( "drives", "", { "--drive=D:" + d.path() } );
     EXPECT_EQ( 0, r.exitCode );
     EXPECT_TRUE( Contains( r.out, "D>CD\r\nD:\\SUB\r\n" ) ) << r.out;
@@ -131,7 +132,7 @@ TEST_F( CommandCom, WorksOnADriveMappedToAnotherFolder )
     EXPECT_TRUE( Contains( r.out, " Volume in drive D has no label\r\n Directory of  D:\\SUB\r\n" ) ) << r.out;
     EXPECT_TRUE( Contains( r.out, "\r\nHELLO    TXT" ) ) << r.out;
     EXPECT_TRUE( Contains( r.out, "C>TYPE D:HELLO.TXT\r\nhello there\r\n" ) ) << r.out;
-    EXPECT_TRUE( Contains( r.out, "C>D:HI\r\nhello\r\n" ) ) << r.out;   // found in D:'s current directory
+    EXPECT_TRUE( Contains( r.out, "C>D:HI\r\nhello\r\n" ) ) << r.out; // found in D:'s current directory
     EXPECT_TRUE( Contains( r.out + r.err, "Invalid drive specification" ) ) << r.out;
     EXPECT_EQ( Dos( "hello there\n" ), ReadFile( d.file( "Sub/HELLO.TXT" ) ) );
     EXPECT_EQ( Dos( "on d\n" ), root.Read( "SIX.TXT" ) );
@@ -184,7 +185,8 @@ TEST_F( CommandCom, DelAndCopyTakeNamesWithEveryDosNameCharacter )
 TEST_F( CommandCom, DirShowsSizeDateTimeAndFolders )
 {
     root.Write( "Six.Txt", "sixth\r\n" );
-    struct tm local {};
+    struct tm local
+    {};
     local.tm_year = 91;
     local.tm_mon = 4;
     local.tm_mday = 17;
@@ -192,7 +194,10 @@ TEST_F( CommandCom, DirShowsSizeDateTimeAndFolders )
     local.tm_min = 30;
     local.tm_isdst = -1;
     time_t when = mktime( &local );
-    struct utimbuf times { when, when };
+    struct utimbuf times
+    {
+        when, when
+    };
     ASSERT_EQ( 0, utime( root.Host( "Six.Txt" ).c_str(), &times ) );
     ProgramResult r = Command( "DIR" );
     EXPECT_TRUE( Contains( r.out, "\r\nSIX      TXT        7   5-17-91   2:30p\r\n" ) ) << r.out;

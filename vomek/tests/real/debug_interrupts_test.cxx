@@ -15,5 +15,7 @@ TEST( RealDebugInterrupts, CompressGoesOnAfterItsInt3 )
     ASSERT_FALSE( r.timedOut );
     EXPECT_EQ( 0, r.exitCode ) << r.out;
     ASSERT_TRUE( root.Exists( "SELECT.DAT" ) ) << r.out;
-    EXPECT_EQ( std::string( "A\xff\x04" "BC\xff\x01\n" ), root.Read( "SELECT.DAT" ) );
+    EXPECT_EQ( std::string( "A\xff\x04"
+                            "BC\xff\x01\n" ),
+               root.Read( "SELECT.DAT" ) );
 }

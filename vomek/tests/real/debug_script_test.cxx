@@ -42,7 +42,7 @@ TEST( RealDebugScript, TracesAndRunsTheWrittenProgram )
     ProgramResult r = root.Run( {}, { "Debug.com", "Hi.com" }, Dos( "t\nt\ng\nq\n" ) );
     ASSERT_FALSE( r.timedOut );
     EXPECT_EQ( 0, r.exitCode ) << r.out;
-    for ( const char * expected : { "CX=000F  DX=0000", "IP=0102", "MOV\tDX,0109", "CX=000F  DX=0109", "IP=0105",
-                                    "INT\t21", "-g\r\nHello\r\nProgram terminated normally\r\n-q" } )
+    for ( const char * expected : { "CX=000F  DX=0000", "IP=0102", "MOV\tDX,0109", "CX=000F  DX=0109", "IP=0105", "INT\t21",
+                                    "-g\r\nHello\r\nProgram terminated normally\r\n-q" } )
         EXPECT_NE( std::string::npos, r.out.find( expected ) ) << expected << " in\n" << r.out;
 }

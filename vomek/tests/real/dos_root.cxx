@@ -83,10 +83,7 @@ void RealDosRoot::Write( const std::string & name, const std::string & content )
     WriteFile( to.string(), content );
 }
 
-void RealDosRoot::MakeFolder( const std::string & name ) const
-{
-    fs::create_directories( fs::path( root.path() ) / name );
-}
+void RealDosRoot::MakeFolder( const std::string & name ) const { fs::create_directories( fs::path( root.path() ) / name ); }
 
 std::string RealDosRoot::Found( const std::string & name ) const
 {

@@ -12,11 +12,11 @@
 std::string DosProgramsFolder();
 
 // Skips the current test with a clear message where the real programs are absent.
-#define SKIP_WITHOUT_DOS_PROGRAMS()                                                              \
-    do                                                                                           \
-    {                                                                                            \
-        if ( DosProgramsFolder().empty() )                                                       \
-            GTEST_SKIP() << "real DOS programs not found in " SHARED_DATA_DIR "/dosprogs";       \
+#define SKIP_WITHOUT_DOS_PROGRAMS()                                                                                              \
+    do                                                                                                                           \
+    {                                                                                                                            \
+        if ( DosProgramsFolder().empty() )                                                                                       \
+            GTEST_SKIP() << "real DOS programs not found in " SHARED_DATA_DIR "/dosprogs";                                       \
     } while ( 0 )
 
 class RealDosRoot

@@ -8,8 +8,7 @@ TEST( RealEdlinScript, InsertsListsEditsDeletesAndSavesANewFile )
     SKIP_WITHOUT_DOS_PROGRAMS();
     RealDosRoot root;
     root.Install( "msdos-2.0", "EDLIN.COM", "Edlin.com" );
-    ProgramResult r = root.Run( {}, { "Edlin.com", "New.txt" },
-                                Dos( "i\nfirst\nsecond\nthird\n\x03l\n2d\n1\nFIRST\nl\ne\n" ) );
+    ProgramResult r = root.Run( {}, { "Edlin.com", "New.txt" }, Dos( "i\nfirst\nsecond\nthird\n\x03l\n2d\n1\nFIRST\nl\ne\n" ) );
     ASSERT_FALSE( r.timedOut );
     EXPECT_EQ( 0, r.exitCode ) << r.out;
     EXPECT_NE( std::string::npos, r.out.find( "New file" ) ) << r.out;
@@ -23,7 +22,9 @@ TEST( RealEdlinScript, EditingAnExistingFileKeepsTheOldOneAsBak )
     RealDosRoot root;
     root.Install( "msdos-2.0", "EDLIN.COM", "Edlin.com" );
     root.Write( "NOTES.TXT", Dos( "alpha\nbeta\n" ) );
-    ProgramResult r = root.Run( {}, { "Edlin.com", "Notes.txt" }, Dos( "2i\nmiddle\n\x03" "e\n" ) );
+    ProgramResult r = root.Run( {}, { "Edlin.com", "Notes.txt" },
+                                Dos( "2i\nmiddle\n\x03"
+                                     "e\n" ) );
     ASSERT_FALSE( r.timedOut );
     EXPECT_EQ( 0, r.exitCode ) << r.out;
     EXPECT_EQ( Dos( "alpha\nmiddle\nbeta\n" ) + "\x1a", root.Read( "NOTES.TXT" ) );

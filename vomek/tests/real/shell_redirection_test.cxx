@@ -38,15 +38,15 @@ protected:
 // What the 0Ah line, the 02h characters, the 01h echoes and the 09h end of JFT_LINE give for
 // Lines.Txt: the echoed line ends in its CR, the CR LF after "xy" is one Enter.
 const char lineReaderOutput[] = "AB\r<AB>xy\r!\r\n";
-const char sortedFruit[] = "apple\r\nfig\r\npear";   // SORT 2.0 writes no line end after the last line
+const char sortedFruit[] = "apple\r\nfig\r\npear"; // SORT 2.0 writes no line end after the last line
 
 TEST_F( ShellRedirection, InputOutputAppendAndPipeReachHandlesAndCharacterFunctions )
 {
     struct Case
     {
         const char * command;
-        const char * out;       // on the terminal
-        const char * file;      // then in this file (none when empty)
+        const char * out;  // on the terminal
+        const char * file; // then in this file (none when empty)
         const char * content;
     } cases[] = {
         { "SORT < FRUIT.TXT", sortedFruit, "", "" },
@@ -100,13 +100,14 @@ TEST_F( ShellRedirection, Exe2binTakesItsFixupSegmentFromRedirectedInput )
     root.Install( "msdos-4.0-tools", "MASM.EXE", "masm.exe" );
     root.Install( "msdos-4.0-tools", "LINK.EXE", "link.exe" );
     root.Install( "msdos-4.0-tools", "EXE2BIN.EXE", "exe2bin.exe" );
-    root.Write( "Fix.Asm", Dos( "code segment\nassume cs:code\nstart: mov ax, seg code\n mov bx, ax\n int 20h\n"
-                                "code ends\nend start\n" ) );
+    root.Write( "Fix.Asm",
+                Dos( "code segment\nassume cs:code\nstart: mov ax, seg code\n mov bx, ax\n int 20h\n"
+                     "code ends\nend start\n" ) );
     root.Write( "Answer.Txt", Dos( "1000\n" ) );
     ASSERT_EQ( 0, root.Run( {}, { "masm.exe", "fix;" } ).exitCode );
     ASSERT_EQ( 0, root.Run( {}, { "link.exe", "fix;" } ).exitCode );
     std::string out = Command( "EXE2BIN FIX.EXE FIX.BIN < ANSWER.TXT" );
     EXPECT_NE( std::string::npos, out.find( "Fix-ups needed - base segment (hex):" ) ) << out;
-    EXPECT_EQ( std::string( "\xb8\x00\x10\x8b\xd8\xcd\x20", 7 ), root.Read( "FIX.BIN" ) );   // mov ax,1000h
+    EXPECT_EQ( std::string( "\xb8\x00\x10\x8b\xd8\xcd\x20", 7 ), root.Read( "FIX.BIN" ) ); // mov ax,1000h
 }
 } // namespace

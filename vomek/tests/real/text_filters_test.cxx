@@ -13,7 +13,11 @@ TEST( RealTextFilters, SortOrdersLinesForwardAndReversed )
     RealDosRoot root;
     root.Install( "msdos-2.0", "SORT.EXE", "Sort.exe" );
     // SORT joins the sorted lines with CR LF and leaves the last one without.
-    struct Case { std::vector<std::string> args; std::string out; };
+    struct Case
+    {
+        std::vector<std::string> args;
+        std::string out;
+    };
     const Case cases[] = { { { "Sort.exe" }, "apple\r\nfig\r\npear" }, { { "Sort.exe", "/R" }, "pear\r\nfig\r\napple" } };
     for ( const Case & c : cases )
     {
@@ -29,7 +33,12 @@ TEST( RealTextFilters, FindSelectsNumbersAndCountsLines )
     RealDosRoot root;
     root.Install( "msdos-2.0", "FIND.EXE", "Find.exe" );
     root.Write( "Fruit.txt", Fruit );
-    struct Case { std::vector<std::string> args; std::string input; std::string out; };
+    struct Case
+    {
+        std::vector<std::string> args;
+        std::string input;
+        std::string out;
+    };
     const Case cases[] = {
         { { "Find.exe", "\"ap\"" }, Fruit, Dos( "apple\n" ) },
         { { "Find.exe", "/V", "/N", "\"p\"" }, Fruit, Dos( "[3]fig\n" ) },

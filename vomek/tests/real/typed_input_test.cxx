@@ -36,18 +36,24 @@ TEST( RealTypedInput, FiltersEndAtALineThatBeginsWithCtrlZ )
         GTEST_SKIP() << "tmux is not installed";
     // The typed lines are echoed, each followed by what the program writes at once; SORT writes
     // only at the end, without a line end after its last line.
-    struct Case { const char * program; const char * arguments; const char * screen; };
+    struct Case
+    {
+        const char * program;
+        const char * arguments;
+        const char * screen;
+    };
     const Case cases[] = {
         { "SORT.EXE", "", "pear\napple\n\napple\npear\nEXIT:" },
         { "FIND.EXE", " '\"ap\"'", "pear\napple\napple\n\n\nEXIT:0" },
-        { "MORE.COM", "", "\npear\npear\napple\napple\n\n\nEXIT:0" },   // MORE starts a line first
+        { "MORE.COM", "", "\npear\npear\napple\napple\n\n\nEXIT:0" }, // MORE starts a line first
     };
     for ( const Case & c : cases )
     {
         RealDosRoot root;
         root.Install( "msdos-2.0", c.program, c.program );
         TmuxServer tmux;
-        ASSERT_TRUE( tmux.start( "t", ReportedCommand( c.program + std::string( c.arguments ) ), root.Host( "" ), { 100, 30, {} } ) );
+        ASSERT_TRUE(
+            tmux.start( "t", ReportedCommand( c.program + std::string( c.arguments ) ), root.Host( "" ), { 100, 30, {} } ) );
         ASSERT_TRUE( WaitForTraceLog( root ) ) << c.program << "\n" << tmux.capture( "t" );
         tmux.keys( "t", { "pear", "Enter", "apple", "Enter" } );
         ASSERT_TRUE( tmux.waitFor( "t", "apple" ) ) << c.program << "\n" << tmux.capture( "t" );

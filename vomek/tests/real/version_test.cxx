@@ -20,7 +20,11 @@ TEST( RealVersion, DosTwoUtilitiesThatWantTwoRefuseThreeThirty )
 TEST( RealVersion, DosTwoUtilitiesRunWhenToldTwo )
 {
     SKIP_WITHOUT_DOS_PROGRAMS();
-    struct Case { const char * program; const char * says; } cases[] = {
+    struct Case
+    {
+        const char * program;
+        const char * says;
+    } cases[] = {
         { "PRINT.COM", "Name of list device [PRN]: " },
         { "SYS.COM", "Invalid drive specification" },
     };

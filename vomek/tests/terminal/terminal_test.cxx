@@ -20,8 +20,8 @@ namespace
 std::string WrappedCommand( const std::string & options, const std::string & program, const std::string & after = "" )
 {
     return "stty -g > stty.before; '" VOMEK_BINARY "' " + options + " '" + program + "' " + after +
-           "; rc=$?; stty -g > stty.after; if cmp -s stty.before stty.after; then s=same; else s=changed; fi; "
-           "printf '\\nEXIT:%d STTY:%s\\n' $rc $s; exec sleep 60";
+        "; rc=$?; stty -g > stty.after; if cmp -s stty.before stty.after; then s=same; else s=changed; fi; "
+        "printf '\\nEXIT:%d STTY:%s\\n' $rc $s; exec sleep 60";
 }
 
 // The bytes C9h E1h 1Bh of the program's row 3: a box corner, beta and the glyph of ESC.
@@ -34,7 +34,7 @@ protected:
     {
         if ( TmuxServer::Find().empty() )
             GTEST_SKIP() << "tmux is not installed";
-        ASSERT_TRUE( tmux.start( Pane,  WrappedCommand( options, DOS_FIXTURE_DIR "/KBD_SCREEN.COM" ), dir.path(),
+        ASSERT_TRUE( tmux.start( Pane, WrappedCommand( options, DOS_FIXTURE_DIR "/KBD_SCREEN.COM" ), dir.path(),
                                  { 100, 30, { "COLORTERM=" + colorterm, "OS=" + os } } ) )
             << "tmux did not start";
         // The glyph row is written straight into video memory last, so once it shows, the whole
@@ -68,7 +68,7 @@ TEST_F( Terminal, ProgramScreenShowsInTheAlternateScreenWithColoursAndGlyphs )
 {
     Start();
     EXPECT_EQ( "1", tmux.display( Pane, "alternate_on" ) );
-    EXPECT_EQ( "0", tmux.display( Pane, "cursor_flag" ) );   // the program hid it
+    EXPECT_EQ( "0", tmux.display( Pane, "cursor_flag" ) ); // the program hid it
     std::string coloured = tmux.capture( Pane, true );
     EXPECT_NE( std::string::npos, coloured.find( "\x1b[93m\x1b[44m  VOMEK KEYS" ) ) << coloured;
     tmux.keys( Pane, { "Escape" } );
@@ -88,20 +88,21 @@ TEST_F( Terminal, TrueColourTerminalsGetThePaletteColours )
 struct KeyCase
 {
     const char * tmuxKey;
-    const char * shown;   // scan code and character as the program prints them
+    const char * shown; // scan code and character as the program prints them
 };
 
 TEST_F( Terminal, KeysReachTheProgramAsPcKeys )
 {
     Start();
-    const KeyCase keys[] = { { "Up", "4800" },   { "F5", "3F00" },      { "M-x", "2D00" },    { "S-F1", "5400" },
-                             { "C-F1", "5E00" }, { "C-Right", "7400" }, { "a", "1E61" },      { "Enter", "1C0D" },
-                             { "BSpace", "0E08" }, { "F12", "8600" },   { "DC", "5300" },     { "PPage", "4900" },
-                             { "Home", "4700" },   { "Tab", "0F09" },   { "C-a", "1E01" },    { "M-F10", "7100" } };
+    const KeyCase keys[] = { { "Up", "4800" },     { "F5", "3F00" },      { "M-x", "2D00" }, { "S-F1", "5400" },
+                             { "C-F1", "5E00" },   { "C-Right", "7400" }, { "a", "1E61" },   { "Enter", "1C0D" },
+                             { "BSpace", "0E08" }, { "F12", "8600" },     { "DC", "5300" },  { "PPage", "4900" },
+                             { "Home", "4700" },   { "Tab", "0F09" },     { "C-a", "1E01" }, { "M-F10", "7100" } };
     for ( const KeyCase & key : keys )
     {
         tmux.keys( Pane, { key.tmuxKey } );
-        EXPECT_TRUE( tmux.waitFor( Pane, std::string( "key " ) + key.shown, 5000 ) ) << key.tmuxKey << "\n" << tmux.capture( Pane );
+        EXPECT_TRUE( tmux.waitFor( Pane, std::string( "key " ) + key.shown, 5000 ) ) << key.tmuxKey << "\n"
+                                                                                     << tmux.capture( Pane );
     }
     // A lone Esc is told from the start of an escape sequence by the short wait after it; the
     // program ends on nothing else.
@@ -131,7 +132,7 @@ TEST_F( Terminal, FatalErrorRestoresTheTerminalAndShowsTheScreenAndTheMessage )
 
 TEST_F( Terminal, RowsBeyondASmallerTerminalAreLeftOut )
 {
-    Start( "", "-C:50" );   // 50 rows in a 30-row pane
+    Start( "", "-C:50" ); // 50 rows in a 30-row pane
     std::string text = tmux.capture( Pane );
     std::string lastLine = text.substr( text.rfind( '\n', text.size() - 2 ) + 1 );
     EXPECT_EQ( 0u, lastLine.find( "LA" ) ) << text;
@@ -141,7 +142,7 @@ TEST_F( Terminal, RowsBeyondASmallerTerminalAreLeftOut )
 
 TEST_F( Terminal, OneThreadModeTakesKeysToo )
 {
-    Start( "", "", "TEPLA" );   // this OS value selects one-thread mode: no keyboard thread
+    Start( "", "", "TEPLA" ); // this OS value selects one-thread mode: no keyboard thread
     tmux.keys( Pane, { "F3" } );
     EXPECT_TRUE( tmux.waitFor( Pane, "key 3D00", 5000 ) ) << tmux.capture( Pane );
     tmux.keys( Pane, { "C-c" } );
@@ -161,7 +162,7 @@ TEST( TerminalTtyMode, ShowsCodePage437BytesAsTheirGlyphs )
         GTEST_SKIP() << "tmux is not installed";
     TempDir dir;
     TmuxServer tmux;
-    ASSERT_TRUE( tmux.start( "t",  WrappedCommand( "-c", DOS_FIXTURE_DIR "/VID_TTY.COM" ), dir.path(),
+    ASSERT_TRUE( tmux.start( "t", WrappedCommand( "-c", DOS_FIXTURE_DIR "/VID_TTY.COM" ), dir.path(),
                              { 100, 30, { "LANG=C.UTF-8", "LC_ALL=" } } ) );
     ASSERT_TRUE( tmux.waitFor( "t", "EXIT:0 STTY:same" ) ) << tmux.capture( "t" );
     std::string text = tmux.capture( "t" );
@@ -174,7 +175,7 @@ TEST( TerminalUsageError, LeavesTheTerminalAsItWas )
         GTEST_SKIP() << "tmux is not installed";
     TempDir dir;
     TmuxServer tmux;
-    ASSERT_TRUE( tmux.start( "t",  WrappedCommand( "-Z", DOS_FIXTURE_DIR "/KBD_SCREEN.COM" ), dir.path(), { 100, 30, {} } ) );
+    ASSERT_TRUE( tmux.start( "t", WrappedCommand( "-Z", DOS_FIXTURE_DIR "/KBD_SCREEN.COM" ), dir.path(), { 100, 30, {} } ) );
     ASSERT_TRUE( tmux.waitFor( "t", "EXIT:1 STTY:same" ) ) << tmux.capture( "t" );
     EXPECT_EQ( "1", tmux.display( "t", "cursor_flag" ) );
 }
@@ -187,9 +188,9 @@ TEST( TerminalAfterRedirectedInput, GivesTheKeysOnceTheInputEnds )
     TempDir dir;
     WriteFile( dir.file( "in.txt" ), "a" );
     TmuxServer tmux;
-    ASSERT_TRUE( tmux.start( "t", WrappedCommand( "-c", DOS_FIXTURE_DIR "/KBD_DOS_WAIT.COM", "< in.txt" ), dir.path(),
-                             { 100, 30, {} } ) );
-    ASSERT_TRUE( tmux.waitFor( "t", "a61" ) ) << tmux.capture( "t" );   // the key from the file, echoed
+    ASSERT_TRUE(
+        tmux.start( "t", WrappedCommand( "-c", DOS_FIXTURE_DIR "/KBD_DOS_WAIT.COM", "< in.txt" ), dir.path(), { 100, 30, {} } ) );
+    ASSERT_TRUE( tmux.waitFor( "t", "a61" ) ) << tmux.capture( "t" ); // the key from the file, echoed
     tmux.keys( "t", { "y" } );
     ASSERT_TRUE( tmux.waitFor( "t", "EXIT:0 STTY:same" ) ) << tmux.capture( "t" );
     EXPECT_NE( std::string::npos, tmux.capture( "t" ).find( "a6179" ) ) << tmux.capture( "t" );
@@ -227,8 +228,7 @@ TEST( TerminalCtrlC, OutsideAConsoleReadRaisesInt23hOnce )
 }
 
 class TerminalSignal : public Terminal, public ::testing::WithParamInterface<int>
-{
-};
+{};
 
 TEST_P( TerminalSignal, RestoresTheTerminal )
 {

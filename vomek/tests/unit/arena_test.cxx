@@ -42,7 +42,10 @@ uint16_t Paras( uint16_t segment ) { return MCB( segment ).paras; }
 uint16_t Owner( uint16_t segment ) { return MCB( segment ).psp; }
 char Header( uint16_t segment ) { return (char) MCB( segment ).header; }
 
-struct Block { uint16_t segment, para_length; };
+struct Block
+{
+    uint16_t segment, para_length;
+};
 
 std::vector<Block> Table()
 {
@@ -143,10 +146,15 @@ TEST_F( Arena, LargestReportCountsGapsBetweenBlocks )
 
 TEST_F( Arena, SpacingForProgramsThatOverrunTheirBlocks )
 {
-    struct Case { const char * app; const char * lastLoaded; uint16_t space; };
+    struct Case
+    {
+        const char * app;
+        const char * lastLoaded;
+        uint16_t space;
+    };
     const Case cases[] = {
-        { "/x/LINK.EXE", "", 0x40 },      { "/x/prog.com", "/x/link.exe", 0x40 }, { "/x/DEBUG.COM", "", 0x60 },
-        { "/x/ILINK.EXE", "", 0 },        { "/x/prog.exe", "/x/ilink.exe", 0x40 }, { "/x/prog.exe", "", 0 },
+        { "/x/LINK.EXE", "", 0x40 }, { "/x/prog.com", "/x/link.exe", 0x40 },  { "/x/DEBUG.COM", "", 0x60 },
+        { "/x/ILINK.EXE", "", 0 },   { "/x/prog.exe", "/x/ilink.exe", 0x40 }, { "/x/prog.exe", "", 0 },
     };
     for ( const Case & c : cases )
     {

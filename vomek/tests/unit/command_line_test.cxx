@@ -20,8 +20,12 @@ CommandLineOptions Parse( std::vector<std::string> args )
 
 TEST( CommandLineOptions, RowsOfCapitalCKeptFrom25To50ModuloByte )
 {
-    struct Case { const char * arg; int rows; } cases[] = {
-        { "-C", 25 }, { "-C:25", 25 }, { "-C:43", 43 }, { "-C:50", 50 }, { "-C:30", 30 },
+    struct Case
+    {
+        const char * arg;
+        int rows;
+    } cases[] = {
+        { "-C", 25 },    { "-C:25", 25 }, { "-C:43", 43 }, { "-C:50", 50 },  { "-C:30", 30 },
         { "-C:24", 25 }, { "-C:51", 25 }, { "-C:60", 25 }, { "-C:281", 25 }, { "-C:299", 43 },
     };
     for ( const auto & c : cases )
@@ -51,7 +55,11 @@ TEST( CommandLineOptions, OnlyTheSecondCharacterCountsAndLettersIgnoreCase )
 TEST( CommandLineOptions, DosVersionIsMajorInAlAndMinorInAh )
 {
     EXPECT_EQ( 0x1e03, Parse( { "prog" } ).dosVersion );
-    struct Case { const char * arg; uint16_t ax; } cases[] = {
+    struct Case
+    {
+        const char * arg;
+        uint16_t ax;
+    } cases[] = {
         { "--dos-version=3.30", 0x1e03 }, { "--dos-version=4.00", 0x0004 }, { "--dos-version=5.00", 0x0005 },
         { "--dos-version=2.11", 0x0b02 }, { "--dos-version=3.05", 0x0503 }, { "--dos-version=9.99", 0x6309 },
     };

@@ -85,9 +85,14 @@ protected:
 TEST_F( Int21, DOSToHostPathMapsEveryDriveToTheRoot )
 {
     std::string r = root.string();
-    struct Case { const char * dos; std::string host; } cases[] = {
-        { "C:\\DOS\\X.COM", r + "/DOS/X.COM" }, { "D:\\DOS\\X.COM", r + "/DOS/X.COM" }, { "\\DOS\\X.COM", r + "/DOS/X.COM" },
-        { "A:/DIR//FILE", r + "/DIR/FILE" },    { "C:FILE.TXT", r + "/FILE.TXT" },       { "sub\\FILE", r + "/Sub/FILE" },
+    struct Case
+    {
+        const char * dos;
+        std::string host;
+    } cases[] = {
+        { "C:\\DOS\\X.COM", r + "/DOS/X.COM" }, { "D:\\DOS\\X.COM", r + "/DOS/X.COM" },
+        { "\\DOS\\X.COM", r + "/DOS/X.COM" },   { "A:/DIR//FILE", r + "/DIR/FILE" },
+        { "C:FILE.TXT", r + "/FILE.TXT" },      { "sub\\FILE", r + "/Sub/FILE" },
         { "..\\..\\etc", r + "/etc" },          { "", "" },
     };
     for ( const Case & c : cases )
@@ -100,7 +105,7 @@ TEST_F( Int21, HandlesAreNumberedFromFiveAndReused )
     EXPECT_EQ( 6, Create( "B.TXT" ) );
     Close( 5 );
     EXPECT_EQ( 5, Open( "A.TXT", 0 ) );
-    Close( 4 );   // the printer: its number is the lowest free one now
+    Close( 4 ); // the printer: its number is the lowest free one now
     EXPECT_FALSE( cpu.get_carry() );
     EXPECT_EQ( 4, Open( "b.txt", 2 ) );
     // The table bytes name open file entries: the printer's entry 4 was freed and reused.
@@ -147,10 +152,10 @@ TEST_F( Int21, ReadsAndWritesReportExactCounts )
     EXPECT_EQ( 0, Call( 0x40 ) );
     cpu.set_cx( 0 );
     cpu.set_dx( 4 );
-    EXPECT_EQ( 4, Call( 0x42, 0 ) );           // seek to 4
+    EXPECT_EQ( 4, Call( 0x42, 0 ) ); // seek to 4
     cpu.set_dx( 0x100 );
     cpu.set_cx( 100 );
-    EXPECT_EQ( 6, Call( 0x3f ) );              // a read across the end stops there
+    EXPECT_EQ( 6, Call( 0x3f ) ); // a read across the end stops there
     EXPECT_EQ( 0, memcmp( i8086::flat_address( DataSegment, 0x100 ), "efghij", 6 ) );
     EXPECT_EQ( 0, Call( 0x3f ) );
     EXPECT_FALSE( cpu.get_carry() );
@@ -169,12 +174,12 @@ TEST_F( Int21, TransfersNeverLeaveTheEmulatedMemory )
     uint16_t got = Call( 0x3f );
     EXPECT_EQ( MemorySize - i8086::flat_linear( 0xffff, 0xfff0 ), got );
     cpu.set_cx( 0xffff );
-    Call( 0x40 );   // a read-only stream: nothing written, no crash
+    Call( 0x40 ); // a read-only stream: nothing written, no crash
     EXPECT_FALSE( cpu.get_carry() );
-    Call( 0x38, 0 );                           // country information at the very end
+    Call( 0x38, 0 ); // country information at the very end
     cpu.set_si( 0xfffe );
-    Call( 0x47 );                              // current directory at the very end
-    g_diskTransferSegment = 0xffff;            // a find record at the very end
+    Call( 0x47 );                   // current directory at the very end
+    g_diskTransferSegment = 0xffff; // a find record at the very end
     g_diskTransferOffset = 0xfff8;
     SetString( "*.*" );
     cpu.set_ds( DataSegment );
@@ -214,9 +219,9 @@ TEST_F( Int21, DuplicatesShareTheFilePosition )
     cpu.set_bx( h );
     cpu.set_cx( 0 );
     cpu.set_dx( 0 );
-    EXPECT_EQ( 5, Call( 0x42, 1 ) );           // the original handle moved along
+    EXPECT_EQ( 5, Call( 0x42, 1 ) ); // the original handle moved along
     cpu.set_bx( h );
-    cpu.set_cx( 1 );                           // force-duplicate onto standard output
+    cpu.set_cx( 1 ); // force-duplicate onto standard output
     Call( 0x46 );
     EXPECT_FALSE( cpu.get_carry() );
     SetString( "6" );
@@ -244,7 +249,7 @@ TEST_F( Int21, CreateNewTemporaryDeleteAndAttributes )
     EXPECT_TRUE( fs::exists( root / "KOVA0001.TMP" ) );
     Close( h );
     SetString( "*.TXT" );
-    Call( 0x41 );                              // wildcards are not expanded
+    Call( 0x41 ); // wildcards are not expanded
     EXPECT_TRUE( cpu.get_carry() );
     SetString( "Sub" );
     cpu.set_cx( 0 );
@@ -311,8 +316,14 @@ TEST_F( Int21, FindFirstHonoursAttributesAndEndsWithNoMoreFiles )
 
 TEST_F( Int21, CharacterOutputStopsAtTheDollar )
 {
-    struct Case { std::string text; const char * shown; } cases[] = {
-        { "hello$", "hello" }, { std::string( "he\0llo$", 7 ), "" }, { "$", "" },
+    struct Case
+    {
+        std::string text;
+        const char * shown;
+    } cases[] = {
+        { "hello$", "hello" },
+        { std::string( "he\0llo$", 7 ), "" },
+        { "$", "" },
     };
     for ( const Case & c : cases )
     {
@@ -328,10 +339,14 @@ TEST_F( Int21, DirectConsoleInputReturnsExtendedKeysInTwoCalls )
 {
     i8086::setmword( BiosDataSegment, 0x1a, 0x1e );
     i8086::setmword( BiosDataSegment, 0x1c, 0x22 );
-    i8086::setmword( BiosDataSegment, 0x1e, 0x4800 );   // up arrow: ASCII 0, scan code 48h
-    i8086::setmword( BiosDataSegment, 0x20, 0x1e61 );   // 'a'
+    i8086::setmword( BiosDataSegment, 0x1e, 0x4800 ); // up arrow: ASCII 0, scan code 48h
+    i8086::setmword( BiosDataSegment, 0x20, 0x1e61 ); // 'a'
     cpu.set_dx( 0xff );
-    struct Step { uint8_t al; uint16_t head; } steps[] = { { 0, 0x1e }, { 0x48, 0x20 }, { 'a', 0x22 } };
+    struct Step
+    {
+        uint8_t al;
+        uint16_t head;
+    } steps[] = { { 0, 0x1e }, { 0x48, 0x20 }, { 'a', 0x22 } };
     for ( const Step & s : steps )
     {
         cpu.set_dx( 0xff );
@@ -346,7 +361,7 @@ TEST_F( Int21, DirectConsoleInputReturnsExtendedKeysInTwoCalls )
 
 TEST_F( Int21, SystemFunctions )
 {
-    EXPECT_EQ( 0x1e03, Call( 0x30 ) );   // 3.30
+    EXPECT_EQ( 0x1e03, Call( 0x30 ) ); // 3.30
     EXPECT_EQ( 2, Call( 0x19 ) & 0xff );
     cpu.set_bx( 1 );
     Call( 0x44, 0 );
@@ -358,7 +373,7 @@ TEST_F( Int21, SystemFunctions )
     Call( 0x38, 1 );
     EXPECT_TRUE( cpu.get_carry() );
     EXPECT_EQ( 12, cpu.get_ax() );
-    cpu.set_bx( 0x5000 );                               // not a PSP
+    cpu.set_bx( 0x5000 ); // not a PSP
     Call( 0x50 );
     EXPECT_EQ( TestPsp, g_currentPSP );
     cpu.set_ds( 0x1234 );
@@ -396,7 +411,12 @@ TEST( DosDayOfWeek, SundayIsZeroAndSaturdaySix )
 
 TEST( DosFcbNames, NameAndExtensionFromTheFcbFields )
 {
-    struct Case { const char * fields; bool ok; const char * name; } cases[] = {
+    struct Case
+    {
+        const char * fields;
+        bool ok;
+        const char * name;
+    } cases[] = {
         { "FOO     TXT", true, "FOO.TXT" }, { "MAKEFILE   ", true, "MAKEFILE" }, { "A B     C D", true, "A.C" },
         { "        TXT", false, ".TXT" },   { "           ", false, "" },
     };
@@ -436,7 +456,7 @@ TEST_F( Int21, HandleWritesInTheMirroredScreenFollowDosLineRules )
 {
     g_use80xRowsMode = true;
     i8086::setmbyte( BiosDataSegment, BiosOffsetScreenRowsMinusOne, 24 );
-    i8086::setmword( BiosDataSegment, 0x50, 0x024e );   // row 2, column 78
+    i8086::setmword( BiosDataSegment, 0x50, 0x024e ); // row 2, column 78
     SetString( "AB\r\nC\x01" );
     cpu.set_bx( 1 );
     cpu.set_cx( 6 );
@@ -446,9 +466,9 @@ TEST_F( Int21, HandleWritesInTheMirroredScreenFollowDosLineRules )
     const uint8_t * row3 = i8086::flat_address( ScreenBufferSegment, 3 * 160 );
     EXPECT_EQ( 'A', row2[ 78 * 2 ] );
     EXPECT_EQ( 0x07, row2[ 78 * 2 + 1 ] );
-    EXPECT_EQ( 'B', row2[ 79 * 2 ] );       // the column wraps to 0 on the same row
-    EXPECT_EQ( 'C', row3[ 0 ] );            // CR: next row; LF: column 0
-    EXPECT_EQ( ' ', row3[ 2 ] );            // control characters show as spaces
+    EXPECT_EQ( 'B', row2[ 79 * 2 ] ); // the column wraps to 0 on the same row
+    EXPECT_EQ( 'C', row3[ 0 ] );      // CR: next row; LF: column 0
+    EXPECT_EQ( ' ', row3[ 2 ] );      // control characters show as spaces
     EXPECT_EQ( 0x0302, i8086::mword( BiosDataSegment, 0x50 ) );
 }
 
@@ -469,13 +489,13 @@ TEST_F( Int21, SearchesInDifferentDtasGoOnIndependently )
     cpu.set_cx( 0 );
     Call( 0x4e );
     EXPECT_STREQ( "ONE.TXT", (const char *) outer + 30 );
-    setDta( 0x500 );                           // a search one level down, in its own DTA
+    setDta( 0x500 ); // a search one level down, in its own DTA
     SetString( "SUB\\*.TXT" );
     Call( 0x4e );
     EXPECT_STREQ( "INNER.TXT", (const char *) inner + 30 );
     Call( 0x4f );
     EXPECT_EQ( 18, cpu.get_ax() );
-    setDta( 0x400 );                           // the outer search goes on where it was
+    setDta( 0x400 ); // the outer search goes on where it was
     Call( 0x4f );
     EXPECT_FALSE( cpu.get_carry() );
     EXPECT_STREQ( "TWO.TXT", (const char *) outer + 30 );
@@ -484,7 +504,7 @@ TEST_F( Int21, SearchesInDifferentDtasGoOnIndependently )
 TEST_F( Int21, StandardOutputCanBeSavedRedirectedAndRestored )
 {
     cpu.set_bx( 1 );
-    uint16_t saved = Call( 0x45 );             // no built-in number free: a new handle for the console
+    uint16_t saved = Call( 0x45 ); // no built-in number free: a new handle for the console
     EXPECT_FALSE( cpu.get_carry() );
     EXPECT_EQ( 5, saved );
     uint16_t file = Create( "out.txt" );
@@ -495,7 +515,7 @@ TEST_F( Int21, StandardOutputCanBeSavedRedirectedAndRestored )
     cpu.set_bx( 1 );
     cpu.set_cx( 7 );
     Call( 0x40 );
-    cpu.set_bx( saved );                       // back to the console
+    cpu.set_bx( saved ); // back to the console
     cpu.set_cx( 1 );
     Call( 0x46 );
     Close( saved );
@@ -509,7 +529,7 @@ TEST_F( Int21, StandardOutputCanBeSavedRedirectedAndRestored )
     EXPECT_EQ( "to file", Slurp( "out.txt" ) );
     cpu.set_bx( saved );
     Call( 0x40 );
-    EXPECT_TRUE( cpu.get_carry() );            // the saved handle is closed now
+    EXPECT_TRUE( cpu.get_carry() ); // the saved handle is closed now
     EXPECT_EQ( 6, cpu.get_ax() );
 }
 

@@ -39,7 +39,7 @@ protected:
         g_mainPSP = parent;
         g_currentPSP = parent;
         child = AllocateMemory( 0x200, largest );
-        leaked = AllocateMemory( 0x10, largest );   // owned by the parent until the child is current
+        leaked = AllocateMemory( 0x10, largest ); // owned by the parent until the child is current
         g_allocEntries[ FindAllocationEntry( leaked ) ].seg_process = child;
         MakePsp( child, parent );
         InheritHandles( parent, child );
@@ -76,7 +76,7 @@ TEST_F( Process, ChildEndReclaimsFilesMemoryAndHandlesAndResumesTheParent )
     handle_int_21( 0x3c );
     ASSERT_FALSE( cpu.get_carry() );
     cpu.set_bx( 1 );
-    handle_int_21( 0x3e );                     // the child closes standard output
+    handle_int_21( 0x3e ); // the child closes standard output
     EXPECT_EQ( 2u, g_fileEntries[ 5 ].references + g_fileEntries[ 1 ].references ) << "the file, and the parent's stdout";
 
     cpu.set_ax( 0x4c05 );
@@ -113,7 +113,7 @@ TEST_F( Process, TerminateAndStayResidentKeepsTheParagraphsAsked )
     EXPECT_EQ( 0x4000, cpu.get_ss() );
     EXPECT_FALSE( g_haltExecution );
 
-    cpu.set_ax( 0x3107 );                      // the main program ends the run
+    cpu.set_ax( 0x3107 ); // the main program ends the run
     handle_int_21( 0x31 );
     EXPECT_TRUE( g_haltExecution );
     EXPECT_EQ( 7, g_appTerminationReturnCode );
@@ -153,7 +153,7 @@ TEST_F( Process, CreateChildPspCopiesTheVectorsAndBecomesCurrent )
     EXPECT_EQ( child, i8086::mword( 0x6000, PspOffset::SegParent ) );
     EXPECT_EQ( 0x7000, i8086::mword( 0x6000, PspOffset::TopOfMemory ) );
     EXPECT_EQ( i8086::mword( 0, 0x22 * 4 + 2 ), i8086::mword( 0x6000, PspOffset::Int22TerminateAddress + 2 ) );
-    EXPECT_TRUE( cpu.get_carry() );            // flags untouched
+    EXPECT_TRUE( cpu.get_carry() ); // flags untouched
 }
 
 TEST_F( Process, FlushAndExecuteEmptiesTheBufferAndRunsBufferedInput )
@@ -169,7 +169,7 @@ TEST_F( Process, FlushAndExecuteEmptiesTheBufferAndRunsBufferedInput )
     EXPECT_EQ( 0x22, i8086::mword( BiosDataSegment, BiosOffsetKbdHead ) );
     EXPECT_EQ( g_int21_a_seg, cpu.get_cs() );
     EXPECT_EQ( 0, cpu.get_ip() );
-    cpu.set_ax( 0x0c0c );                      // would call itself for ever
+    cpu.set_ax( 0x0c0c ); // would call itself for ever
     cpu.set_cs( InterruptRoutineSegment );
     handle_int_21( 0x0c );
     EXPECT_EQ( InterruptRoutineSegment, cpu.get_cs() );

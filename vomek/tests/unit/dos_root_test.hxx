@@ -23,8 +23,8 @@ protected:
     void SetUpRoot( const char * prefix )
     {
         root = std::filesystem::temp_directory_path() /
-               ( std::string( prefix ) + "-" + std::to_string( getpid() ) + "-" +
-                 ::testing::UnitTest::GetInstance()->current_test_info()->name() );
+            ( std::string( prefix ) + "-" + std::to_string( getpid() ) + "-" +
+              ::testing::UnitTest::GetInstance()->current_test_info()->name() );
         std::filesystem::create_directories( root );
         snprintf( g_acRoot, sizeof g_acRoot, "%s/", root.c_str() );
         g_dosFileSystem.SetRoot( g_acRoot, g_acRoot );

@@ -10,9 +10,9 @@ namespace
 {
 struct RenameCase
 {
-    const char * oldName;     // the file's 8.3 name
-    const char * newFields;   // the 11 bytes at FCB+17
-    const char * expected;    // NAME.EXT of the new name
+    const char * oldName;   // the file's 8.3 name
+    const char * newFields; // the 11 bytes at FCB+17
+    const char * expected;  // NAME.EXT of the new name
 };
 
 TEST( FcbMatching, WildcardRenameTakesTheOldCharacterAtEachQuestionMark )
@@ -22,10 +22,10 @@ TEST( FcbMatching, WildcardRenameTakesTheOldCharacterAtEachQuestionMark )
         { "ONE.OLD", "???2    ???", "ONE2.OLD" },
         { "LONGFI~1.OLD", "????????TXT", "LONGFI~1.TXT" },
         { "READ.ME", "X???????BAK", "XEAD.BAK" },
-        { "A.TXT", "????????   ", "A" },              // no extension left
-        { "AB.TXT", "???X    ???", "AB.TXT" },        // a name field ends at its first space
+        { "A.TXT", "????????   ", "A" },       // no extension left
+        { "AB.TXT", "???X    ???", "AB.TXT" }, // a name field ends at its first space
         { "NOEXT", "????????BAK", "NOEXT.BAK" },
-        { "TWO.TMP", "*       OLD", "*.OLD" },        // "*" is taken as it is
+        { "TWO.TMP", "*       OLD", "*.OLD" }, // "*" is taken as it is
     };
     for ( const RenameCase & c : cases )
     {

@@ -16,7 +16,15 @@ const uint8_t Before[ 16 ] = { 7, 'K', 'E', 'E', 'P', 'N', 'A', 'M', 'E', 'K', '
 
 TEST( FcbParse, FillsTheFcbAsTheControlBitsAsk )
 {
-    struct Case { const char * text; uint8_t control; uint8_t al; size_t consumed; uint8_t drive; const char * fields; } cases[] = {
+    struct Case
+    {
+        const char * text;
+        uint8_t control;
+        uint8_t al;
+        size_t consumed;
+        uint8_t drive;
+        const char * fields;
+    } cases[] = {
         { "c:foo.txt", 0x00, 0, 9, 3, "FOO     TXT" },
         { "*.c", 0x00, 1, 3, 0, "????????C  " },
         { "ab*.c", 0x00, 1, 5, 0, "AB??????C  " },
@@ -24,34 +32,38 @@ TEST( FcbParse, FillsTheFcbAsTheControlBitsAsk )
         { "*.*", 0x00, 1, 3, 0, "???????????" },
         { "fo?.?at", 0x00, 1, 7, 0, "FO?     ?AT" },
         { " ;b:x*.y z", 0x01, 1, 8, 2, "X???????Y  " },
-        { " foo", 0x00, 0, 0, 0, "           " },          // separators are skipped only with bit 0
+        { " foo", 0x00, 0, 0, 0, "           " }, // separators are skipped only with bit 0
         { "\t=+<>|,foo", 0x01, 0, 10, 0, "FOO        " },
-        { "abcdefghijk", 0x00, 0, 11, 0, "ABCDEFGHIJK" },     // eight characters run on into the extension
+        { "abcdefghijk", 0x00, 0, 11, 0, "ABCDEFGHIJK" }, // eight characters run on into the extension
         { "abcdefgh.ij", 0x00, 0, 11, 0, "ABCDEFGHIJ " },
         { "abcdefghijkl", 0x00, 0, 11, 0, "ABCDEFGHIJK" },
         { "name.extension", 0x00, 0, 8, 0, "NAME    EXT" },
-        { "foo.txt *.c", 0x00, 0, 7, 0, "FOO     TXT" },       // the "*" belongs to the next argument
+        { "foo.txt *.c", 0x00, 0, 7, 0, "FOO     TXT" }, // the "*" belongs to the next argument
         { "Read.Me\r", 0x00, 0, 7, 0, "READ    ME " },
         { "^_$~!.1", 0x00, 0, 7, 0, "^_$~!   1  " },
-        { "cpi-head.exe", 0x00, 0, 12, 0, "CPI-HEADEXE" },       // every character DOS takes into a name
+        { "cpi-head.exe", 0x00, 0, 12, 0, "CPI-HEADEXE" }, // every character DOS takes into a name
         { "#%&'()@.`{}", 0x00, 0, 11, 0, "#%&'()@ `{}" },
-        { "\x84\x94\x81.\xe1", 0x00, 0, 5, 0, "\x84\x94\x81     \xe1  " },   // code page letters stay as they are
-        { "a\"b", 0x00, 0, 1, 0, "A          " },            // terminators end the name
+        { "\x84\x94\x81.\xe1", 0x00, 0, 5, 0, "\x84\x94\x81     \xe1  " }, // code page letters stay as they are
+        { "a\"b", 0x00, 0, 1, 0, "A          " },                          // terminators end the name
         { "a[b]", 0x00, 0, 1, 0, "A          " },
         { "a/b", 0x00, 0, 1, 0, "A          " },
         { "a\\b", 0x00, 0, 1, 0, "A          " },
-        { "a\x7f" "b", 0x00, 0, 1, 0, "A          " },
-        { "a\x01" "b", 0x00, 0, 1, 0, "A          " },
-        { ".c", 0x0e, 0, 2, 7, "KEEPNAMEC  " },               // keep drive and name
+        { "a\x7f"
+          "b",
+          0x00, 0, 1, 0, "A          " },
+        { "a\x01"
+          "b",
+          0x00, 0, 1, 0, "A          " },
+        { ".c", 0x0e, 0, 2, 7, "KEEPNAMEC  " }, // keep drive and name
         { ".c", 0x00, 0, 2, 0, "        C  " },
-        { "foo", 0x08, 0, 3, 0, "FOO     KEP" },               // keep the extension
-        { "foo.", 0x08, 0, 4, 0, "FOO        " },              // an explicit empty extension
+        { "foo", 0x08, 0, 3, 0, "FOO     KEP" },  // keep the extension
+        { "foo.", 0x08, 0, 4, 0, "FOO        " }, // an explicit empty extension
         { "", 0x0f, 0, 0, 7, "KEEPNAMEKEP" },
-        { " \t,", 0x01, 0, 3, 0, "           " },              // no name: AL 0, not the control bits
-        { "x:", 0x00, 0xff, 2, 24, "           " },         // X: is no drive here
-        { "A:foo", 0x02, 0, 5, 1, "FOO        " },         // a drive given replaces the kept one
+        { " \t,", 0x01, 0, 3, 0, "           " },   // no name: AL 0, not the control bits
+        { "x:", 0x00, 0xff, 2, 24, "           " }, // X: is no drive here
+        { "A:foo", 0x02, 0, 5, 1, "FOO        " },  // a drive given replaces the kept one
         { "1:foo", 0x00, 0xff, 5, 0, "FOO        " },
-        { "\r:foo", 0x00, 0, 0, 0, "           " },          // the end of a command line comes first
+        { "\r:foo", 0x00, 0, 0, 0, "           " }, // the end of a command line comes first
     };
     for ( const Case & c : cases )
     {

@@ -38,14 +38,23 @@ TEST( FcbRecords, LayoutMatchesDos )
 
 TEST( FcbRecords, OffsetsAndRandomRecordNumbers )
 {
-    struct Case { uint16_t recSize; uint16_t curBlock; uint8_t curRecord; uint32_t recNumber;
-                  uint32_t blockSize; uint64_t sequential; uint32_t random; uint64_t randomOffset; } cases[] = {
+    struct Case
+    {
+        uint16_t recSize;
+        uint16_t curBlock;
+        uint8_t curRecord;
+        uint32_t recNumber;
+        uint32_t blockSize;
+        uint64_t sequential;
+        uint32_t random;
+        uint64_t randomOffset;
+    } cases[] = {
         { 128, 0, 0, 0, 16384, 0, 0, 0 },
         { 128, 1, 0, 128, 16384, 16384, 128, 16384 },
         { 128, 2, 43, 299, 16384, 299 * 128, 299, 299 * 128 },
         { 1, 299, 44, 38316, 128, 38316, 38316, 38316 },
-        { 63, 0, 1, 0xaabbccdd, 63 * 128, 63, 0xaabbccdd, 0xaabbccddull * 63 },    // all 4 bytes
-        { 64, 0, 1, 0xaabbccdd, 64 * 128, 64, 0xbbccdd, 0xbbccddull * 64 },        // only 3 bytes
+        { 63, 0, 1, 0xaabbccdd, 63 * 128, 63, 0xaabbccdd, 0xaabbccddull * 63 }, // all 4 bytes
+        { 64, 0, 1, 0xaabbccdd, 64 * 128, 64, 0xbbccdd, 0xbbccddull * 64 },     // only 3 bytes
         { 0, 5, 5, 7, 0, 0, 7, 0 },
         // Offsets beyond 32 bits stay exact, so that they can be refused.
         { 65535, 65535, 127, 0xffffff, 65535u * 128, ( 65535ull * 128 + 127 ) * 65535, 0xffffff, 0xffffffull * 65535 },
@@ -63,9 +72,15 @@ TEST( FcbRecords, OffsetsAndRandomRecordNumbers )
 
 TEST( FcbRecords, ConversionsKeepBothPositionsEqual )
 {
-    struct Case { uint16_t recSize; uint32_t record; uint16_t curBlock; uint8_t curRecord; } cases[] = {
-        { 128, 0, 0, 0 }, { 128, 127, 0, 127 }, { 128, 128, 1, 0 }, { 128, 299, 2, 43 },
-        { 1, 38316, 299, 44 }, { 512, 0xfffff, 0x1fff, 127 },
+    struct Case
+    {
+        uint16_t recSize;
+        uint32_t record;
+        uint16_t curBlock;
+        uint8_t curRecord;
+    } cases[] = {
+        { 128, 0, 0, 0 },    { 128, 127, 0, 127 },  { 128, 128, 1, 0 },
+        { 128, 299, 2, 43 }, { 1, 38316, 299, 44 }, { 512, 0xfffff, 0x1fff, 127 },
     };
     for ( const Case & c : cases )
     {
@@ -84,7 +99,13 @@ TEST( FcbRecords, ConversionsKeepBothPositionsEqual )
 
 TEST( FcbRecords, LargeRecordsLeaveTheFourthRecordNumberByteAlone )
 {
-    struct Case { uint16_t recSize; uint32_t before; uint32_t set; uint32_t after; } cases[] = {
+    struct Case
+    {
+        uint16_t recSize;
+        uint32_t before;
+        uint32_t set;
+        uint32_t after;
+    } cases[] = {
         { 63, 0xab000000, 0x123456, 0x00123456 },
         { 64, 0xab000000, 0x123456, 0xab123456 },
         { 128, 0xab000000, 0x12345678, 0xab345678 },
@@ -100,10 +121,16 @@ TEST( FcbRecords, LargeRecordsLeaveTheFourthRecordNumberByteAlone )
 
 TEST( FcbRecords, SequentialAdvanceMovesToTheNextBlockAfterRecord127 )
 {
-    struct Case { uint16_t curBlock; uint8_t curRecord; uint16_t nextBlock; uint8_t nextRecord; } cases[] = {
-        { 0, 0, 0, 1 }, { 0, 126, 0, 127 }, { 0, 127, 1, 0 }, { 7, 127, 8, 0 },
-        { 0, 200, 1, 0 },             // a record beyond the block from the program
-        { 0xffff, 127, 0, 0 },        // the block number wraps like DOS's 16-bit field
+    struct Case
+    {
+        uint16_t curBlock;
+        uint8_t curRecord;
+        uint16_t nextBlock;
+        uint8_t nextRecord;
+    } cases[] = {
+        { 0, 0, 0, 1 },        { 0, 126, 0, 127 }, { 0, 127, 1, 0 },
+        { 7, 127, 8, 0 },      { 0, 200, 1, 0 }, // a record beyond the block from the program
+        { 0xffff, 127, 0, 0 },                   // the block number wraps like DOS's 16-bit field
     };
     for ( const Case & c : cases )
     {

@@ -54,18 +54,21 @@ protected:
 
 TEST_F( FcbServices, AnFcbReachingBeyondMemoryIsRefused )
 {
-    struct Case { uint8_t ah; uint8_t al; } cases[] = {
-        { 0x0f, 0xff }, { 0x10, 0xff }, { 0x11, 0xff }, { 0x12, 0xff }, { 0x13, 0xff }, { 0x14, 1 },
-        { 0x15, 1 }, { 0x16, 0xff }, { 0x17, 0xff }, { 0x21, 1 }, { 0x22, 1 }, { 0x24, 0x55 },
-        { 0x27, 1 }, { 0x28, 1 },
+    struct Case
+    {
+        uint8_t ah;
+        uint8_t al;
+    } cases[] = {
+        { 0x0f, 0xff }, { 0x10, 0xff }, { 0x11, 0xff }, { 0x12, 0xff }, { 0x13, 0xff }, { 0x14, 1 }, { 0x15, 1 },
+        { 0x16, 0xff }, { 0x17, 0xff }, { 0x21, 1 },    { 0x22, 1 },    { 0x24, 0x55 }, { 0x27, 1 }, { 0x28, 1 },
     };
-    for ( uint8_t firstByte : { (uint8_t) 0, (uint8_t) 0xff } )   // plain and extended
+    for ( uint8_t firstByte : { (uint8_t) 0, (uint8_t) 0xff } ) // plain and extended
         for ( const Case & c : cases )
         {
             memset( memory + MemorySize - 32, 'A', 32 );
             memory[ MemorySize - 32 ] = firstByte;
             cpu.set_ds( 0xffff );
-            cpu.set_dx( 0xffe0 );   // linear 10FFD0h: 32 bytes before the end
+            cpu.set_dx( 0xffe0 ); // linear 10FFD0h: 32 bytes before the end
             EXPECT_EQ( c.al, Call( c.ah, 4 ) ) << std::hex << (int) c.ah;
             EXPECT_TRUE( g_fileEntriesFCB.empty() ) << std::hex << (int) c.ah;
         }
@@ -84,7 +87,7 @@ TEST_F( FcbServices, ReadsIntoADtaAtTheEndOfMemoryStopThere )
     ASSERT_EQ( 0, Call( 0x0f ) );
 
     g_diskTransferSegment = 0xffff;
-    g_diskTransferOffset = 0xfff8;   // 8 bytes before the end
+    g_diskTransferOffset = 0xfff8; // 8 bytes before the end
     EXPECT_EQ( 3, Call( 0x14 ) );
     EXPECT_EQ( 'x', memory[ MemorySize - 1 ] );
     EXPECT_EQ( 1, FcbAt( DataSegment, FcbOffset )->curRecord );
@@ -100,7 +103,7 @@ TEST_F( FcbServices, EachFcbFileBelongsToTheProgramThatOpenedIt )
     EXPECT_EQ( "MINE.DAT", g_fileEntriesFCB[ 0 ].path );
     EXPECT_EQ( TestPsp, g_fileEntriesFCB[ 0 ].seg_process );
     EXPECT_EQ( 0, FindFileEntryIndexByProcessFCB( TestPsp ) );
-    Fcb( "mine    dat" );             // the table ignores case, as DOS names do
+    Fcb( "mine    dat" ); // the table ignores case, as DOS names do
     EXPECT_EQ( 0, Call( 0x10 ) );
     EXPECT_TRUE( g_fileEntriesFCB.empty() );
 }

@@ -16,8 +16,8 @@ class HostFs : public ::testing::Test
 protected:
     void SetUp() override
     {
-        base = fs::temp_directory_path() / ( "hostfs-" + std::to_string( getpid() ) + "-" +
-                                             ::testing::UnitTest::GetInstance()->current_test_info()->name() );
+        base = fs::temp_directory_path() /
+            ( "hostfs-" + std::to_string( getpid() ) + "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name() );
         root = base / "root";
         fs::create_directories( root / "Sub" / "Deeper" );
         fs::create_directories( root / "long folder name" );
@@ -36,10 +36,7 @@ protected:
         fs::permissions( root, fs::perms::owner_all, fs::perm_options::add, ec );
         fs::remove_all( base, ec );
     }
-    void Touch( const std::string & name, const std::string & text = "x" )
-    {
-        std::ofstream( root / name ) << text;
-    }
+    void Touch( const std::string & name, const std::string & text = "x" ) { std::ofstream( root / name ) << text; }
     std::string Host( const std::string & relative ) const
     {
         return relative.empty() ? ( root / "" ).string() : ( root / relative ).string();
@@ -60,7 +57,11 @@ protected:
 
 TEST_F( HostFs, DosPathsTranslateBelowTheRoot )
 {
-    struct Case { const char * dos; std::string host; } cases[] = {
+    struct Case
+    {
+        const char * dos;
+        std::string host;
+    } cases[] = {
         { "README.TXT", Host( "readme.TXT" ) },
         { "C:\\README.TXT", Host( "readme.TXT" ) },
         { "D:/sub//inner.C", Host( "Sub/Inner.c" ) },
@@ -80,7 +81,11 @@ TEST_F( HostFs, DosPathsTranslateBelowTheRoot )
 
 TEST_F( HostFs, HostilePathsStayInsideTheRoot )
 {
-    struct Case { const char * dos; std::string host; } cases[] = {
+    struct Case
+    {
+        const char * dos;
+        std::string host;
+    } cases[] = {
         { "..\\..\\etc\\passwd", Host( "etc/passwd" ) },
         { "C:\\..\\x", Host( "x" ) },
         { "\\..\\..\\..", Host( "" ) },
@@ -109,7 +114,11 @@ TEST_F( HostFs, DeviceNamesAreDevicesInAnyFolder )
 // folder; wildcards never match one.
 TEST_F( HostFs, SearchesFindDeviceNames )
 {
-    struct Case { const char * pattern; const char * found; } cases[] = {
+    struct Case
+    {
+        const char * pattern;
+        const char * found;
+    } cases[] = {
         { "CON", "CON" }, { "nul", "NUL" }, { "SUB\\CON.TXT", "CON.TXT" }, { "C:\\SUB\\CLOCK$", "CLOCK$" }, { "PRN:", "PRN" },
     };
     for ( const Case & c : cases )
@@ -120,10 +129,10 @@ TEST_F( HostFs, SearchesFindDeviceNames )
         EXPECT_EQ( c.found, entries[ 0 ].shortName ) << c.pattern;
         EXPECT_EQ( DosAttributeDevice, entries[ 0 ].info.attributes ) << c.pattern;
         EXPECT_EQ( 0u, entries[ 0 ].info.size ) << c.pattern;
-        EXPECT_GT( entries[ 0 ].info.dosDate, ( 1 << 5 ) | 1 ) << c.pattern;   // today, not 1980
+        EXPECT_GT( entries[ 0 ].info.dosDate, ( 1 << 5 ) | 1 ) << c.pattern; // today, not 1980
     }
     std::vector<DosDirectoryEntry> entries;
-    EXPECT_EQ( 3, dosfs.Search( "MISSING\\NUL", entries ) );   // IF EXIST DIR\NUL tests for a folder so
+    EXPECT_EQ( 3, dosfs.Search( "MISSING\\NUL", entries ) ); // IF EXIST DIR\NUL tests for a folder so
     EXPECT_TRUE( ShortNames( "C?N" ).empty() );
 }
 
@@ -192,7 +201,11 @@ TEST_F( HostFs, ADriveWithAFolderOfItsOwnKeepsToIt )
     EXPECT_EQ( DosDriveC, dosfs.HighestDrive() );
     dosfs.MapDrive( 3, d.string() );
     EXPECT_EQ( 3, dosfs.HighestDrive() );
-    struct Case { const char * dos; std::string host; } cases[] = {
+    struct Case
+    {
+        const char * dos;
+        std::string host;
+    } cases[] = {
         { "D:\\F.TXT", ( d / "f.txt" ).string() },
         { "d:f.txt", ( d / "f.txt" ).string() },
         { "D:\\..\\..\\F.TXT", ( d / "f.txt" ).string() },
@@ -210,10 +223,10 @@ TEST_F( HostFs, ADriveWithAFolderOfItsOwnKeepsToIt )
     EXPECT_EQ( 0, dosfs.ChangeDirectory( "sub" ) );
     EXPECT_EQ( "DEEP", dosfs.CurrentDirectory( 3 ) );
     EXPECT_EQ( "SUB", dosfs.CurrentDirectory( DosDriveC ) );
-    EXPECT_EQ( "SUB", dosfs.CurrentDirectory( 0 ) );   // A: is C:
+    EXPECT_EQ( "SUB", dosfs.CurrentDirectory( 0 ) ); // A: is C:
     EXPECT_EQ( ( d / "Deep" / "y" ).string(), dosfs.Resolve( "D:y" ).hostPath );
     EXPECT_EQ( Host( "Sub/y" ), dosfs.Resolve( "y" ).hostPath );
-    EXPECT_NE( 0, dosfs.RemoveDirectory( ( d / "Deep" ).string() ) );   // D:'s current directory
+    EXPECT_NE( 0, dosfs.RemoveDirectory( ( d / "Deep" ).string() ) ); // D:'s current directory
 
     dosfs.SelectDrive( 3 );
     EXPECT_EQ( 3, dosfs.CurrentDrive() );
@@ -222,12 +235,12 @@ TEST_F( HostFs, ADriveWithAFolderOfItsOwnKeepsToIt )
     EXPECT_EQ( ( d / "Deep" / "" ).string(), dosfs.CurrentHostFolder( 3 ) );
     EXPECT_EQ( std::vector<std::string>( { "DEEP", "F.TXT" } ), ShortNames( "\\*.*" ) );
     EXPECT_EQ( std::vector<std::string>( { "README.TXT" } ), ShortNames( "C:\\..\\READ*.*" ) );
-    dosfs.SelectDrive( 4 );   // E: is not present
+    dosfs.SelectDrive( 4 ); // E: is not present
     EXPECT_EQ( 3, dosfs.CurrentDrive() );
-    dosfs.SelectDrive( 1 );   // B: is C:
+    dosfs.SelectDrive( 1 ); // B: is C:
     EXPECT_EQ( DosDriveC, dosfs.CurrentDrive() );
 
-    dosfs.SetRoot( root.string(), root.string() );   // a new root drops the other drives
+    dosfs.SetRoot( root.string(), root.string() ); // a new root drops the other drives
     EXPECT_EQ( DosDriveC, dosfs.HighestDrive() );
     EXPECT_EQ( Host( "F.TXT" ), dosfs.Resolve( "D:\\F.TXT" ).hostPath );
 }
@@ -242,7 +255,11 @@ TEST_F( HostFs, LinksOutOfTheDrivesFolderLeadNowhere )
     fs::create_symlink( base / "outside" / "created.txt", root / "dangle" );
     fs::create_directory_symlink( "Sub", root / "inlink" );
     fs::create_symlink( "../root/readme.TXT", root / "roundabout" );
-    struct Case { const char * dos; std::string host; } cases[] = {
+    struct Case
+    {
+        const char * dos;
+        std::string host;
+    } cases[] = {
         { "OUT\\SECRET.TXT", "" },
         { "PW", "" },
         { "DANGLE", "" },
@@ -264,7 +281,7 @@ TEST_F( HostFs, LinksOutOfTheDrivesFolderLeadNowhere )
     std::vector<DosDirectoryEntry> entries;
     EXPECT_EQ( 3, dosfs.Search( "OUT\\*.*", entries ) );
 
-    dosfs.MapDrive( 3, ( base / "outside" ).string() );   // a drive whose folder is a link's target
+    dosfs.MapDrive( 3, ( base / "outside" ).string() ); // a drive whose folder is a link's target
     EXPECT_EQ( ( base / "outside" / "secret.txt" ).string(), dosfs.Resolve( "D:\\SECRET.TXT" ).hostPath );
 }
 
@@ -319,8 +336,15 @@ TEST_F( HostFs, AttributesDatesAndSizes )
     EXPECT_FALSE( dosfs.Inspect( Host( "nothing" ) ).exists );
 
     uint16_t date = 0, time = 0;
-    struct tm t {};
-    t.tm_year = 2024 - 1900; t.tm_mon = 2; t.tm_mday = 9; t.tm_hour = 10; t.tm_min = 15; t.tm_sec = 33; t.tm_isdst = -1;
+    struct tm t
+    {};
+    t.tm_year = 2024 - 1900;
+    t.tm_mon = 2;
+    t.tm_mday = 9;
+    t.tm_hour = 10;
+    t.tm_min = 15;
+    t.tm_sec = 33;
+    t.tm_isdst = -1;
     HostTimeToDos( (int64_t) mktime( &t ), date, time );
     EXPECT_EQ( 10 * 2048 + 15 * 32 + 16, time );
     EXPECT_EQ( ( 2024 - 1980 ) * 512 + 3 * 32 + 9, date );
@@ -331,7 +355,7 @@ TEST_F( HostFs, AttributesDatesAndSizes )
 TEST_F( HostFs, FileOperationsFollowDosRules )
 {
     EXPECT_EQ( 0, dosfs.RenameEntry( Host( "Makefile" ), Host( "GNUmakefile" ) ) );
-    EXPECT_NE( 0, dosfs.RenameEntry( Host( "GNUmakefile" ), Host( "readme.TXT" ) ) );   // never replaces
+    EXPECT_NE( 0, dosfs.RenameEntry( Host( "GNUmakefile" ), Host( "readme.TXT" ) ) ); // never replaces
     EXPECT_TRUE( fs::exists( root / "readme.TXT" ) );
     EXPECT_NE( 0, dosfs.DeleteFile( Host( "Sub" ) ) );
     EXPECT_EQ( 0, dosfs.DeleteFile( Host( "GNUmakefile" ) ) );
@@ -339,8 +363,8 @@ TEST_F( HostFs, FileOperationsFollowDosRules )
     EXPECT_EQ( 0, dosfs.MakeDirectory( Host( "NEWDIR" ) ) );
     EXPECT_NE( 0, dosfs.MakeDirectory( Host( "NEWDIR" ) ) );
     EXPECT_EQ( 0, dosfs.ChangeDirectory( "NEWDIR" ) );
-    EXPECT_NE( 0, dosfs.RemoveDirectory( Host( "NEWDIR" ) ) );   // the current directory
+    EXPECT_NE( 0, dosfs.RemoveDirectory( Host( "NEWDIR" ) ) ); // the current directory
     EXPECT_EQ( 0, dosfs.ChangeDirectory( ".." ) );
     EXPECT_EQ( 0, dosfs.RemoveDirectory( Host( "NEWDIR" ) ) );
-    EXPECT_NE( 0, dosfs.RemoveDirectory( Host( "Sub" ) ) );      // not empty
+    EXPECT_NE( 0, dosfs.RemoveDirectory( Host( "Sub" ) ) ); // not empty
 }

@@ -24,8 +24,8 @@ class FolderCache : public ::testing::Test
 public:
     void SetUp() override
     {
-        base = fs::temp_directory_path() / ( "hostfs-cache-" + std::to_string( getpid() ) + "-" +
-                                             ::testing::UnitTest::GetInstance()->current_test_info()->name() );
+        base = fs::temp_directory_path() /
+            ( "hostfs-cache-" + std::to_string( getpid() ) + "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name() );
         fs::create_directories( base / "outside" );
     }
     void TearDown() override
@@ -90,8 +90,8 @@ struct CacheCase
 {
     const char * what;
     std::function<void( FolderCache & )> change;
-    const char * dos;    // looked up after the change
-    const char * host;   // what that finds, below the root; null for a path that leads nowhere
+    const char * dos;  // looked up after the change
+    const char * host; // what that finds, below the root; null for a path that leads nowhere
 };
 } // namespace
 
@@ -110,7 +110,8 @@ TEST_F( FolderCache, EveryChangeToAFolderIsSeenAtItsNextUse )
         { "deleted through the file system",
           []( FolderCache & t ) { ASSERT_EQ( 0, t.dosfs->DeleteFile( t.Host( "readme.TXT" ) ) ); }, "README.TXT", "README.TXT" },
         { "created by the host behind its back", []( FolderCache & t ) { t.Touch( "Foreign.Txt" ); }, "FOREIGN.TXT", "Foreign.Txt" },
-        { "created by another process", []( FolderCache & t ) { t.CreateFromAnotherProcess( "Other.Txt" ); }, "OTHER.TXT", "Other.Txt" },
+        { "created by another process", []( FolderCache & t ) { t.CreateFromAnotherProcess( "Other.Txt" ); }, "OTHER.TXT",
+          "Other.Txt" },
         { "created in a subfolder behind its back", []( FolderCache & t ) { t.Touch( "Sub/Foreign.C" ); }, "SUB\\FOREIGN.C",
           "Sub/Foreign.C" },
         { "deleted behind its back", []( FolderCache & t ) { fs::remove( t.root / "readme.TXT" ); }, "README.TXT", "README.TXT" },
@@ -119,7 +120,8 @@ TEST_F( FolderCache, EveryChangeToAFolderIsSeenAtItsNextUse )
         // As tar and rsync leave a folder: its modification time is no sign of what changed.
         { "created behind its back, the folder's modification time set back",
           []( FolderCache & t ) {
-              struct stat before {};
+              struct stat before
+              {};
               ASSERT_EQ( 0, stat( t.root.c_str(), &before ) );
               t.Touch( "Restored.Txt" );
               const timespec times[ 2 ] = { before.st_atim, before.st_mtim };
@@ -203,10 +205,14 @@ TEST_F( FolderCache, ProgramsAreFoundIgnoringCase )
 {
     NewTree( "programs" );
     Touch( "Tool.Exe" );
-    struct Case { std::string asked; std::string found; } cases[] = {
+    struct Case
+    {
+        std::string asked;
+        std::string found;
+    } cases[] = {
         { Host( "Tool.Exe" ), Host( "Tool.Exe" ) },
         { Host( "TOOL.EXE" ), Host( "Tool.Exe" ) },
-        { Host( "SUB" ), "" },   // a folder is no program
+        { Host( "SUB" ), "" }, // a folder is no program
         { Host( "tool.com" ), "" },
     };
     for ( const Case & c : cases )
@@ -219,14 +225,19 @@ TEST_F( FolderCache, ProgramsAreFoundIgnoringCase )
 // of the host file system back, so that no later change can give the folder the same time.
 TEST( FolderChangeTime, AListingIsTrustedOnceTheFoldersTimeIsAStepOld )
 {
-    struct Case { timespec changed; timespec now; bool couldGoUnseen; } cases[] = {
-        { { 100, 123456789 }, { 100, 123456789 }, true },    // the same tick
-        { { 100, 123456789 }, { 100, 123456790 }, false },   // nanosecond stamps: any later tick
-        { { 100, 120000000 }, { 100, 125000000 }, true },    // stamps in steps of 10 ms
+    struct Case
+    {
+        timespec changed;
+        timespec now;
+        bool couldGoUnseen;
+    } cases[] = {
+        { { 100, 123456789 }, { 100, 123456789 }, true },  // the same tick
+        { { 100, 123456789 }, { 100, 123456790 }, false }, // nanosecond stamps: any later tick
+        { { 100, 120000000 }, { 100, 125000000 }, true },  // stamps in steps of 10 ms
         { { 100, 120000000 }, { 100, 130000000 }, false },
-        { { 100, 0 }, { 101, 500000000 }, true },            // whole seconds (FAT: two)
+        { { 100, 0 }, { 101, 500000000 }, true }, // whole seconds (FAT: two)
         { { 100, 0 }, { 102, 0 }, false },
-        { { 100, 500 }, { 99, 0 }, true },                   // a time ahead of the clock
+        { { 100, 500 }, { 99, 0 }, true }, // a time ahead of the clock
     };
     for ( const Case & c : cases )
         EXPECT_EQ( c.couldGoUnseen, ChangeCouldGoUnseen( c.changed, c.now ) )

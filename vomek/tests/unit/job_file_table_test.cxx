@@ -94,7 +94,7 @@ TEST_F( JobFileTable, DuplicatesNameOneEntryAndShareItsPosition )
 
     cpu.set_bx( h );
     cpu.set_cx( 1 );
-    Call( 0x46 );                              // force-duplicate over standard output
+    Call( 0x46 ); // force-duplicate over standard output
     EXPECT_FALSE( cpu.get_carry() );
     EXPECT_EQ( 3u, EntryOfHandle( h )->references );
     Write( 1, "678" );
@@ -128,7 +128,7 @@ TEST_F( JobFileTable, TheEntryClosesWithTheLastOfItsHandlesInEitherOrder )
 TEST_F( JobFileTable, AChildsEndClosesOnlyItsOwnReferences )
 {
     uint16_t h = Create( "KEPT.TXT" );
-    uint16_t hidden = Open( "KEPT.TXT", 0x82 );   // bit 7: not inherited
+    uint16_t hidden = Open( "KEPT.TXT", 0x82 ); // bit 7: not inherited
     uint8_t entry = TableByte( ParentPsp, h );
     i8086::setmword( ChildPsp, 0, PspInt20Instruction );
     InheritHandles( ParentPsp, ChildPsp );
@@ -139,7 +139,7 @@ TEST_F( JobFileTable, AChildsEndClosesOnlyItsOwnReferences )
 
     g_currentPSP = ChildPsp;
     EXPECT_EQ( 5u, Write( h, "child" ) );
-    EXPECT_TRUE( Close( 1 ) );                 // the child closes its standard output
+    EXPECT_TRUE( Close( 1 ) ); // the child closes its standard output
     CloseAllHandles( ChildPsp );
     g_currentPSP = ParentPsp;
 
@@ -155,8 +155,8 @@ TEST_F( JobFileTable, ATablePointerOrSizeOfTheProgramsChoosingStaysInsideMemory 
     {
         uint16_t size, offset, segment;
     } cases[] = {
-        { 0xffff, 0xffff, 0xffff },   // the table would reach past the end of the memory
-        { 0, 0x18, ParentPsp },       // no handles at all
+        { 0xffff, 0xffff, 0xffff }, // the table would reach past the end of the memory
+        { 0, 0x18, ParentPsp },     // no handles at all
     };
     for ( const Case & c : cases )
     {

@@ -42,14 +42,13 @@ struct TranslationCase
 {
     const char * name;
     HostKeyEvent event;
-    std::optional<uint16_t> key;   // (scan << 8) | character
+    std::optional<uint16_t> key; // (scan << 8) | character
 };
 
 void PrintTo( const TranslationCase & c, std::ostream * os ) { *os << c.name; }
 
 class KeyTranslation : public Keyboard, public ::testing::WithParamInterface<TranslationCase>
-{
-};
+{};
 
 TEST_P( KeyTranslation, GivesThePcKey )
 {
@@ -70,19 +69,18 @@ INSTANTIATE_TEST_SUITE_P(
     Table, KeyTranslation,
     ::testing::Values( T( "ShiftAlone", 0x2a, 0, Shift, std::nullopt ), T( "CtrlAlone", 0x1d, 0, Ctrl, std::nullopt ),
                        T( "PlainLetter", 0x1e, 'a', 0, 0x1e61 ), T( "ShiftF1", 0x3b, 0, Shift, 0x5400 ),
-                       T( "CtrlF1", 0x3b, 0, Ctrl, 0x5e00 ), T( "AltF1", 0x3b, 0, Alt, 0x6800 ),
-                       T( "F11", 0x57, 0, 0, 0x8500 ), T( "ShiftF12", 0x58, 0, Shift, 0x8800 ),
-                       T( "CtrlF12", 0x58, 0, Ctrl, 0x8a00 ), T( "AltF12", 0x58, 0, Alt, 0x8c00 ),
-                       T( "AltA", 0x1e, 'a', Alt, 0x1e00 ), T( "AltOne", 0x02, '1', Alt, 0x7800 ),
-                       T( "AltZero", 0x0b, '0', Alt, 0x8100 ), T( "AltBackslash", 0x2b, '\\', Alt, 0x2b00 ),
-                       T( "AltComma", 0x33, ',', Alt, std::nullopt ), T( "AltEsc", 0x01, 0x1b, Alt, 0x0100 ),
-                       T( "AltTab", 0x0f, 0x09, Alt, 0xa500 ), T( "AltUp", 0x48, 0, Alt, 0x9800 ),
-                       T( "CtrlSix", 0x07, 0, Ctrl, 0x071e ), T( "CtrlBracket", 0x1a, 0x1b, Ctrl, 0x1a1b ),
-                       T( "CtrlOne", 0x02, '1', Ctrl, std::nullopt ), T( "CtrlLetter", 0x2e, 0x03, Ctrl, 0x2e03 ),
-                       T( "CtrlTab", 0x0f, 0x09, Ctrl, 0x9400 ), T( "CtrlLeft", 0x4b, 0, Ctrl, 0x7300 ),
-                       T( "CtrlKeypadFive", 0x4c, 0, Ctrl, 0x8f00 ), T( "ShiftKeypadSeven", 0x47, 0, Shift, 0x4737 ),
-                       T( "ShiftTab", 0x0f, 0x09, Shift, 0x0f00 ), T( "CtrlAltF1", 0x3b, 0, Ctrl | Alt, 0x6800 ),
-                       T( "AltGrCharacterStays", 0x10, '@', Ctrl | Alt, 0x1040 ),
+                       T( "CtrlF1", 0x3b, 0, Ctrl, 0x5e00 ), T( "AltF1", 0x3b, 0, Alt, 0x6800 ), T( "F11", 0x57, 0, 0, 0x8500 ),
+                       T( "ShiftF12", 0x58, 0, Shift, 0x8800 ), T( "CtrlF12", 0x58, 0, Ctrl, 0x8a00 ),
+                       T( "AltF12", 0x58, 0, Alt, 0x8c00 ), T( "AltA", 0x1e, 'a', Alt, 0x1e00 ),
+                       T( "AltOne", 0x02, '1', Alt, 0x7800 ), T( "AltZero", 0x0b, '0', Alt, 0x8100 ),
+                       T( "AltBackslash", 0x2b, '\\', Alt, 0x2b00 ), T( "AltComma", 0x33, ',', Alt, std::nullopt ),
+                       T( "AltEsc", 0x01, 0x1b, Alt, 0x0100 ), T( "AltTab", 0x0f, 0x09, Alt, 0xa500 ),
+                       T( "AltUp", 0x48, 0, Alt, 0x9800 ), T( "CtrlSix", 0x07, 0, Ctrl, 0x071e ),
+                       T( "CtrlBracket", 0x1a, 0x1b, Ctrl, 0x1a1b ), T( "CtrlOne", 0x02, '1', Ctrl, std::nullopt ),
+                       T( "CtrlLetter", 0x2e, 0x03, Ctrl, 0x2e03 ), T( "CtrlTab", 0x0f, 0x09, Ctrl, 0x9400 ),
+                       T( "CtrlLeft", 0x4b, 0, Ctrl, 0x7300 ), T( "CtrlKeypadFive", 0x4c, 0, Ctrl, 0x8f00 ),
+                       T( "ShiftKeypadSeven", 0x47, 0, Shift, 0x4737 ), T( "ShiftTab", 0x0f, 0x09, Shift, 0x0f00 ),
+                       T( "CtrlAltF1", 0x3b, 0, Ctrl | Alt, 0x6800 ), T( "AltGrCharacterStays", 0x10, '@', Ctrl | Alt, 0x1040 ),
                        TranslationCase { "KeyRelease", { false, 0x1e, 'a', 0 }, std::nullopt } ),
     []( const auto & test ) { return std::string( test.param.name ); } );
 
@@ -96,8 +94,7 @@ struct TypedCase
 void PrintTo( const TypedCase & c, std::ostream * os ) { *os << c.name; }
 
 class TypedOnTheTerminal : public Keyboard, public ::testing::WithParamInterface<TypedCase>
-{
-};
+{};
 
 // What a DOS program gets for bytes the terminal sends: decoder and translation together.
 TEST_P( TypedOnTheTerminal, ReachesTheProgramAs )
@@ -110,17 +107,16 @@ TEST_P( TypedOnTheTerminal, ReachesTheProgramAs )
     EXPECT_EQ( GetParam().key, *key ) << std::hex << *key;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, TypedOnTheTerminal,
-    ::testing::Values( TypedCase { "Enter", "\r", 0x1c0d }, TypedCase { "Esc", "\x1b", 0x011b },
-                       TypedCase { "Backspace", "\x7f", 0x0e08 }, TypedCase { "Up", "\x1b[A", 0x4800 },
-                       TypedCase { "PageDown", "\x1b[6~", 0x5100 }, TypedCase { "Delete", "\x1b[3~", 0x5300 },
-                       TypedCase { "F1", "\x1bOP", 0x3b00 }, TypedCase { "ShiftF1", "\x1b[1;2P", 0x5400 },
-                       TypedCase { "CtrlF5", "\x1b[15;5~", 0x6200 }, TypedCase { "AltF10", "\x1b[21;3~", 0x7100 },
-                       TypedCase { "F12", "\x1b[24~", 0x8600 }, TypedCase { "AltX", "\x1bx", 0x2d00 },
-                       TypedCase { "CtrlRight", "\x1b[1;5C", 0x7400 }, TypedCase { "CtrlC", "\x03", 0x2e03 },
-                       TypedCase { "CapitalA", "A", 0x1e41 } ),
-    []( const auto & test ) { return std::string( test.param.name ); } );
+INSTANTIATE_TEST_SUITE_P( Table, TypedOnTheTerminal,
+                          ::testing::Values( TypedCase { "Enter", "\r", 0x1c0d }, TypedCase { "Esc", "\x1b", 0x011b },
+                                             TypedCase { "Backspace", "\x7f", 0x0e08 }, TypedCase { "Up", "\x1b[A", 0x4800 },
+                                             TypedCase { "PageDown", "\x1b[6~", 0x5100 }, TypedCase { "Delete", "\x1b[3~", 0x5300 },
+                                             TypedCase { "F1", "\x1bOP", 0x3b00 }, TypedCase { "ShiftF1", "\x1b[1;2P", 0x5400 },
+                                             TypedCase { "CtrlF5", "\x1b[15;5~", 0x6200 },
+                                             TypedCase { "AltF10", "\x1b[21;3~", 0x7100 }, TypedCase { "F12", "\x1b[24~", 0x8600 },
+                                             TypedCase { "AltX", "\x1bx", 0x2d00 }, TypedCase { "CtrlRight", "\x1b[1;5C", 0x7400 },
+                                             TypedCase { "CtrlC", "\x03", 0x2e03 }, TypedCase { "CapitalA", "A", 0x1e41 } ),
+                          []( const auto & test ) { return std::string( test.param.name ); } );
 
 TEST_F( Keyboard, BufferHoldsFifteenKeys )
 {
@@ -191,7 +187,7 @@ TEST_F( Keyboard, EmptyStatusPollsArmTheIdleSleep )
     EXPECT_EQ( 0, cpu.ah() );
     EXPECT_TRUE( g_int16_1_loop );
     g_State &= ~stateExitEmulateEarly;
-    handle_int_16( 0x01 );   // second empty poll: the idle point, which ends the batch
+    handle_int_16( 0x01 ); // second empty poll: the idle point, which ends the batch
     EXPECT_TRUE( cpu.get_zero() );
     EXPECT_NE( 0u, g_State & stateExitEmulateEarly );
 }

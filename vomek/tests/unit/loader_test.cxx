@@ -143,10 +143,15 @@ TEST_F( Loader, ComProgramGetsPSPTailFCBsAndRegisters )
 
 TEST_F( Loader, FirstFCBFromTheFirstArgument )
 {
-    struct Case { const char * tail; const char * fcb; };
+    struct Case
+    {
+        const char * tail;
+        const char * fcb;
+    };
     const Case cases[] = {
-        { " foo.txt bar", "FOO     TXT" },   { " averylongname.txt", "           " }, { " abcdefghi.c", "           " },
-        { "   readme", "README     " },       { " x.long", "X       LON" },         { "", "           " },
+        { " foo.txt bar", "FOO     TXT" }, { " averylongname.txt", "           " },
+        { " abcdefghi.c", "           " }, { "   readme", "README     " },
+        { " x.long", "X       LON" },      { "", "           " },
         { " c:a.b", "C:A     B  " },
     };
     std::string path = Write( "PROG.COM", { 0xf4 } );
@@ -162,7 +167,11 @@ TEST_F( Loader, FirstFCBFromTheFirstArgument )
 TEST_F( Loader, EnvironmentHoldsComspecOptionsAndTheProgramsDosPath )
 {
     using namespace std::string_literals;
-    struct Case { const char * options; std::string strings; } cases[] = {
+    struct Case
+    {
+        const char * options;
+        std::string strings;
+    } cases[] = {
         { "a=1,b=2", "COMSPEC=COMMAND.COM\0A=1\0B=2\0"s },
         // a given variable replaces the built-in one where it stands, and no name comes twice
         { "comspec=C:\\COMMAND.COM,path=c:\\", "COMSPEC=C:\\COMMAND.COM\0PATH=C:\\\0"s },
@@ -203,9 +212,13 @@ TEST_F( Loader, EnvironmentPathIsOnTheDriveWhoseFolderHoldsTheProgram )
     fs::create_directories( dir / "elsewhere" );
     std::string inTools = Write( "tools/bin/Prog.com", { 0xf4 } );
     std::string elsewhere = Write( "elsewhere/Other.com", { 0xf4 } );
-    g_driveFolders[ 19 ] = ( dir / "tools" ).string() + "/";   // T:
+    g_driveFolders[ 19 ] = ( dir / "tools" ).string() + "/"; // T:
     snprintf( g_acRoot, sizeof g_acRoot, "%s/", ( dir / "elsewhere" ).c_str() );
-    struct Case { std::string path; const char * dos; } cases[] = {
+    struct Case
+    {
+        std::string path;
+        const char * dos;
+    } cases[] = {
         { inTools, "T:\\BIN\\PROG.COM" },
         { elsewhere, "C:\\OTHER.COM" },
     };
@@ -216,7 +229,7 @@ TEST_F( Loader, EnvironmentPathIsOnTheDriveWhoseFolderHoldsTheProgram )
         const char * env = (const char *) i8086::flat_address( segment, 0 );
         EXPECT_STREQ( env + strlen( env ) + 4, c.dos ) << c.path;
     }
-    snprintf( g_acRoot, sizeof g_acRoot, "%s/", dir.c_str() );   // the root holds tools as well
+    snprintf( g_acRoot, sizeof g_acRoot, "%s/", dir.c_str() ); // the root holds tools as well
     uint16_t segment = AllocateEnvironment( 0, inTools.c_str(), nullptr );
     const char * env = (const char *) i8086::flat_address( segment, 0 );
     EXPECT_STREQ( env + strlen( env ) + 4, "T:\\BIN\\PROG.COM" );
@@ -278,7 +291,13 @@ TEST_F( Loader, ExeModeOneLeavesTheCpuAlone )
 
 TEST_F( Loader, HeaderSizeRules )
 {
-    struct Case { const char * what; uint16_t blocks, lastBlock; size_t fileImage; size_t loaded; };
+    struct Case
+    {
+        const char * what;
+        uint16_t blocks, lastBlock;
+        size_t fileImage;
+        size_t loaded;
+    };
     // Header of 4 paragraphs (64 bytes); `fileImage` bytes of image follow in the file.
     const Case cases[] = {
         { "last block 0 counts as full", 2, 0, 1024 - 64, 1024 - 64 },
@@ -314,10 +333,7 @@ TEST_F( Loader, ComNamedFileWithMZHeaderLoadsAsExe )
     EXPECT_EQ( cpu.get_cs(), psp + 0x11 );
 }
 
-TEST_F( Loader, LargestComLoads )
-{
-    EXPECT_NE( Load( Write( "BIG.COM", std::vector<uint8_t>( 0xff00, 0x90 ) ) ), 0 );
-}
+TEST_F( Loader, LargestComLoads ) { EXPECT_NE( Load( Write( "BIG.COM", std::vector<uint8_t>( 0xff00, 0x90 ) ) ), 0 ); }
 
 TEST_F( Loader, BootSectorRunsAt7C00 )
 {
@@ -372,7 +388,13 @@ TEST_F( Loader, IntelC45ProgramsAreRecognisedByTheirTail )
 // Every malformed file fails cleanly and gives back the memory the attempt took.
 TEST_F( Loader, MalformedExecutablesAreRefused )
 {
-    struct Case { const char * what; const char * name; std::vector<uint8_t> bytes; bool boot = false; };
+    struct Case
+    {
+        const char * what;
+        const char * name;
+        std::vector<uint8_t> bytes;
+        bool boot = false;
+    };
     std::vector<Case> cases;
     cases.push_back( { "empty .COM", "E.COM", {} } );
     cases.push_back( { "empty .EXE", "E.EXE", {} } );
@@ -438,12 +460,12 @@ TEST_F( Loader, MutatedExecutablesNeverEscapeTheirMemory )
         int changes = 1 + (int) ( random() % 4 );
         for ( int c = 0; c < changes; c++ )
         {
-            size_t field = random() % 14;   // one header word
+            size_t field = random() % 14; // one header word
             uint16_t value = (uint16_t) random();
             if ( random() % 2 )
                 value = (uint16_t) ( value % 0x200 );
             if ( 0 == field && random() % 4 )
-                continue;   // keep the signature most of the time
+                continue; // keep the signature most of the time
             Put16( bytes, field * 2, value );
         }
         if ( 0 == random() % 5 )

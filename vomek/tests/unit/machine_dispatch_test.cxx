@@ -3,9 +3,9 @@
 #include "cpu/memory_map.hxx"
 #include "host/mox_os.hxx"
 #include "host/moxtrace.hxx"
-#include "routines/builtin_routines.hxx"
 #include "machine/interrupt_dispatch.hxx"
 #include "machine/interrupt_usage.hxx"
+#include "routines/builtin_routines.hxx"
 
 #include <gtest/gtest.h>
 
@@ -41,17 +41,18 @@ bool IsBCD( uint8_t v ) { return ( v & 0x0f ) < 10 && ( v >> 4 ) < 10; }
 
 TEST_F( Dispatch, SmallBiosServicesAnswerInAX )
 {
-    struct Case { uint8_t interrupt; uint16_t ax_in; uint16_t ax_out; };
+    struct Case
+    {
+        uint8_t interrupt;
+        uint16_t ax_in;
+        uint16_t ax_out;
+    };
     const Case cases[] = {
-        { 0x11, 0x0000, 0x002c },   // 80x25 colour, not the 0021h of 0040:0010
-        { 0x12, 0x0000, 0x0280 },
-        { 0x17, 0x0200, 0x0000 },   // printer ready
-        { 0x17, 0x0100, 0x0100 },
-        { 0x2a, 0x1234, 0x0034 },   // no network
-        { 0x33, 0x0001, 0x0000 },   // no mouse
-        { 0x2f, 0x1234, 0x1201 },
-        { 0x2f, 0x9700, 0x9700 },
-        { 0x2f, 0x1687, 0x1687 },   // no DPMI host
+        { 0x11, 0x0000, 0x002c },                                                     // 80x25 colour, not the 0021h of 0040:0010
+        { 0x12, 0x0000, 0x0280 }, { 0x17, 0x0200, 0x0000 },                           // printer ready
+        { 0x17, 0x0100, 0x0100 }, { 0x2a, 0x1234, 0x0034 },                           // no network
+        { 0x33, 0x0001, 0x0000 },                                                     // no mouse
+        { 0x2f, 0x1234, 0x1201 }, { 0x2f, 0x9700, 0x9700 }, { 0x2f, 0x1687, 0x1687 }, // no DPMI host
         { 0x15, 0x101a, 0x101a },
     };
     for ( const Case & c : cases )
@@ -114,7 +115,7 @@ TEST_F( Dispatch, AssemblerRoutineReturnsPastTheTrap )
     EXPECT_EQ( cpu.get_cs(), g_int16_0_seg );
     EXPECT_EQ( cpu.get_ip(), 0 );
     EXPECT_EQ( cpu.get_sp(), 0xfc );
-    EXPECT_EQ( cpu.pop(), 0x0f );   // the stub's RETF 2
+    EXPECT_EQ( cpu.pop(), 0x0f ); // the stub's RETF 2
     EXPECT_EQ( cpu.pop(), InterruptRoutineSegment );
 }
 
@@ -139,14 +140,12 @@ TEST( InterruptUsage, CountsPerFunctionOrPerInterrupt )
 
 TEST( InterruptUsage, ReportNamesEachEntry )
 {
-    std::string path = ( std::filesystem::temp_directory_path() /
-                         ( UniqueTempName( "vomek_usage" ) + ".log" ) )
-                           .string();
+    std::string path = ( std::filesystem::temp_directory_path() / ( UniqueTempName( "vomek_usage" ) + ".log" ) ).string();
     ASSERT_TRUE( tracer.Enable( path.c_str() ) );
-    tracer.SetQuiet( true );   // no process-id prefix, as in a run
+    tracer.SetQuiet( true ); // no process-id prefix, as in a run
     g_InterruptsCalled.clear();
     TrackInterruptsCalled( 0x21, 0x09, true );
-    TrackInterruptsCalled( 0x10, 0x04, false );   // no name for AH 04h: counted for int 10h alone
+    TrackInterruptsCalled( 0x10, 0x04, false ); // no name for AH 04h: counted for int 10h alone
     TrackInterruptsCalled( 0x07, 0x00, false );
     TraceInterruptUsage();
     tracer.Shutdown();

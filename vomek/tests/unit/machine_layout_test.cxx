@@ -1,8 +1,8 @@
 #include "machine_test_state.hxx"
 
 #include "cpu/memory_map.hxx"
-#include "routines/builtin_routines.hxx"
 #include "machine/interrupt_names.hxx"
+#include "routines/builtin_routines.hxx"
 
 #include <gtest/gtest.h>
 
@@ -63,13 +63,17 @@ TEST_F( MachineLayout, StubsTrapToTheHostAndReturnWithTheServicesFlags )
 
 TEST_F( MachineLayout, BiosDataAreaStartValues )
 {
-    struct Field { uint16_t offset; int width; uint32_t value; };
+    struct Field
+    {
+        uint16_t offset;
+        int width;
+        uint32_t value;
+    };
     const Field fields[] = {
-        { 0x10, 2, 0x0021 }, { 0x13, 2, 640 },   { 0x1a, 2, 0x1e },   { 0x1c, 2, 0x1e },   { 0x49, 1, 3 },
-        { 0x4a, 2, 80 },     { 0x4c, 2, 0x1000 }, { 0x60, 1, 0x07 },  { 0x61, 1, 0x06 },   { 0x62, 1, 0 },
-        { 0x63, 2, 0x3d4 },  { 0x65, 1, 0x29 },  { 0x66, 1, 0x30 },   { 0x6c, 4, 0 },      { 0x72, 2, 0x1234 },
-        { 0x80, 2, 0x1e },   { 0x82, 2, 0x3e },  { 0x84, 1, 24 },     { 0x87, 1, 0x60 },   { 0x88, 1, 0x09 },
-        { 0x89, 1, 0x51 },   { 0x8a, 1, 0x08 },  { 0xd0, 1, 0 },
+        { 0x10, 2, 0x0021 }, { 0x13, 2, 640 },  { 0x1a, 2, 0x1e },   { 0x1c, 2, 0x1e }, { 0x49, 1, 3 },     { 0x4a, 2, 80 },
+        { 0x4c, 2, 0x1000 }, { 0x60, 1, 0x07 }, { 0x61, 1, 0x06 },   { 0x62, 1, 0 },    { 0x63, 2, 0x3d4 }, { 0x65, 1, 0x29 },
+        { 0x66, 1, 0x30 },   { 0x6c, 4, 0 },    { 0x72, 2, 0x1234 }, { 0x80, 2, 0x1e }, { 0x82, 2, 0x3e },  { 0x84, 1, 24 },
+        { 0x87, 1, 0x60 },   { 0x88, 1, 0x09 }, { 0x89, 1, 0x51 },   { 0x8a, 1, 0x08 }, { 0xd0, 1, 0 },
     };
     std::set<uint16_t> named;
     for ( const Field & f : fields )
@@ -109,7 +113,13 @@ TEST_F( MachineLayout, RomResetJumpDateAndModel )
 
 TEST_F( MachineLayout, BuiltinRoutinesLieInTheirSlots )
 {
-    struct Routine { uint16_t segment; const uint8_t * code; size_t size; uint16_t nextSegment; };
+    struct Routine
+    {
+        uint16_t segment;
+        const uint8_t * code;
+        size_t size;
+        uint16_t nextSegment;
+    };
     const Routine routines[] = {
         { g_int21_3f_seg, int21_3f_code, sizeof int21_3f_code, g_int21_a_seg },
         { g_int21_a_seg, int21_a_code, sizeof int21_a_code, g_int21_1_seg },
@@ -130,9 +140,9 @@ TEST_F( MachineLayout, BuiltinRoutinesLieInTheirSlots )
 TEST_F( MachineLayout, KeyWaitingRoutinesPollTheHostKeyboard )
 {
     const std::vector<uint8_t> hostInt16 { 0xcd, 0x69, 0x16 };
-    for ( const auto & code : { std::vector<uint8_t>( int16_0_code, int16_0_code + 40 ),
-                                std::vector<uint8_t>( int21_8_code, int21_8_code + 88 ),
-                                std::vector<uint8_t>( int21_1_code, int21_1_code + 16 ) } )
+    for ( const auto & code :
+          { std::vector<uint8_t>( int16_0_code, int16_0_code + 40 ), std::vector<uint8_t>( int21_8_code, int21_8_code + 88 ),
+            std::vector<uint8_t>( int21_1_code, int21_1_code + 16 ) } )
         EXPECT_NE( std::search( code.begin(), code.end(), hostInt16.begin(), hostInt16.end() ), code.end() );
 }
 
@@ -157,7 +167,12 @@ TEST( InterruptNames, TablesAreCompleteAndInKeyOrder )
 
 TEST( InterruptNames, LookupPrefersTheFunctionName )
 {
-    struct Case { uint8_t i, ah; const char * name; bool ah_used; };
+    struct Case
+    {
+        uint8_t i, ah;
+        const char * name;
+        bool ah_used;
+    };
     const Case cases[] = {
         { 0x21, 0x4b, "load or execute overlay or program", true },
         { 0x21, 0x03, "generic dos interrupt", false },

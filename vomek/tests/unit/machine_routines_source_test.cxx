@@ -24,7 +24,7 @@ std::vector<uint8_t> Assemble( const std::string & name, const fs::path & outDir
 {
     fs::path out = outDir / ( name + ".bin" );
     std::string command = "nasm -f bin -I" + RoutineSources.string() + "/ -o " + out.string() + " " +
-                          ( RoutineSources / ( name + ".asm" ) ).string();
+        ( RoutineSources / ( name + ".asm" ) ).string();
     if ( 0 != std::system( command.c_str() ) )
         return {};
     std::ifstream in( out, std::ios::binary );
@@ -38,12 +38,16 @@ TEST( BuiltinRoutines, TablesAreTheAssembledSource )
         GTEST_SKIP() << "nasm or the routine sources are not available";
     fs::path outDir = fs::temp_directory_path() / UniqueTempName( "vomek_routines" );
     fs::create_directories( outDir );
-    struct Routine { const char * name; const uint8_t * code; size_t size; };
+    struct Routine
+    {
+        const char * name;
+        const uint8_t * code;
+        size_t size;
+    };
     const Routine routines[] = {
         { "int21_3f", int21_3f_code, sizeof int21_3f_code }, { "int21_a", int21_a_code, sizeof int21_a_code },
         { "int21_1", int21_1_code, sizeof int21_1_code },    { "int21_8", int21_8_code, sizeof int21_8_code },
-        { "int16_0", int16_0_code, sizeof int16_0_code },
-        { "console_break", console_break_code, sizeof console_break_code },
+        { "int16_0", int16_0_code, sizeof int16_0_code },    { "console_break", console_break_code, sizeof console_break_code },
     };
     for ( const Routine & r : routines )
         EXPECT_EQ( Assemble( r.name, outDir ), std::vector<uint8_t>( r.code, r.code + r.size ) ) << r.name;

@@ -29,7 +29,4 @@ inline void ResetMachine( bool layout = true )
 inline uint16_t Word( uint32_t linear ) { return load16( memory + linear ); }
 
 // A name for a test's scratch file or folder that no other test process uses at the same time.
-inline std::string UniqueTempName( const std::string & stem )
-{
-    return stem + "_" + std::to_string( std::random_device()() );
-}
+inline std::string UniqueTempName( const std::string & stem ) { return stem + "_" + std::to_string( std::random_device()() ); }

@@ -35,8 +35,7 @@ DecodeCase NoKey( const char * name, std::string bytes, size_t consumed )
 }
 
 class Decoder : public ::testing::TestWithParam<DecodeCase>
-{
-};
+{};
 
 TEST_P( Decoder, CompleteSequences )
 {
@@ -55,31 +54,31 @@ TEST_P( Decoder, CompleteSequences )
 
 INSTANTIATE_TEST_SUITE_P(
     Table, Decoder,
-    ::testing::Values(
-        K( "Letter", "a", 0x1e, 'a' ), K( "CapitalLetter", "A", 0x1e, 'A', Shift ), K( "Digit", "7", 0x08, '7' ),
-        K( "ShiftedSymbol", "%", 0x06, '%', Shift ), K( "Space", " ", 0x39, ' ' ), K( "Enter", "\r", 0x1c, 0x0d ),
-        K( "Tab", "\t", 0x0f, 0x09 ), K( "BackspaceDel", "\x7f", 0x0e, 0x08 ), K( "BackspaceCtrlH", "\x08", 0x0e, 0x08 ),
-        K( "CtrlA", "\x01", 0x1e, 0x01, Ctrl ), K( "CtrlC", "\x03", 0x2e, 0x03, Ctrl ),
-        K( "CtrlZ", "\x1a", 0x2c, 0x1a, Ctrl ), K( "CtrlEnter", "\n", 0x1c, 0x0a, Ctrl ),
-        K( "CtrlSix", "\x1e", 0x07, 0x00, Ctrl ), K( "CtrlBackslash", "\x1c", 0x2b, 0x1c, Ctrl ),
-        K( "CtrlAt", std::string( 1, '\0' ), 0x03, 0x00, Ctrl ),
-        K( "Up", "\x1b[A", 0x48, 0 ), K( "Down", "\x1b[B", 0x50, 0 ), K( "Right", "\x1b[C", 0x4d, 0 ),
-        K( "Left", "\x1b[D", 0x4b, 0 ), K( "HomeCsi", "\x1b[H", 0x47, 0 ), K( "EndCsi", "\x1b[F", 0x4f, 0 ),
-        K( "UpSs3", "\x1bOA", 0x48, 0 ), K( "HomeSs3", "\x1bOH", 0x47, 0 ), K( "HomeTilde", "\x1b[1~", 0x47, 0 ),
-        K( "EndTilde", "\x1b[4~", 0x4f, 0 ), K( "Insert", "\x1b[2~", 0x52, 0 ), K( "Delete", "\x1b[3~", 0x53, 0 ),
-        K( "PageUp", "\x1b[5~", 0x49, 0 ), K( "PageDown", "\x1b[6~", 0x51, 0 ), K( "F1Ss3", "\x1bOP", 0x3b, 0 ),
-        K( "F4Ss3", "\x1bOS", 0x3e, 0 ), K( "F1LinuxConsole", "\x1b[[A", 0x3b, 0 ), K( "F5", "\x1b[15~", 0x3f, 0 ),
-        K( "F6", "\x1b[17~", 0x40, 0 ), K( "F10", "\x1b[21~", 0x44, 0 ), K( "F11", "\x1b[23~", 0x57, 0 ),
-        K( "F12", "\x1b[24~", 0x58, 0 ), K( "ShiftF1", "\x1b[1;2P", 0x3b, 0, Shift ),
-        K( "CtrlF1", "\x1b[1;5P", 0x3b, 0, Ctrl ), K( "AltF1", "\x1b[1;3P", 0x3b, 0, Alt ),
-        K( "CtrlF12", "\x1b[24;5~", 0x58, 0, Ctrl ), K( "ShiftF5", "\x1b[15;2~", 0x3f, 0, Shift ),
-        K( "CtrlUp", "\x1b[1;5A", 0x48, 0, Ctrl ), K( "CtrlAltShiftRight", "\x1b[1;8C", 0x4d, 0, Shift | Alt | Ctrl ),
-        K( "ShiftTab", "\x1b[Z", 0x0f, 0x09, Shift ), K( "AltX", "\x1bx", 0x2d, 'x', Alt ),
-        K( "AltCapitalX", "\x1bX", 0x2d, 'X', Alt | Shift ), K( "AltUp", "\x1b\x1b[A", 0x48, 0, Alt ),
-        K( "CtrlAltA", "\x1b\x01", 0x1e, 0x01, Alt | Ctrl ), K( "ModifyOtherKeysCtrlOne", "\x1b[27;5;49~", 0x02, '1', Ctrl ),
-        K( "Utf8UmlautToCp437", "\xc3\xa4", 0x00, 0x84 ), K( "Utf8SharpS", "\xc3\x9f", 0x00, 0xe1 ),
-        NoKey( "UnknownCsi", "\x1b[200~", 6 ), NoKey( "CursorReportIsNoKey", "\x1b[?1;2c", 7 ),
-        NoKey( "Utf8WithoutCp437Glyph", "\xe2\x82\xac", 3 ), NoKey( "StrayContinuationByte", "\x80", 1 ) ),
+    ::testing::Values( K( "Letter", "a", 0x1e, 'a' ), K( "CapitalLetter", "A", 0x1e, 'A', Shift ), K( "Digit", "7", 0x08, '7' ),
+                       K( "ShiftedSymbol", "%", 0x06, '%', Shift ), K( "Space", " ", 0x39, ' ' ), K( "Enter", "\r", 0x1c, 0x0d ),
+                       K( "Tab", "\t", 0x0f, 0x09 ), K( "BackspaceDel", "\x7f", 0x0e, 0x08 ),
+                       K( "BackspaceCtrlH", "\x08", 0x0e, 0x08 ), K( "CtrlA", "\x01", 0x1e, 0x01, Ctrl ),
+                       K( "CtrlC", "\x03", 0x2e, 0x03, Ctrl ), K( "CtrlZ", "\x1a", 0x2c, 0x1a, Ctrl ),
+                       K( "CtrlEnter", "\n", 0x1c, 0x0a, Ctrl ), K( "CtrlSix", "\x1e", 0x07, 0x00, Ctrl ),
+                       K( "CtrlBackslash", "\x1c", 0x2b, 0x1c, Ctrl ), K( "CtrlAt", std::string( 1, '\0' ), 0x03, 0x00, Ctrl ),
+                       K( "Up", "\x1b[A", 0x48, 0 ), K( "Down", "\x1b[B", 0x50, 0 ), K( "Right", "\x1b[C", 0x4d, 0 ),
+                       K( "Left", "\x1b[D", 0x4b, 0 ), K( "HomeCsi", "\x1b[H", 0x47, 0 ), K( "EndCsi", "\x1b[F", 0x4f, 0 ),
+                       K( "UpSs3", "\x1bOA", 0x48, 0 ), K( "HomeSs3", "\x1bOH", 0x47, 0 ), K( "HomeTilde", "\x1b[1~", 0x47, 0 ),
+                       K( "EndTilde", "\x1b[4~", 0x4f, 0 ), K( "Insert", "\x1b[2~", 0x52, 0 ), K( "Delete", "\x1b[3~", 0x53, 0 ),
+                       K( "PageUp", "\x1b[5~", 0x49, 0 ), K( "PageDown", "\x1b[6~", 0x51, 0 ), K( "F1Ss3", "\x1bOP", 0x3b, 0 ),
+                       K( "F4Ss3", "\x1bOS", 0x3e, 0 ), K( "F1LinuxConsole", "\x1b[[A", 0x3b, 0 ), K( "F5", "\x1b[15~", 0x3f, 0 ),
+                       K( "F6", "\x1b[17~", 0x40, 0 ), K( "F10", "\x1b[21~", 0x44, 0 ), K( "F11", "\x1b[23~", 0x57, 0 ),
+                       K( "F12", "\x1b[24~", 0x58, 0 ), K( "ShiftF1", "\x1b[1;2P", 0x3b, 0, Shift ),
+                       K( "CtrlF1", "\x1b[1;5P", 0x3b, 0, Ctrl ), K( "AltF1", "\x1b[1;3P", 0x3b, 0, Alt ),
+                       K( "CtrlF12", "\x1b[24;5~", 0x58, 0, Ctrl ), K( "ShiftF5", "\x1b[15;2~", 0x3f, 0, Shift ),
+                       K( "CtrlUp", "\x1b[1;5A", 0x48, 0, Ctrl ), K( "CtrlAltShiftRight", "\x1b[1;8C", 0x4d, 0, Shift | Alt | Ctrl ),
+                       K( "ShiftTab", "\x1b[Z", 0x0f, 0x09, Shift ), K( "AltX", "\x1bx", 0x2d, 'x', Alt ),
+                       K( "AltCapitalX", "\x1bX", 0x2d, 'X', Alt | Shift ), K( "AltUp", "\x1b\x1b[A", 0x48, 0, Alt ),
+                       K( "CtrlAltA", "\x1b\x01", 0x1e, 0x01, Alt | Ctrl ),
+                       K( "ModifyOtherKeysCtrlOne", "\x1b[27;5;49~", 0x02, '1', Ctrl ),
+                       K( "Utf8UmlautToCp437", "\xc3\xa4", 0x00, 0x84 ), K( "Utf8SharpS", "\xc3\x9f", 0x00, 0xe1 ),
+                       NoKey( "UnknownCsi", "\x1b[200~", 6 ), NoKey( "CursorReportIsNoKey", "\x1b[?1;2c", 7 ),
+                       NoKey( "Utf8WithoutCp437Glyph", "\xe2\x82\xac", 3 ), NoKey( "StrayContinuationByte", "\x80", 1 ) ),
     []( const auto & test ) { return std::string( test.param.name ); } );
 
 struct IncompleteCase
@@ -91,8 +90,7 @@ struct IncompleteCase
 void PrintTo( const IncompleteCase & c, std::ostream * os ) { *os << c.name; }
 
 class IncompleteSequence : public ::testing::TestWithParam<IncompleteCase>
-{
-};
+{};
 
 TEST_P( IncompleteSequence, WaitsForMore )
 {
@@ -102,8 +100,7 @@ TEST_P( IncompleteSequence, WaitsForMore )
 
 INSTANTIATE_TEST_SUITE_P( Table, IncompleteSequence,
                           ::testing::Values( IncompleteCase { "LoneEsc", "\x1b" }, IncompleteCase { "CsiStart", "\x1b[" },
-                                             IncompleteCase { "CsiParameters", "\x1b[1;5" },
-                                             IncompleteCase { "Ss3Start", "\x1bO" },
+                                             IncompleteCase { "CsiParameters", "\x1b[1;5" }, IncompleteCase { "Ss3Start", "\x1bO" },
                                              IncompleteCase { "AltPrefixedCsi", "\x1b\x1b[" },
                                              IncompleteCase { "Utf8Lead", "\xc3" } ),
                           []( const auto & test ) { return std::string( test.param.name ); } );

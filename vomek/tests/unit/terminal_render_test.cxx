@@ -16,24 +16,22 @@ struct AttributeCase
 void PrintTo( const AttributeCase & c, std::ostream * os ) { *os << "attribute " << (int) c.attribute; }
 
 class AttributeColours : public ::testing::TestWithParam<AttributeCase>
-{
-};
+{};
 
 TEST_P( AttributeColours, UseThePcPalette )
 {
     EXPECT_EQ( GetParam().escape, AttributeEscape( GetParam().attribute, GetParam().depth ) );
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, AttributeColours,
-    ::testing::Values( AttributeCase { 0x1e, ColourDepth::TrueColour, "\x1b[38;2;255;255;0;48;2;0;0;128m" },
-                       AttributeCase { 0x07, ColourDepth::TrueColour, "\x1b[38;2;192;192;192;48;2;0;0;0m" },
-                       AttributeCase { 0x4f, ColourDepth::TrueColour, "\x1b[38;2;255;255;255;48;2;128;0;0m" },
-                       AttributeCase { 0x83, ColourDepth::TrueColour, "\x1b[38;2;0;128;128;48;2;128;128;128m" },
-                       AttributeCase { 0x1e, ColourDepth::Sixteen, "\x1b[93;44m" },
-                       AttributeCase { 0x07, ColourDepth::Sixteen, "\x1b[37;40m" },
-                       AttributeCase { 0x4c, ColourDepth::Sixteen, "\x1b[91;41m" },
-                       AttributeCase { 0xf1, ColourDepth::Sixteen, "\x1b[34;107m" } ) );
+INSTANTIATE_TEST_SUITE_P( Table, AttributeColours,
+                          ::testing::Values( AttributeCase { 0x1e, ColourDepth::TrueColour, "\x1b[38;2;255;255;0;48;2;0;0;128m" },
+                                             AttributeCase { 0x07, ColourDepth::TrueColour, "\x1b[38;2;192;192;192;48;2;0;0;0m" },
+                                             AttributeCase { 0x4f, ColourDepth::TrueColour, "\x1b[38;2;255;255;255;48;2;128;0;0m" },
+                                             AttributeCase { 0x83, ColourDepth::TrueColour, "\x1b[38;2;0;128;128;48;2;128;128;128m" },
+                                             AttributeCase { 0x1e, ColourDepth::Sixteen, "\x1b[93;44m" },
+                                             AttributeCase { 0x07, ColourDepth::Sixteen, "\x1b[37;40m" },
+                                             AttributeCase { 0x4c, ColourDepth::Sixteen, "\x1b[91;41m" },
+                                             AttributeCase { 0xf1, ColourDepth::Sixteen, "\x1b[34;107m" } ) );
 
 TEST( ColourDepth, TrueColourOnlyWhenAnnounced )
 {

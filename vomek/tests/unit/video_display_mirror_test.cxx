@@ -118,7 +118,7 @@ TEST_F( DisplayMirror, SelectingAPageShowsIt )
 TEST_F( DisplayMirror, ScreenDumpPrintsRowsWithText )
 {
     WriteText( 2, 0, "hello\x01" );
-    Cell( 5, 0 )[ 0 ] = 0xc4;   // box line only
+    Cell( 5, 0 )[ 0 ] = 0xc4; // box line only
     ::testing::internal::CaptureStdout();
     printDisplayBuffer( 0 );
     std::string expected = "  cga memory buffer 0\n    row 02: 'hello" + std::string( 75, ' ' ) + "'\n";

@@ -9,8 +9,7 @@
 namespace
 {
 class VideoBios : public EmulatedPcTest
-{
-};
+{};
 
 TEST_F( VideoBios, ModeSetKeepsTheNoClearBitAndReportsIt )
 {
@@ -76,8 +75,7 @@ struct TeletypeCase
 void PrintTo( const TeletypeCase & c, std::ostream * os ) { *os << c.name; }
 
 class Teletype : public EmulatedPcTest, public ::testing::WithParamInterface<TeletypeCase>
-{
-};
+{};
 
 TEST_P( Teletype, MovesTheCursor )
 {
@@ -111,7 +109,7 @@ TEST_F( VideoBios, TeletypeKeepsTheAttributeAndShowsTheRow )
     Cell( 2, 4 )[ 1 ] = 0x1e;
     SetCursorPosition( 0, { 4, 2 } );
     display.writes.clear();
-    Int10( 0x0e07 );   // BEL is a glyph here, not a sound
+    Int10( 0x0e07 ); // BEL is a glyph here, not a sound
     EXPECT_EQ( 0x07, Cell( 2, 4 )[ 0 ] );
     EXPECT_EQ( 0x1e, Cell( 2, 4 )[ 1 ] );
     ASSERT_EQ( 1u, display.writes.size() );
@@ -137,7 +135,7 @@ TEST_F( VideoBios, EmptyScrollWindowChangesNothingAndKeepsTheDefaultFill )
     SwitchTo80xRows();
     WriteText( 5, 0, "keep", 0x07 );
     std::vector<uint8_t> before( GetVideoMem( 0 ), GetVideoMem( 0 ) + 4000 );
-    Int10( 0x0601, 0x4f00, 0x0510, 0x0a05 );   // CL 10h > DL 05h
+    Int10( 0x0601, 0x4f00, 0x0510, 0x0a05 ); // CL 10h > DL 05h
     EXPECT_TRUE( std::equal( before.begin(), before.end(), GetVideoMem( 0 ) ) );
     SetCursorPosition( 0, { 0, 24 } );
     Int10( 0x0e0d );
@@ -174,11 +172,11 @@ TEST_F( VideoBios, ScrollUpAndDownMoveOnlyTheWindow )
     WriteText( 1, 0, "a12x" );
     WriteText( 2, 0, "b34y" );
     WriteText( 3, 0, "c56z" );
-    Int10( 0x0601, 0x0700, 0x0101, 0x0302 );   // columns 1-2 of rows 1-3 up by one
+    Int10( 0x0601, 0x0700, 0x0101, 0x0302 ); // columns 1-2 of rows 1-3 up by one
     EXPECT_EQ( "a34x", RowText( 1 ) );
     EXPECT_EQ( "b56y", RowText( 2 ) );
     EXPECT_EQ( "c  z", RowText( 3 ) );
-    Int10( 0x0701, 0x0700, 0x0100, 0x024f );   // rows 1-2 down by one
+    Int10( 0x0701, 0x0700, 0x0100, 0x024f ); // rows 1-2 down by one
     EXPECT_EQ( "", RowText( 1 ) );
     EXPECT_EQ( "a34x", RowText( 2 ) );
     EXPECT_EQ( "c  z", RowText( 3 ) );
@@ -246,7 +244,9 @@ TEST_F( VideoBios, TtyBackspaceErasesTheCharacter )
     ::testing::internal::CaptureStdout();
     output_character( 0x08 );
     output_string( "a\nb", 3 );
-    EXPECT_EQ( std::string( "\x08\x20\x08" "a\nb" ), ::testing::internal::GetCapturedStdout() );
+    EXPECT_EQ( std::string( "\x08\x20\x08"
+                            "a\nb" ),
+               ::testing::internal::GetCapturedStdout() );
 }
 
 TEST_F( VideoBios, TtyCharacterWritesSkipNulAndBlankEscape )
@@ -266,7 +266,7 @@ TEST_F( VideoBios, ConsoleOutputInTextMode )
     WriteText( 1, 0, "second" );
     output_string( "ab\bc", 4 );
     EXPECT_EQ( "ac", RowText( 24 ) );
-    output_character( 0x0d );   // last row: the page scrolls
+    output_character( 0x0d ); // last row: the page scrolls
     EXPECT_EQ( "second", RowText( 0 ) );
     EXPECT_EQ( "ac", RowText( 23 ) );
     EXPECT_EQ( 2, GetCursorPosition( 0 ).column );

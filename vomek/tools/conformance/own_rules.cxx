@@ -17,7 +17,23 @@ namespace conformance
 {
 namespace
 {
-enum Register { AX, BX, CX, DX, CS, SS, DS, ES, SP, BP, SI, DI, IP, FLAGS };
+enum Register
+{
+    AX,
+    BX,
+    CX,
+    DX,
+    CS,
+    SS,
+    DS,
+    ES,
+    SP,
+    BP,
+    SI,
+    DI,
+    IP,
+    FLAGS
+};
 
 constexpr uint16_t CarryFlag = 0x0001;
 constexpr uint16_t DirectionFlag = 0x0400;
@@ -32,7 +48,10 @@ uint16_t SegmentValue( const nlohmann::json & initial, int segment )
     return Reg( initial, segment_names[ segment ] );
 }
 
-uint32_t Wrapped( uint16_t segment, uint16_t offset ) { return ( ( static_cast<uint32_t>( segment ) << 4 ) + offset ) & LinearMask; }
+uint32_t Wrapped( uint16_t segment, uint16_t offset )
+{
+    return ( ( static_cast<uint32_t>( segment ) << 4 ) + offset ) & LinearMask;
+}
 
 // How this emulator finds the bytes of a memory operand after the first.
 enum class Layout : uint8_t
@@ -83,8 +102,8 @@ Prefixes ReadPrefixes( const std::vector<uint8_t> & bytes )
 
 // The ModR/M memory operand's segment and offset from the initial registers; nothing for a
 // register operand.
-std::optional<Access> ModRMOperand( const std::vector<uint8_t> & bytes, const Prefixes & prefixes,
-                                    const nlohmann::json & initial, uint8_t size, Layout layout )
+std::optional<Access> ModRMOperand( const std::vector<uint8_t> & bytes, const Prefixes & prefixes, const nlohmann::json & initial,
+                                    uint8_t size, Layout layout )
 {
     size_t at = prefixes.opcode_at;
     if ( at + 1 >= bytes.size() )
@@ -95,8 +114,14 @@ std::optional<Access> ModRMOperand( const std::vector<uint8_t> & bytes, const Pr
         return std::nullopt;
     auto byte_at = [ & ]( size_t i ) -> uint8_t { return i < bytes.size() ? bytes[ i ] : 0; };
     uint16_t bx = Reg( initial, "bx" ), bp = Reg( initial, "bp" ), si = Reg( initial, "si" ), di = Reg( initial, "di" );
-    const uint16_t bases[ 8 ] = { static_cast<uint16_t>( bx + si ), static_cast<uint16_t>( bx + di ),
-                                  static_cast<uint16_t>( bp + si ), static_cast<uint16_t>( bp + di ), si, di, bp, bx };
+    const uint16_t bases[ 8 ] = { static_cast<uint16_t>( bx + si ),
+                                  static_cast<uint16_t>( bx + di ),
+                                  static_cast<uint16_t>( bp + si ),
+                                  static_cast<uint16_t>( bp + di ),
+                                  si,
+                                  di,
+                                  bp,
+                                  bx };
     bool stack = 2 == rm || 3 == rm || ( 6 == rm && 0 != mod );
     uint16_t disp16 = static_cast<uint16_t>( byte_at( at + 2 ) | ( byte_at( at + 3 ) << 8 ) );
     uint16_t offset = bases[ rm ];
@@ -107,7 +132,7 @@ std::optional<Access> ModRMOperand( const std::vector<uint8_t> & bytes, const Pr
     else if ( 2 == mod )
         offset = static_cast<uint16_t>( offset + disp16 );
     int segment = prefixes.override_segment >= 0 ? prefixes.override_segment : ( stack ? SegmentSS : SegmentDS );
-    return Access{ SegmentValue( initial, segment ), offset, size, layout };
+    return Access { SegmentValue( initial, segment ), offset, size, layout };
 }
 
 bool IsArithmeticWordForm( uint8_t op ) { return ( op < 0x40 && 1 == ( op & 5 ) ) || 0x81 == op || 0x83 == op; }
@@ -145,14 +170,22 @@ std::vector<Access> WordAccesses( const std::vector<uint8_t> & bytes, const nloh
     };
     switch ( op )
     {
-        case 0x85: case 0x87: case 0x89: case 0x8B: case 0x8C: case 0x8E: case 0x8F:
-        case 0xC7: case 0xD1: case 0xD3: case 0xF7:
-            add( ModRMOperand( bytes, prefixes, initial, 2, Layout::Linear ) );
-            break;
+        case 0x85:
+        case 0x87:
+        case 0x89:
+        case 0x8B:
+        case 0x8C:
+        case 0x8E:
+        case 0x8F:
+        case 0xC7:
+        case 0xD1:
+        case 0xD3:
+        case 0xF7: add( ModRMOperand( bytes, prefixes, initial, 2, Layout::Linear ) ); break;
         case 0xFF: // CALL far and JMP far read a whole far pointer
             add( ModRMOperand( bytes, prefixes, initial, 3 == reg || 5 == reg ? 4 : 2, Layout::Linear ) );
             break;
-        case 0xC4: case 0xC5:
+        case 0xC4:
+        case 0xC5:
         {
             std::optional<Access> a = ModRMOperand( bytes, prefixes, initial, 2, Layout::SegmentWord );
             add( a );
@@ -161,13 +194,15 @@ std::vector<Access> WordAccesses( const std::vector<uint8_t> & bytes, const nloh
                 accesses.push_back( { a->segment, static_cast<uint16_t>( a->offset + 2 ), 2, Layout::Linear } );
             break;
         }
-        case 0xA1: case 0xA3:
+        case 0xA1:
+        case 0xA3:
             if ( prefixes.opcode_at + 2 < bytes.size() )
-                accesses.push_back( { SegmentValue( initial, prefixes.override_segment >= 0 ? prefixes.override_segment : SegmentDS ),
-                                      static_cast<uint16_t>( bytes[ prefixes.opcode_at + 1 ] | ( bytes[ prefixes.opcode_at + 2 ] << 8 ) ),
-                                      2, Layout::Linear } );
+                accesses.push_back(
+                    { SegmentValue( initial, prefixes.override_segment >= 0 ? prefixes.override_segment : SegmentDS ),
+                      static_cast<uint16_t>( bytes[ prefixes.opcode_at + 1 ] | ( bytes[ prefixes.opcode_at + 2 ] << 8 ) ), 2,
+                      Layout::Linear } );
             break;
-        case 0xA7: StringOperands( prefixes, initial, true, true, accesses ); break; // CMPSW
+        case 0xA7: StringOperands( prefixes, initial, true, true, accesses ); break;  // CMPSW
         case 0xAD: StringOperands( prefixes, initial, true, false, accesses ); break; // LODSW
         case 0xAF: StringOperands( prefixes, initial, false, true, accesses ); break; // SCASW
         default:

@@ -117,10 +117,12 @@ std::string RunTest( const json & test, uint16_t mask, std::string & rule )
     {
         uint16_t m = 13 == i ? mask : 0xFFFF;
         if ( ( RegisterOf( cpu, i ) & m ) != ( expected[ i ] & m ) )
-            diff += std::string( RegisterNames[ i ] ) + " " + Hex4( RegisterOf( cpu, i ) ) + " expected " + Hex4( expected[ i ] ) + "; ";
+            diff += std::string( RegisterNames[ i ] ) + " " + Hex4( RegisterOf( cpu, i ) ) + " expected " +
+                Hex4( expected[ i ] ) + "; ";
     }
     // A divide error's pushed FLAGS carry the same undefined bits as the register.
-    uint32_t pushed_flags = ( ( static_cast<uint32_t>( expected[ 5 ] ) << 4 ) + static_cast<uint16_t>( expected[ 8 ] + 4 ) ) & LinearAddressMask;
+    uint32_t pushed_flags = ( ( static_cast<uint32_t>( expected[ 5 ] ) << 4 ) + static_cast<uint16_t>( expected[ 8 ] + 4 ) ) &
+        LinearAddressMask;
     bool frame_masked = 0xFFFF != mask && 0 == expected[ 4 ] && 0x400 == expected[ 12 ];
     for ( auto [ address, value ] : expected_ram )
     {

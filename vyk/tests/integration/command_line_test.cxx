@@ -15,7 +15,7 @@ struct CommandCase
     const char * name;
     std::vector<std::string> args;
     int exitCode;
-    std::vector<std::string> expected;      // each must appear in standard output
+    std::vector<std::string> expected; // each must appear in standard output
     std::vector<std::string> unexpected = {};
 };
 
@@ -24,7 +24,8 @@ void PrintTo( const CommandCase & c, std::ostream * os ) { *os << c.name; }
 const std::string Hint = "Type VYK without parameters or perform RTFM for help.";
 const std::string NoCarrier = "No Carrier Detect on COM2\a";
 
-class EnglishCommandLine : public ::testing::TestWithParam<CommandCase> {};
+class EnglishCommandLine : public ::testing::TestWithParam<CommandCase>
+{};
 
 TEST_P( EnglishCommandLine, ReportsAsSpecified )
 {
@@ -40,17 +41,22 @@ TEST_P( EnglishCommandLine, ReportsAsSpecified )
 INSTANTIATE_TEST_SUITE_P(
     Table, EnglishCommandLine,
     ::testing::Values(
-        CommandCase{ "NoArgumentsShowsAllHelpPages", {}, 9,
+        CommandCase{ "NoArgumentsShowsAllHelpPages",
+                     {},
+                     9,
                      { "Holvar Zmodem v1.27     09/02/2006     ", "Send files(s):     VYK [options] sz file1",
-                       "                   -tlN       set FIFO trigger level (2/4/*8*/14)", "For more detailed information see VYK.DOC.",
+                       "                   -tlN       set FIFO trigger level (2/4/*8*/14)",
+                       "For more detailed information see VYK.DOC.",
                        "                              (one each line) on COM3/IRQ5, ignoring CD" },
                      { "Press any key" } },
-        CommandCase{ "LongHelpShowsAllPagesAndSucceeds", { "--help" }, 0,
+        CommandCase{ "LongHelpShowsAllPagesAndSucceeds",
+                     { "--help" },
+                     0,
                      { "Send files(s):     VYK [options] sz file1", "For more detailed information see VYK.DOC.", "Examples:" },
                      { "Holvar", "Press any key" } },
         CommandCase{ "LongHelpAmongOtherArguments", { "-c3", "sz", "x", "--help" }, 0, { "Receive file(s):" }, { "illegal" } },
-        CommandCase{ "LongVersion", { "--version" }, 0, { "vyk " PACKAGE_VERSION "\nHolvar Zmodem v1.27     09/02/2006" },
-                     { "Send files" } },
+        CommandCase{
+            "LongVersion", { "--version" }, 0, { "vyk " PACKAGE_VERSION "\nHolvar Zmodem v1.27     09/02/2006" }, { "Send files" } },
         CommandCase{ "QuestionMarkShowsHelp", { "-nologo", "-?" }, 9, { "Receive file(s):   VYK [options] rz" }, { "Holvar" } },
         CommandCase{ "SpeedNotDividing115200", { "-b1000", "sz" }, 9, { "illegal switch: -b1000\n", Hint } },
         CommandCase{ "SpeedDividing115200", { "-b14400", "rz" }, 2, { NoCarrier }, { "illegal" } },
@@ -65,19 +71,23 @@ INSTANTIATE_TEST_SUITE_P(
         CommandCase{ "OverwriteLimited", { "-o7", "rz" }, 2, { NoCarrier } },
         CommandCase{ "UnknownSwitch", { "-x", "/q", "-dd", "rz" }, 9, { "illegal switch: -x\n", "illegal switch: -dd\n" }, { "/q" } },
         CommandCase{ "SwitchesIgnoreCase", { "-NOCHAT", "-Beep", "/NoWin", "rz" }, 2, { NoCarrier }, { "illegal" } },
-        CommandCase{ "ModeWordsKeepTheirCase", { "SZ" }, 9,
-                     { "illegal parameter: SZ\n", "Missing parameter 'sz' or 'rz'\n", "\n\n" + Hint } },
+        CommandCase{
+            "ModeWordsKeepTheirCase", { "SZ" }, 9, { "illegal parameter: SZ\n", "Missing parameter 'sz' or 'rz'\n", "\n\n" + Hint } },
         CommandCase{ "ShortModeWords", { "-w", "s" }, 2, { NoCarrier } },
         CommandCase{ "NoMode", { "-d" }, 9, { "Missing parameter 'sz' or 'rz'" } },
         CommandCase{ "TimeFormsCannotBeCombined", { "-t10", "-xt12:00", "rz" }, 9, { "-t and -xt cannot be combined" } },
         CommandCase{ "TimeFormsAlone", { "-t10", "-t12:30:15", "rz" }, 2, { NoCarrier } },
         CommandCase{ "SecondReceiveTarget", { "rz", ".", "." }, 9, { "illegal parameter: .\n" } },
         CommandCase{ "ReceiveTargetWithWildcard", { "rz", "/tmp/*.zip" }, 9, { "Illegal directory or file name: /tmp/*.zip" } },
-        CommandCase{ "ReceiveTargetInMissingDirectory", { "rz", "/nonexistent/dir/a.zip" }, 9,
+        CommandCase{ "ReceiveTargetInMissingDirectory",
+                     { "rz", "/nonexistent/dir/a.zip" },
+                     9,
                      { "Illegal directory or file name: /nonexistent/dir/a.zip" } },
         CommandCase{ "MissingParameterFile", { "@/nonexistent/list", "sz" }, 9, { "File not found: /nonexistent/list" } },
         CommandCase{ "AtAloneIsAName", { "sz", "@" }, 2, { "File not found: @\a" } },
-        CommandCase{ "PortAboveFourNeedsFossil", { "-c5", "sz", "/nonexistent/x" }, 9,
+        CommandCase{ "PortAboveFourNeedsFossil",
+                     { "-c5", "sz", "/nonexistent/x" },
+                     9,
                      { "File not found: /nonexistent/x\a\n", "Error: \aCOM ports above 4 need FOSSIL driver\n\n", Hint } },
         CommandCase{ "FossilServesPortFifty", { "-f", "-c50", "rz" }, 2, { "No Carrier Detect on COM50" } },
         CommandCase{ "NoFilesToSendIsOnlyAWarning", { "sz" }, 2, { "Warning: No files to send!\n\n", NoCarrier } },
@@ -91,8 +101,11 @@ INSTANTIATE_TEST_SUITE_P(
         CommandCase{ "EmptyDszLogName", { "-ld", "rz" }, 9, { "invalid DSZ log file\n" } },
         CommandCase{ "VykLogInMissingDirectory", { "-lz/nonexistent/dir/log", "rz" }, 9, { "invalid VYK log file\n" } },
         CommandCase{ "NoLogoAnywhere", { "rz", "/NOLOGO" }, 2, { NoCarrier }, { "Holvar", "Transfer" } },
-        CommandCase{ "AbsolutePathIsNoSwitch", { "-nologo", "sz", "/nonexistent/x", "/tmp" }, 2,
-                     { "File not found: /nonexistent/x\a", "File not found: /tmp\a" }, { "illegal" } } ),
+        CommandCase{ "AbsolutePathIsNoSwitch",
+                     { "-nologo", "sz", "/nonexistent/x", "/tmp" },
+                     2,
+                     { "File not found: /nonexistent/x\a", "File not found: /tmp\a" },
+                     { "illegal" } } ),
     []( const ::testing::TestParamInfo<CommandCase> & p ) { return std::string( p.param.name ); } );
 
 // The same errors from a copy whose configuration block selects German.
@@ -125,7 +138,9 @@ const std::string GermanHint = "Starten Sie VYK ohne Parameter oder lesen Sie VY
 INSTANTIATE_TEST_SUITE_P(
     Table, GermanCommandLine,
     ::testing::Values(
-        CommandCase{ "Help", {}, 9,
+        CommandCase{ "Help",
+                     {},
+                     9,
                      { "Datei(en) senden:     VYK [Optionen] sz Datei1", "Sonstige Optionen: -m         Monochromanzeige",
                        "Genauere Informationen finden Sie in VYK-GER.DOC.", "Hinweis:" } },
         CommandCase{ "LongHelp", { "--help" }, 0, { "Datei(en) senden:     VYK [Optionen] sz Datei1", "Beispiele:" } },
@@ -138,13 +153,18 @@ INSTANTIATE_TEST_SUITE_P(
         CommandCase{ "Fossil", { "-c9", "rz" }, 9, { "Fehler: \aFür Schnittstellen über COM4 ist ein FOSSIL-Treiber nötig" } },
         CommandCase{ "Trigger", { "-tl1", "rz" }, 9, { "Fehler: \aungültiger FIFO-Triggerlevel" } },
         CommandCase{ "Os2", { "-os2", "-dv", "rz" }, 9, { "-os2 und -dv können nicht gleichzeitig verwendet werden" } },
-        CommandCase{ "Warnings", { "-os2c", "-f", "-n", "-fm:/nonexistent", "sz" }, 2,
+        CommandCase{ "Warnings",
+                     { "-os2c", "-f", "-n", "-fm:/nonexistent", "sz" },
+                     2,
                      { "Warnung: Keine Dateien zu senden!", "Warnung: kein OS/2 vorhanden; -os2 wird ignoriert",
                        "Warnung: Schalter -n wird ignoriert", "Warnung: ungültiges Fido-Mailverzeichnis",
                        "kein Carrier-Signal auf COM2\a" } },
         CommandCase{ "TriggerIgnored", { "-f", "-tl14", "rz" }, 2, { "Warnung: Schalter -tl wird ignoriert" } },
-        CommandCase{ "HardwareSwitches", { "-c3e8,5", "-n", "-tl8", "-dv", "rz" }, 2,
-                     { "Warnung: Schalter -n hat auf diesem System keine Wirkung", "Warnung: Schalter -tl hat auf diesem System keine Wirkung",
+        CommandCase{ "HardwareSwitches",
+                     { "-c3e8,5", "-n", "-tl8", "-dv", "rz" },
+                     2,
+                     { "Warnung: Schalter -n hat auf diesem System keine Wirkung",
+                       "Warnung: Schalter -tl hat auf diesem System keine Wirkung",
                        "Warnung: Schalter -dv hat auf diesem System keine Wirkung",
                        "Warnung: Schnittstellen-Adresse und IRQ (-cXXX,YY) haben auf diesem System keine Wirkung" } } ),
     []( const ::testing::TestParamInfo<CommandCase> & p ) { return std::string( p.param.name ); } );
@@ -155,7 +175,7 @@ struct HardwareSwitchCase
 {
     const char * name;
     std::vector<std::string> args;
-    std::vector<std::string> once;    // each appears exactly once in standard output
+    std::vector<std::string> once; // each appears exactly once in standard output
     std::vector<std::string> never = {};
 };
 
@@ -175,8 +195,7 @@ const std::string NoDesqViewHere = "Warning: switch -dv has no effect on this ho
 const std::string NoPortAddressHere = "Warning: port address and IRQ (-cXXX,YY) have no effect on this host\n";
 
 class HardwareSwitch : public ::testing::TestWithParam<HardwareSwitchCase>
-{
-};
+{};
 
 TEST_P( HardwareSwitch, SaysOnceThatItHasNoEffect )
 {
@@ -198,18 +217,21 @@ TEST_P( HardwareSwitch, SaysOnceThatItHasNoEffect )
 
 INSTANTIATE_TEST_SUITE_P(
     Table, HardwareSwitch,
-    ::testing::Values( HardwareSwitchCase{ "NoFifo", { "-n" }, { NoFifoHere } },
-                       HardwareSwitchCase{ "NoFifoTwice", { "-n", "-N" }, { NoFifoHere } },
-                       HardwareSwitchCase{ "TriggerLevel", { "-tl14" }, { NoTriggerLevelHere } },
-                       HardwareSwitchCase{ "DefaultTriggerLevelGiven", { "-tl8", "-tl8" }, { NoTriggerLevelHere } },
-                       HardwareSwitchCase{ "DesqView", { "-dv", "-dv" }, { NoDesqViewHere } },
-                       HardwareSwitchCase{ "PortAddressAndIrq", { "-c3e8,5" }, { NoPortAddressHere, "No Carrier Detect on 3E8,5\a" } },
-                       HardwareSwitchCase{ "PortNumberAlone", { "-c2" }, {}, { NoPortAddressHere } },
-                       HardwareSwitchCase{ "NoFifoIgnoredWithFossil", { "-f", "-n" }, { "Warning: switch -n will be ignored\n" }, { NoFifoHere } },
-                       HardwareSwitchCase{ "TriggerLevelIgnoredWithoutFifo", { "-n", "-tl4" },
-                                           { NoFifoHere, "Warning: switch -tl will be ignored\n" }, { NoTriggerLevelHere } },
-                       HardwareSwitchCase{ "All", { "-c3e8,5", "-n", "-tl8", "-dv" },
-                                           { NoFifoHere, NoTriggerLevelHere, NoDesqViewHere, NoPortAddressHere } } ),
+    ::testing::Values(
+        HardwareSwitchCase{ "NoFifo", { "-n" }, { NoFifoHere } },
+        HardwareSwitchCase{ "NoFifoTwice", { "-n", "-N" }, { NoFifoHere } },
+        HardwareSwitchCase{ "TriggerLevel", { "-tl14" }, { NoTriggerLevelHere } },
+        HardwareSwitchCase{ "DefaultTriggerLevelGiven", { "-tl8", "-tl8" }, { NoTriggerLevelHere } },
+        HardwareSwitchCase{ "DesqView", { "-dv", "-dv" }, { NoDesqViewHere } },
+        HardwareSwitchCase{ "PortAddressAndIrq", { "-c3e8,5" }, { NoPortAddressHere, "No Carrier Detect on 3E8,5\a" } },
+        HardwareSwitchCase{ "PortNumberAlone", { "-c2" }, {}, { NoPortAddressHere } },
+        HardwareSwitchCase{ "NoFifoIgnoredWithFossil", { "-f", "-n" }, { "Warning: switch -n will be ignored\n" }, { NoFifoHere } },
+        HardwareSwitchCase{ "TriggerLevelIgnoredWithoutFifo",
+                            { "-n", "-tl4" },
+                            { NoFifoHere, "Warning: switch -tl will be ignored\n" },
+                            { NoTriggerLevelHere } },
+        HardwareSwitchCase{
+            "All", { "-c3e8,5", "-n", "-tl8", "-dv" }, { NoFifoHere, NoTriggerLevelHere, NoDesqViewHere, NoPortAddressHere } } ),
     []( const ::testing::TestParamInfo<HardwareSwitchCase> & p ) { return std::string( p.param.name ); } );
 
 struct LocaleCase
@@ -230,7 +252,8 @@ TEST( Locale, GermanMessagesAreWrittenInTheLocalesEncoding )
         { { "LC_ALL=", "LC_CTYPE=", "LANG=de_DE.utf8" }, "ung\xC3\xBCltiger Schalter: -x\n" },
         { { "LC_ALL=C" }, "ung\x81ltiger Schalter: -x\n" },
         { { "LC_ALL=", "LC_CTYPE=de_DE.ISO-8859-1", "LANG=de_DE.UTF-8" }, "ung\x81ltiger Schalter: -x\n" },
-        { { "LC_ALL=", "LC_CTYPE=", "LANG=" }, "Starten Sie VYK ohne Parameter oder lesen Sie VYK.DOC f\x81r weitere Erl\x84uterungen." },
+        { { "LC_ALL=", "LC_CTYPE=", "LANG=" },
+          "Starten Sie VYK ohne Parameter oder lesen Sie VYK.DOC f\x81r weitere Erl\x84uterungen." },
     };
     for ( const LocaleCase & c : cases )
     {

@@ -41,7 +41,7 @@ TEST( ConfigTool, PatchesACopyAndLeavesTheProgramAlone )
 struct LongOptionCase
 {
     std::string option;
-    std::string shown;   // on standard output
+    std::string shown; // on standard output
 };
 
 TEST( ConfigTool, AnswersHelpAndVersionOnStandardOutput )

@@ -14,7 +14,13 @@
 namespace vyk::test {
 namespace {
 
-enum class Pair { SzToRz, VykToRz, SzToVyk, VykToVyk };
+enum class Pair
+{
+    SzToRz,
+    VykToRz,
+    SzToVyk,
+    VykToVyk
+};
 
 struct LineCase
 {
@@ -41,7 +47,8 @@ bool Delivers( Pair pair, const std::string & file, const std::string & content,
     TempDir to;
     Transfer t;
     t.receiveDir = to.path();
-    t.sender = pair == Pair::VykToRz || pair == Pair::VykToVyk ? Vyk( { "sz", file } ) : std::vector<std::string>{ LRZSZ_SZ, "-q", file };
+    t.sender = pair == Pair::VykToRz || pair == Pair::VykToVyk ? Vyk( { "sz", file } )
+                                                               : std::vector<std::string>{ LRZSZ_SZ, "-q", file };
     t.receiver = ReceiverIsVyk( pair ) ? Vyk( { "rz" } ) : std::vector<std::string>{ LRZSZ_RZ, "-q" };
     t.relayOptions = DeepNoisyLineOptions( seed );
     t.timeoutSeconds = 150;
@@ -52,8 +59,7 @@ bool Delivers( Pair pair, const std::string & file, const std::string & content,
 }
 
 class DeepNoisyLine : public ::testing::TestWithParam<LineCase>
-{
-};
+{};
 
 TEST_P( DeepNoisyLine, VykFinishesWhereLrzszDoes )
 {

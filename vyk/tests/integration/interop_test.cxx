@@ -20,17 +20,15 @@ ProgramResult Connect( const std::string & left, const std::string & right, cons
     return RunProgram( run );
 }
 
-bool PeersInstalled()
-{
-    return !std::string_view( SOCAT ).empty() && !std::string_view( LRZSZ_RZ ).empty();
-}
+bool PeersInstalled() { return !std::string_view( SOCAT ).empty() && !std::string_view( LRZSZ_RZ ).empty(); }
 
 TEST( Interop, EmptyBatchToLrzszRz )
 {
     if ( !PeersInstalled() )
         GTEST_SKIP() << "socat or lrzsz is not installed";
     TempDir dir;
-    const ProgramResult r = Connect( std::string( "EXEC:" ) + VYK_BINARY + " sz", std::string( "EXEC:" ) + LRZSZ_RZ + " -v", dir.path() );
+    const ProgramResult r = Connect( std::string( "EXEC:" ) + VYK_BINARY + " sz", std::string( "EXEC:" ) + LRZSZ_RZ + " -v",
+                                     dir.path() );
     // rz announces itself before it is asked and again for our ZRQINIT; the second ZRINIT
     // crosses our ZFIN, so rz may write one more ZFIN after we have gone, which socat reports
     // as an error. The verdicts of both ends are what counts.

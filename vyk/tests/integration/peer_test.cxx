@@ -20,12 +20,20 @@
 namespace vyk::test {
 namespace {
 
-enum class Peer { ZmodemJs, Lrzsz };
-enum class Line { Socket, Terminal };
+enum class Peer
+{
+    ZmodemJs,
+    Lrzsz
+};
+enum class Line
+{
+    Socket,
+    Terminal
+};
 
 struct SampleFile
 {
-    std::string name;   // a DOS name: vyk stores it so, and offers it in lower case
+    std::string name; // a DOS name: vyk stores it so, and offers it in lower case
     std::size_t size;
 };
 
@@ -74,15 +82,16 @@ std::vector<PeerCase> AllCases()
 
 std::string CaseName( const PeerCase & c )
 {
-    return std::string( c.peer == Peer::ZmodemJs ? "ZmodemJs" : "Lrzsz" ) + ( c.line == Line::Socket ? "OnSocket" : "OnTerminal" ) +
-           ( c.vykSends ? "VykSends" : "VykReceives" ) + c.filesLabel;
+    return std::string( c.peer == Peer::ZmodemJs ? "ZmodemJs" : "Lrzsz" ) +
+        ( c.line == Line::Socket ? "OnSocket" : "OnTerminal" ) + ( c.vykSends ? "VykSends" : "VykReceives" ) + c.filesLabel;
 }
 
 void PrintTo( const PeerCase & c, std::ostream * out ) { *out << CaseName( c ); }
 
 bool ZmodemJsInstalled()
 {
-    return !std::string_view( NODE ).empty() && std::filesystem::exists( std::string( ZMODEM_JS_MODULES ) + "/zmodem.js/package.json" );
+    return !std::string_view( NODE ).empty() &&
+        std::filesystem::exists( std::string( ZMODEM_JS_MODULES ) + "/zmodem.js/package.json" );
 }
 
 // The peer's command: sending `files`, or receiving into the folder it runs in.
@@ -101,8 +110,7 @@ std::vector<std::string> PeerCommand( Peer peer, bool sends, const std::vector<s
 }
 
 class PeerTransfer : public ::testing::TestWithParam<PeerCase>
-{
-};
+{};
 
 TEST_P( PeerTransfer, EveryFileArrivesIntact )
 {

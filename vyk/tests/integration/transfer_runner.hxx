@@ -4,9 +4,9 @@
 
 #include "run_program.hxx"
 
+#include <cstdio>
 #include <filesystem>
 #include <random>
-#include <cstdio>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,7 +17,7 @@ struct Transfer
 {
     std::vector<std::string> sender;
     std::vector<std::string> receiver;
-    std::vector<std::string> relayOptions;   // "--error-rate", "N", ...
+    std::vector<std::string> relayOptions; // "--error-rate", "N", ...
     std::string receiveDir;
     int timeoutSeconds = 60;
 };
@@ -98,13 +98,15 @@ inline std::string EveryByteValue()
         for ( int b = 0; b < 256; ++b )
             s += static_cast<char>( b );
     // The sequences the escaping treats specially: "@" before CR, ZDLE runs, XON/XOFF.
-    s += "@\r@\x8d\x18\x18\x18\x18\x18\x11\x13\x91\x93**\x18" "B";
+    s += "@\r@\x8d\x18\x18\x18\x18\x18\x11\x13\x91\x93**\x18"
+         "B";
     return s;
 }
 
 inline void SetTime( const std::string & path, int yearsAgo )
 {
-    std::filesystem::last_write_time( path, std::filesystem::file_time_type::clock::now() - std::chrono::hours( 24 * 365 * yearsAgo ) );
+    std::filesystem::last_write_time( path,
+                                      std::filesystem::file_time_type::clock::now() - std::chrono::hours( 24 * 365 * yearsAgo ) );
 }
 
 } // namespace vyk::test

@@ -14,7 +14,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-enum class Pair { VykToRz, SzToVyk, VykToVyk };
+enum class Pair
+{
+    VykToRz,
+    SzToVyk,
+    VykToVyk
+};
 
 struct BatchCase
 {
@@ -66,8 +71,7 @@ Transfer Between( Pair pair, const std::vector<std::string> & files, const Batch
 }
 
 class BatchTransfer : public ::testing::TestWithParam<BatchCase>
-{
-};
+{};
 
 TEST_P( BatchTransfer, EveryFileArrivesIntact )
 {
@@ -117,7 +121,8 @@ TEST( Transfer, TwentyMegabytesEachWay )
         if ( pair != Pair::VykToVyk && !LrzszInstalled() )
             continue;
         TempDir to;
-        const TransferResult r = RunTransfer( Between( pair, { from.file( "twenty.bin" ) }, { "", pair, { "-8" }, {} }, to.path() ) );
+        const TransferResult r = RunTransfer(
+            Between( pair, { from.file( "twenty.bin" ) }, { "", pair, { "-8" }, {} }, to.path() ) );
         EXPECT_EQ( r.receiverExit, 0 ) << r.run.err;
         EXPECT_TRUE( ReadFile( to.file( pair == Pair::VykToRz ? "twenty.bin" : "TWENTY.BIN" ) ) == content )
             << static_cast<int>( pair );
@@ -150,8 +155,12 @@ TEST( Transfer, NamesAreCleanedToDosNames )
     TempDir from;
     TempDir to;
     const std::map<std::string, std::string> names = {
-        { "My File.tar.gz", "MY-FILE.TAR" }, { "verylongname.text", "VERYLONG.TEX" }, { ".profile", "PROFILE" },
-        { "readme", "README" },             { "con", "$CON" },                         { "a;b=c.txt", "A-B-C.TXT" },
+        { "My File.tar.gz", "MY-FILE.TAR" },
+        { "verylongname.text", "VERYLONG.TEX" },
+        { ".profile", "PROFILE" },
+        { "readme", "README" },
+        { "con", "$CON" },
+        { "a;b=c.txt", "A-B-C.TXT" },
     };
     std::vector<std::string> paths;
     for ( const auto & [offered, stored] : names )
@@ -202,12 +211,11 @@ struct OverwriteCase
 {
     const char * mode;
     int receiverExit;
-    std::map<std::string, std::string> expected;   // stored name: content
+    std::map<std::string, std::string> expected; // stored name: content
 };
 
 class Overwrite : public ::testing::TestWithParam<OverwriteCase>
-{
-};
+{};
 
 TEST_P( Overwrite, ExistingFilesAreTreatedByTheMode )
 {
@@ -258,7 +266,11 @@ TEST( Transfer, ACompleteCopyIsSkipped )
     EXPECT_EQ( ReadFile( to.file( "SAME.TXT" ) ), "same content" );
 }
 
-enum class Line { Plain, DeepNoisy };
+enum class Line
+{
+    Plain,
+    DeepNoisy
+};
 
 struct RecoveryCase
 {
@@ -272,8 +284,7 @@ void PrintTo( const RecoveryCase & c, std::ostream * os )
 }
 
 class CrashRecovery : public ::testing::TestWithParam<RecoveryCase>
-{
-};
+{};
 
 // The line dies half-way; the second run, on the same kind of line, resumes from the partial
 // copy and ends with the whole file, sending only the rest. A new copy instead of a resumed one
@@ -310,17 +321,19 @@ TEST_P( CrashRecovery, AnInterruptedTransferResumes )
     EXPECT_TRUE( ReadFile( to.file( "RESUME.BIN" ) ) == content );
     EXPECT_FALSE( FileExists( to.file( "RESUME.BI1" ) ) );
     const std::string log = ReadFile( to.file( "vyk.log" ) );
-    const std::string resumedPart = std::to_string( content.size() - partial ) + "/" + std::to_string( content.size() ) + " bytes, ";
+    const std::string resumedPart = std::to_string( content.size() - partial ) + "/" + std::to_string( content.size() ) +
+        " bytes, ";
     EXPECT_NE( log.find( resumedPart ), std::string::npos ) << log;
     EXPECT_EQ( log.front(), 'L' ) << log;
 }
 
 INSTANTIATE_TEST_SUITE_P( Pairs, CrashRecovery,
                           ::testing::Values( RecoveryCase{ Pair::SzToVyk, Line::Plain }, RecoveryCase{ Pair::VykToVyk, Line::Plain },
-                                             RecoveryCase{ Pair::SzToVyk, Line::DeepNoisy }, RecoveryCase{ Pair::VykToVyk, Line::DeepNoisy } ),
+                                             RecoveryCase{ Pair::SzToVyk, Line::DeepNoisy },
+                                             RecoveryCase{ Pair::VykToVyk, Line::DeepNoisy } ),
                           []( const auto & param_info ) {
                               return std::string( param_info.param.pair == Pair::SzToVyk ? "SzToVyk" : "VykToVyk" ) +
-                                     ( param_info.param.line == Line::DeepNoisy ? "OnADeepNoisyLine" : "" );
+                                  ( param_info.param.line == Line::DeepNoisy ? "OnADeepNoisyLine" : "" );
                           } );
 
 TEST( Transfer, WithoutCrashRecoveryTheBrokenFileGoes )
@@ -338,12 +351,11 @@ TEST( Transfer, WithoutCrashRecoveryTheBrokenFileGoes )
 struct NoisyCase
 {
     Pair pair;
-    unsigned seed;   // the relay's: the same faults at the same places on every run
+    unsigned seed; // the relay's: the same faults at the same places on every run
 };
 
 class NoisyLine : public ::testing::TestWithParam<NoisyCase>
-{
-};
+{};
 
 // One byte in 10,000 damaged in each direction: flipped, dropped, inserted, XON/XOFF, stalls.
 // A fast sender has hundreds of KB on the way when the receiver asks it to go back; the
@@ -370,12 +382,15 @@ TEST_P( NoisyLine, TransfersEndIntact )
 }
 
 INSTANTIATE_TEST_SUITE_P( Pairs, NoisyLine,
-                          ::testing::Values( NoisyCase{ Pair::VykToRz, 1 }, NoisyCase{ Pair::VykToRz, 2 }, NoisyCase{ Pair::SzToVyk, 1 },
-                                             NoisyCase{ Pair::SzToVyk, 2 }, NoisyCase{ Pair::VykToVyk, 1 }, NoisyCase{ Pair::VykToVyk, 2 } ),
+                          ::testing::Values( NoisyCase{ Pair::VykToRz, 1 }, NoisyCase{ Pair::VykToRz, 2 },
+                                             NoisyCase{ Pair::SzToVyk, 1 }, NoisyCase{ Pair::SzToVyk, 2 },
+                                             NoisyCase{ Pair::VykToVyk, 1 }, NoisyCase{ Pair::VykToVyk, 2 } ),
                           []( const auto & param_info ) {
                               const Pair p = param_info.param.pair;
-                              return std::string( p == Pair::VykToRz ? "VykToRz" : p == Pair::SzToVyk ? "SzToVyk" : "VykToVyk" ) + "Seed" +
-                                     std::to_string( param_info.param.seed );
+                              return std::string( p == Pair::VykToRz       ? "VykToRz"
+                                                      : p == Pair::SzToVyk ? "SzToVyk"
+                                                                           : "VykToVyk" ) +
+                                  "Seed" + std::to_string( param_info.param.seed );
                           } );
 
 TEST( Transfer, APeerThatDisappearsEndsTheRunCleanly )
@@ -448,7 +463,8 @@ TEST( Transfer, TimeSynchronisationIsLoggedAndLeavesNoFile )
     WriteFile( from.file( "data.txt" ), "data" );
     Transfer t;
     t.receiveDir = to.path();
-    t.sender = { "sh", "-c", "cd '" + from.path() + "' && exec " + VYK_BINARY + " -q -ts -lz" + from.file( "send.log" ) + " sz data.txt" };
+    t.sender = { "sh", "-c",
+                 "cd '" + from.path() + "' && exec " + VYK_BINARY + " -q -ts -lz" + from.file( "send.log" ) + " sz data.txt" };
     t.receiver = Vyk( { "-ts", "-lz" + to.file( "vyk.log" ), "rz" } );
     const TransferResult r = RunTransfer( t );
     EXPECT_EQ( r.senderExit, 0 ) << r.run.err;
@@ -458,7 +474,8 @@ TEST( Transfer, TimeSynchronisationIsLoggedAndLeavesNoFile )
     EXPECT_FALSE( FileExists( from.file( "$time$.t" ) ) );
     const std::string log = ReadFile( to.file( "vyk.log" ) );
     EXPECT_TRUE( Matches( log, "*\nT ##-##-## ##:##:##  *#s\n" ) ) << log;
-    EXPECT_NE( ReadFile( from.file( "send.log" ) ).find( "  $time$.t, 0 bytes" ), std::string::npos ) << ReadFile( from.file( "send.log" ) );
+    EXPECT_NE( ReadFile( from.file( "send.log" ) ).find( "  $time$.t, 0 bytes" ), std::string::npos )
+        << ReadFile( from.file( "send.log" ) );
 }
 
 TEST( Transfer, FilesAboveTheSizeLimitAreSkipped )
@@ -476,7 +493,8 @@ TEST( Transfer, FilesAboveTheSizeLimitAreSkipped )
     EXPECT_EQ( r.receiverExit, 0 ) << r.run.err;
     EXPECT_FALSE( FileExists( to.file( "LARGE.BIN" ) ) );
     EXPECT_EQ( ReadFile( to.file( "SMALL.BIN" ) ), "small" );
-    EXPECT_NE( ReadFile( to.file( "vyk.log" ) ).find( "large.bin, 0/2000000 bytes, " ), std::string::npos ) << ReadFile( to.file( "vyk.log" ) );
+    EXPECT_NE( ReadFile( to.file( "vyk.log" ) ).find( "large.bin, 0/2000000 bytes, " ), std::string::npos )
+        << ReadFile( to.file( "vyk.log" ) );
 }
 
 } // namespace

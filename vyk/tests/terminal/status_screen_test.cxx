@@ -52,7 +52,8 @@ TEST( StatusScreen, ShowsTheBoxAndGoesAwayOnEsc )
     WriteFile( dir.file( "big.bin" ), RandomBytes( 1000, 1 ) );
     TmuxServer tmux;
     // The line is a pipe nobody answers on: the sender waits for its receiver.
-    ASSERT_TRUE( tmux.start( "s", Held( std::string( "echo before; sleep 60 | VYK_COM2=- " ) + VYK_BINARY + " -q sz big.bin >/dev/null" ), dir.path() ) );
+    ASSERT_TRUE( tmux.start(
+        "s", Held( std::string( "echo before; sleep 60 | VYK_COM2=- " ) + VYK_BINARY + " -q sz big.bin >/dev/null" ), dir.path() ) );
     ASSERT_TRUE( tmux.waitFor( "s", "Waiting for receiver" ) ) << tmux.capture( "s" );
     EXPECT_EQ( tmux.display( "s", "alternate_on" ), "1" );
     EXPECT_EQ( At( tmux.row( "s", 5 ), 14, 21 ), "  Holvar Zmodem v1.27" );
@@ -82,7 +83,9 @@ TEST( StatusScreen, CtrlCPutsTheTerminalBack )
     WriteFile( dir.file( "x.bin" ), "x" );
     TmuxServer tmux;
     // The shell outlives the Ctrl-C (a trap with a command is not inherited) to tell what became of vyk.
-    ASSERT_TRUE( tmux.start( "s", Held( std::string( "trap true INT; sleep 60 | VYK_COM2=- " ) + VYK_BINARY + " -q sz x.bin >/dev/null; echo exit=$?" ), dir.path() ) );
+    ASSERT_TRUE( tmux.start(
+        "s", Held( std::string( "trap true INT; sleep 60 | VYK_COM2=- " ) + VYK_BINARY + " -q sz x.bin >/dev/null; echo exit=$?" ),
+        dir.path() ) );
     ASSERT_TRUE( tmux.waitFor( "s", "Waiting for receiver" ) ) << tmux.capture( "s" );
     tmux.keys( "s", { "C-c" } );
     ASSERT_TRUE( tmux.waitFor( "s", "exit=130" ) ) << tmux.capture( "s" );
@@ -140,7 +143,9 @@ TEST( Keyboard, CtrlSSkipsTheFileBeingReceived )
     const std::string b = dir.file( "line-b" );
     TmuxServer tmux;
     ASSERT_TRUE( StartSlowLine( tmux, dir, a, b, 40000 ) );
-    ASSERT_TRUE( tmux.start( "rx", Held( "mkdir in && VYK_COM2=" + b + " " + VYK_BINARY + " -q -nowin -lz" + dir.file( "vyk.log" ) + " rz in && echo finished" ),
+    ASSERT_TRUE( tmux.start( "rx",
+                             Held( "mkdir in && VYK_COM2=" + b + " " + VYK_BINARY + " -q -nowin -lz" + dir.file( "vyk.log" ) +
+                                   " rz in && echo finished" ),
                              dir.path() ) );
     ASSERT_TRUE( tmux.start( "tx", Held( "VYK_COM2=" + a + " " + VYK_BINARY + " -q -nowin sz first.bin second.txt" ), dir.path() ) );
     const std::string partial = dir.file( "in/FIRST.BIN" );

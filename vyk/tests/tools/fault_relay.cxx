@@ -49,7 +49,7 @@ struct Options
     unsigned long long cutAfter = 0;
     unsigned long bytesPerSecond = 0;
     std::size_t bufferBytes = 16384;
-    char terminal = 0;   // 'a', 'b' or none
+    char terminal = 0; // 'a', 'b' or none
     int timeoutSeconds = 60;
     std::vector<std::string> a;
     std::vector<std::string> b;
@@ -129,8 +129,11 @@ public:
             }
             switch ( random_() % 5 )
             {
-            case 0: out += static_cast<char>( c ^ ( 1 << ( random_() % 8 ) ) ); break;
-            case 1: break;
+            case 0:
+                out += static_cast<char>( c ^ ( 1 << ( random_() % 8 ) ) );
+                break;
+            case 1:
+                break;
             case 2:
                 out += c;
                 out += static_cast<char>( random_() % 256 );
@@ -311,7 +314,8 @@ int main( int argc, char ** argv )
             }
             poll( p, 2, 5 );
             char buffer[16384];
-            const std::size_t chunk = o.bytesPerSecond ? std::min<std::size_t>( sizeof buffer, o.bytesPerSecond / 50 + 1 ) : sizeof buffer;
+            const std::size_t chunk = o.bytesPerSecond ? std::min<std::size_t>( sizeof buffer, o.bytesPerSecond / 50 + 1 )
+                                                       : sizeof buffer;
             for ( Direction * d : directions )
             {
                 const pollfd & out = p[d->to() == fdA ? 0 : 1];
@@ -369,7 +373,8 @@ int main( int argc, char ** argv )
         close( fdA );
         close( fdB );
     }
-    std::fprintf( stderr, "relay: %llu bytes A to B, %llu bytes B to A, %lu stalls\n", toB.taken(), toA.taken(), toB.stalls() + toA.stalls() );
+    std::fprintf( stderr, "relay: %llu bytes A to B, %llu bytes B to A, %lu stalls\n", toB.taken(), toA.taken(),
+                  toB.stalls() + toA.stalls() );
     std::printf( "A=%d B=%d\n", statusA, statusB );
     return 0;
 }

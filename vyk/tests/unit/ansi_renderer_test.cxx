@@ -10,7 +10,7 @@ namespace {
 TEST( AnsiRenderer, ColoursInBothDepths )
 {
     TextScreen screen;
-    screen.put( 3, 2, "A░", 0x1E );   // yellow on blue
+    screen.put( 3, 2, "A░", 0x1E ); // yellow on blue
     AnsiRenderer standard( ColourDepth::Standard16 );
     const std::string s = standard.render( screen );
     EXPECT_NE( s.find( "\x1b[0;93;44mA\xe2\x96\x91" ), std::string::npos );

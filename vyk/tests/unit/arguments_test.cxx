@@ -44,7 +44,8 @@ struct ValueCase
 
 void PrintTo( const ValueCase & c, std::ostream * os ) { *os << c.name; }
 
-class SwitchValue : public ::testing::TestWithParam<ValueCase> {};
+class SwitchValue : public ::testing::TestWithParam<ValueCase>
+{};
 
 TEST_P( SwitchValue, IsStored )
 {
@@ -58,10 +59,13 @@ TEST_P( SwitchValue, IsStored )
 INSTANTIATE_TEST_SUITE_P(
     Table, SwitchValue,
     ::testing::Values(
-        ValueCase{ "Defaults", {}, []( const Settings & s ) {
-                      return s.portNumber == 2 && s.overwriteMode == 2 && s.timeoutSeconds == 80 && s.crashRecovery &&
-                             s.chatAllowed && s.timeLimitTicks == NoTimeLimit && s.largestFileBytes == NoSizeLimit &&
-                             s.fifoTriggerLevel == 8 && s.lineSpeed == 0; } },
+        ValueCase{ "Defaults",
+                   {},
+                   []( const Settings & s ) {
+                       return s.portNumber == 2 && s.overwriteMode == 2 && s.timeoutSeconds == 80 && s.crashRecovery &&
+                           s.chatAllowed && s.timeLimitTicks == NoTimeLimit && s.largestFileBytes == NoSizeLimit &&
+                           s.fifoTriggerLevel == 8 && s.lineSpeed == 0;
+                   } },
         ValueCase{ "TimeoutRaisedToThirty", { "-ti5" }, []( const Settings & s ) { return s.timeoutSeconds == 30; } },
         ValueCase{ "TimeoutRaisedToNextTen", { "-ti45" }, []( const Settings & s ) { return s.timeoutSeconds == 50; } },
         ValueCase{ "TimeoutCappedAt600", { "-ti9999" }, []( const Settings & s ) { return s.timeoutSeconds == 600; } },
@@ -77,22 +81,25 @@ INSTANTIATE_TEST_SUITE_P(
         ValueCase{ "SizeLimitZeroIsNone", { "-i0" }, []( const Settings & s ) { return s.largestFileBytes == NoSizeLimit; } },
         ValueCase{ "MinimumCpsCapped", { "-z99999" }, []( const Settings & s ) { return s.minimumCps == 65535; } },
         ValueCase{ "NotANumberCountsAsZero", { "-zfast" }, []( const Settings & s ) { return s.minimumCps == 0; } },
-        ValueCase{ "AddressAndIrq", { "-c3e8,5" }, []( const Settings & s ) {
-                      return s.portNumber == 2 && s.portAddress == 0x3E8 && s.portIrq == 5; } },
+        ValueCase{ "AddressAndIrq",
+                   { "-c3e8,5" },
+                   []( const Settings & s ) { return s.portNumber == 2 && s.portAddress == 0x3E8 && s.portIrq == 5; } },
         ValueCase{ "LaterOverridesEarlier", { "-c1", "-c3" }, []( const Settings & s ) { return s.portNumber == 3; } },
         ValueCase{ "IdleMethods", { "-os2c" }, []( const Settings & s ) { return s.idleMethod == IdleMethod::Halt; } },
         ValueCase{ "NoWindowAlsoNoChat", { "-nowin" }, []( const Settings & s ) { return s.noWindow && !s.chatAllowed; } },
-        ValueCase{ "LogSwitchesShareOneFile", { "-ld/dev/null", "-lz/dev/zero" }, []( const Settings & s ) {
-                      return s.logFile == "/dev/zero" && s.dszLog && s.ownLog; } },
-        ValueCase{ "MailPathKeepsItsCase", { "-FMX:/Mail/In" }, []( const Settings & s ) {
-                      return s.fidoMailPath == "/Mail/In" && s.anyDayBundles; } } ),
+        ValueCase{ "LogSwitchesShareOneFile",
+                   { "-ld/dev/null", "-lz/dev/zero" },
+                   []( const Settings & s ) { return s.logFile == "/dev/zero" && s.dszLog && s.ownLog; } },
+        ValueCase{ "MailPathKeepsItsCase",
+                   { "-FMX:/Mail/In" },
+                   []( const Settings & s ) { return s.fidoMailPath == "/Mail/In" && s.anyDayBundles; } } ),
     []( const ::testing::TestParamInfo<ValueCase> & p ) { return std::string( p.param.name ); } );
 
 TEST( TimeOfDayLimit, CountsFromNowAndWrapsToTheNextDay )
 {
-    const std::uint32_t noon = 43200 * 182 / 10;   // 12:00:00 at 18.2 ticks per second
+    const std::uint32_t noon = 43200 * 182 / 10; // 12:00:00 at 18.2 ticks per second
     EXPECT_EQ( TimeLimitTicks( "13:00", noon ), 3600u * 182 / 10 );
-    EXPECT_EQ( TimeLimitTicks( "12:00:30", noon ), 2184u );   // 546 ticks, raised to two minutes
+    EXPECT_EQ( TimeLimitTicks( "12:00:30", noon ), 2184u ); // 546 ticks, raised to two minutes
     EXPECT_EQ( TimeLimitTicks( "11:00", noon ), 11u * 3600 * 182 / 10 + TicksPerDay - noon );
     EXPECT_EQ( TimeLimitTicks( "99:99", 0 ), static_cast<std::uint32_t>( ( 23 * 3600 + 59 * 60 ) * 18.2 + 0.5 ) );
 }
@@ -143,7 +150,7 @@ TEST( LogChoice, DszlogThenVyklogFromTheEnvironment )
     EXPECT_EQ( dszOnly.logFile, dir.file( "dsz.log" ) );
     EXPECT_TRUE( dszOnly.dszLog );
     EXPECT_FALSE( dszOnly.ownLog );
-    EXPECT_FALSE( FileExists( dir.file( "dsz.log" ) ) );   // created by the first log line only
+    EXPECT_FALSE( FileExists( dir.file( "dsz.log" ) ) ); // created by the first log line only
 
     setenv( "VYKLOG", dir.file( "vyk.log" ).c_str(), 1 );
     Settings both;

@@ -12,7 +12,8 @@ struct LimitCase
     std::uint32_t limit;
 };
 
-class BlockLimit : public ::testing::TestWithParam<LimitCase> {};
+class BlockLimit : public ::testing::TestWithParam<LimitCase>
+{};
 
 TEST_P( BlockLimit, FollowsTheLineSpeed )
 {
@@ -63,7 +64,7 @@ TEST( BlockSize, CleanLineGrowsToTheLimit )
     TransferFigures f;
     f.position = sizer.size();
     sizer.afterSubpacket( f );
-    EXPECT_EQ( sizer.size(), 1024u );   // 8 KB without errors does not pay for the larger size yet
+    EXPECT_EQ( sizer.size(), 1024u ); // 8 KB without errors does not pay for the larger size yet
     while ( f.position < 2000000 )
     {
         f.position += sizer.size();

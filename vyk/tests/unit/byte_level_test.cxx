@@ -50,7 +50,8 @@ TEST( ReadByte, UnitSeparatorWithoutCheckLosesTheFirstByte )
 {
     LinkFixture f;
     f.link.activateChat();
-    f.line.feed( "\x1f" "ab" );
+    f.line.feed( "\x1f"
+                 "ab" );
     EXPECT_EQ( f.link.readByte().value, 'b' );
     EXPECT_TRUE( f.events.chat.empty() );
 }

@@ -14,7 +14,10 @@ std::string AsText( const std::vector<std::uint8_t> & bytes ) { return { bytes.b
 TEST( FileInfo, TheSenderWritesNameSizeTimeAndBatchFigures )
 {
     OfferedFile f{ "report.txt", 12345, 0755, false, 3, 20000 };
-    EXPECT_EQ( AsText( BuildFileInfo( f ) ), std::string( "report.txt\0" "12345 755 0 0 3 20000\0", 33 ) );
+    EXPECT_EQ( AsText( BuildFileInfo( f ) ),
+               std::string( "report.txt\0"
+                            "12345 755 0 0 3 20000\0",
+                            33 ) );
     f.chatOffer = true;
     const std::string withChat = AsText( BuildFileInfo( f ) );
     EXPECT_NE( withChat.find( " 0 " + ChatOfferField() + " 3 " ), std::string::npos );
@@ -31,7 +34,9 @@ TEST( FileInfo, OfferedNames )
 
 TEST( FileInfo, TheReceiverReadsWhatIsThere )
 {
-    const std::string wire( "docs/a.txt\0" "2000000 14371573651 100644 0 2 4000000\0", 51 );
+    const std::string wire( "docs/a.txt\0"
+                            "2000000 14371573651 100644 0 2 4000000\0",
+                            51 );
     const ReceivedFileInfo info = ParseFileInfo( { wire.begin(), wire.end() } );
     EXPECT_EQ( info.rawName, "docs/a.txt" );
     EXPECT_EQ( info.size, 2000000u );
@@ -39,7 +44,9 @@ TEST( FileInfo, TheReceiverReadsWhatIsThere )
     EXPECT_EQ( info.filesLeft, 2u );
     EXPECT_EQ( info.bytesLeft, 4000000u );
     // lrzsz's minimal form: only the name and the size.
-    const std::string shortForm( "x\0" "5", 3 );
+    const std::string shortForm( "x\0"
+                                 "5",
+                                 3 );
     EXPECT_EQ( ParseFileInfo( { shortForm.begin(), shortForm.end() } ).size, 5u );
     EXPECT_EQ( ParseFileInfo( {} ).rawName, "" );
 }
@@ -88,7 +95,8 @@ TEST( LogLines, OwnFormat )
     e.cps = 1666;
     e.errors = 2;
     e.start = { 2006, 9, 2, 7, 5, 9 };
-    EXPECT_EQ( OwnLogLine( e, "/data/Report.txt" ), "z 09-02-06 07:05:09  /data/report.txt, 5000/10000 bytes, 3 s, 1666 cps, 2 errors" );
+    EXPECT_EQ( OwnLogLine( e, "/data/Report.txt" ),
+               "z 09-02-06 07:05:09  /data/report.txt, 5000/10000 bytes, 3 s, 1666 cps, 2 errors" );
     EXPECT_EQ( OwnLogLine( e, "$time$.t" ).substr( 21, 10 ), "$time$.t, " );
     EXPECT_EQ( TimeSyncLogLine( { 2006, 9, 2, 7, 5, 9 }, 42 ), "T 09-02-06 07:05:09  +42s" );
     EXPECT_EQ( TimeSyncLogLine( { 2006, 9, 2, 7, 5, 9 }, -3 ), "T 09-02-06 07:05:09  -3s" );

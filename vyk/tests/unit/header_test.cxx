@@ -28,7 +28,10 @@ TEST( HexHeader, ZrinitIsWrittenAsLowerCaseHexWithCrcCrLfAndXon )
     f.link.sendHexHeader( Frame::ZRINIT, { 0x00, 0x00, 0x00, 0x27 } );
     char crc[5];
     std::snprintf( crc, sizeof crc, "%04x", BitwiseCrc16( { 0x01, 0x00, 0x00, 0x00, 0x27 } ) );
-    EXPECT_EQ( f.line.sent(), std::string( "**\x18" "B0100000027" ) + crc + "\r\x8a\x11" );
+    EXPECT_EQ( f.line.sent(),
+               std::string( "**\x18"
+                            "B0100000027" ) +
+                   crc + "\r\x8a\x11" );
 }
 
 TEST( HexHeader, ZfinAndZackCarryNoXon )
@@ -66,7 +69,7 @@ TEST( HexHeader, BadCrcIsCountedAsError )
     LinkFixture f;
     f.link.sendHexHeader( Frame::ZRPOS, PositionBytes( 100 ) );
     std::vector<std::uint8_t> bytes = f.takeSent();
-    bytes[6] = '9';   // first digit of P0
+    bytes[6] = '9'; // first digit of P0
     f.line.feed( bytes );
     EXPECT_EQ( f.link.readHeader(), Frame::Error );
     EXPECT_EQ( f.link.errorCount(), 1u );
@@ -78,7 +81,8 @@ struct BinaryCase
     HeaderForm form;
 };
 
-class BinaryHeader : public ::testing::TestWithParam<BinaryCase> {};
+class BinaryHeader : public ::testing::TestWithParam<BinaryCase>
+{};
 
 TEST_P( BinaryHeader, RoundTripsEveryPositionByte )
 {
@@ -125,7 +129,8 @@ TEST( HeaderSearch, FiveCansDoNotCancelButSixDo )
 TEST( HeaderSearch, FiveCansInsideABinaryHeaderCancel )
 {
     LinkFixture f;
-    f.line.feed( "*\x18" "A\x18\x18\x18\x18\x18" );
+    f.line.feed( "*\x18"
+                 "A\x18\x18\x18\x18\x18" );
     EXPECT_EQ( f.link.readHeader(), Frame::ZCAN );
     ASSERT_FALSE( f.events.statuses.empty() );
     EXPECT_EQ( f.events.statuses.back(), "Sender cancelled" );
@@ -134,7 +139,7 @@ TEST( HeaderSearch, FiveCansInsideABinaryHeaderCancel )
 TEST( HeaderSearch, GarbageBeyondHalfASecondOfLineIsAHeaderError )
 {
     LinkOptions options;
-    options.lineSpeed = 300;   // 150 bytes of garbage allowed
+    options.lineSpeed = 300; // 150 bytes of garbage allowed
     LinkFixture f( options );
     f.line.feed( std::string( 151, 'x' ) );
     EXPECT_EQ( f.link.readHeader(), Frame::Error );

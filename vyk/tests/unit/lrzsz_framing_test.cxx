@@ -33,7 +33,8 @@ struct PeerLine
     ZmodemLink link;
 };
 
-class LrzszSz : public ::testing::TestWithParam<bool> {};
+class LrzszSz : public ::testing::TestWithParam<bool>
+{};
 
 TEST_P( LrzszSz, FileOfferAndDataDecode )
 {
@@ -93,7 +94,8 @@ TEST_P( LrzszSz, FileOfferAndDataDecode )
 INSTANTIATE_TEST_SUITE_P( Crc, LrzszSz, ::testing::Values( false, true ),
                           []( const ::testing::TestParamInfo<bool> & p ) { return p.param ? "Crc32" : "Crc16"; } );
 
-class LrzszRz : public ::testing::TestWithParam<bool> {};
+class LrzszRz : public ::testing::TestWithParam<bool>
+{};
 
 TEST_P( LrzszRz, StoresAFileFramedByUs )
 {

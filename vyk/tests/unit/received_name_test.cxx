@@ -14,12 +14,11 @@ struct NameCase
 {
     const char * offered;
     bool subdirectories;
-    const char * stored;   // directory and name below the target, "/" separated
+    const char * stored; // directory and name below the target, "/" separated
 };
 
 class ReceivedNames : public ::testing::TestWithParam<NameCase>
-{
-};
+{};
 
 TEST_P( ReceivedNames, StayBelowTheTargetAsDosNames )
 {
@@ -30,16 +29,19 @@ TEST_P( ReceivedNames, StayBelowTheTargetAsDosNames )
     EXPECT_EQ( ChooseReceivedName( c.offered, rules ).full().generic_string(), std::string( "IN/" ) + c.stored );
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, ReceivedNames,
-    ::testing::Values( NameCase{ "../src/My File.tar.gz", false, "MY-FILE.TAR" }, NameCase{ "verylongname.text", false, "VERYLONG.TEX" },
-                       NameCase{ ".profile", false, "PROFILE" }, NameCase{ "readme", false, "README" },
-                       NameCase{ "c:\\dir\\a.b", false, "A.B" }, NameCase{ "con", false, "$CON" }, NameCase{ "", false, "NONAME.$$$" },
-                       NameCase{ "..", false, "NONAME.$$$" }, NameCase{ "a*b?c|d.t\"x", false, "A-B-C-D.T-X" },
-                       NameCase{ "docs/a.txt", true, "DOCS/A.TXT" }, NameCase{ "../x", true, "X" }, NameCase{ "../../../x", true, "X" },
-                       NameCase{ "/etc/x", true, "ETC/X" }, NameCase{ "C:\\x", true, "X" }, NameCase{ "C:\\..\\..\\x", true, "X" },
-                       NameCase{ "a/./../b/../../c", true, "A/B/C" }, NameCase{ "d:/top/sub dir/f.txt", true, "TOP/SUB-DIR/F.TXT" },
-                       NameCase{ "//server/share/f", true, "SERVER/SHARE/F" } ) );
+INSTANTIATE_TEST_SUITE_P( Table, ReceivedNames,
+                          ::testing::Values( NameCase{ "../src/My File.tar.gz", false, "MY-FILE.TAR" },
+                                             NameCase{ "verylongname.text", false, "VERYLONG.TEX" },
+                                             NameCase{ ".profile", false, "PROFILE" }, NameCase{ "readme", false, "README" },
+                                             NameCase{ "c:\\dir\\a.b", false, "A.B" }, NameCase{ "con", false, "$CON" },
+                                             NameCase{ "", false, "NONAME.$$$" }, NameCase{ "..", false, "NONAME.$$$" },
+                                             NameCase{ "a*b?c|d.t\"x", false, "A-B-C-D.T-X" },
+                                             NameCase{ "docs/a.txt", true, "DOCS/A.TXT" }, NameCase{ "../x", true, "X" },
+                                             NameCase{ "../../../x", true, "X" }, NameCase{ "/etc/x", true, "ETC/X" },
+                                             NameCase{ "C:\\x", true, "X" }, NameCase{ "C:\\..\\..\\x", true, "X" },
+                                             NameCase{ "a/./../b/../../c", true, "A/B/C" },
+                                             NameCase{ "d:/top/sub dir/f.txt", true, "TOP/SUB-DIR/F.TXT" },
+                                             NameCase{ "//server/share/f", true, "SERVER/SHARE/F" } ) );
 
 TEST( MailNames, PacketsAndBundlesGoToTheMailPath )
 {

@@ -50,11 +50,17 @@ TEST( WaitForFile, AnnouncesItselfAndTakesTheFileInformation )
 {
     LinkFixture f;
     Script s;
-    s.binary( Frame::ZFILE, std::string( "a.txt\0" "3 0 0", 11 ) );
+    s.binary( Frame::ZFILE,
+              std::string( "a.txt\0"
+                           "3 0 0",
+                           11 ) );
     f.line.feed( s.line.output );
     ReceiverBatch batch;
     EXPECT_EQ( WaitForFile( f.link, ReceiverWishes{ true, true }, batch ), Frame::ZFILE );
-    EXPECT_EQ( std::string( batch.fileInfo.begin(), batch.fileInfo.end() ), std::string( "a.txt\0" "3 0 0", 11 ) );
+    EXPECT_EQ( std::string( batch.fileInfo.begin(), batch.fileInfo.end() ),
+               std::string( "a.txt\0"
+                            "3 0 0",
+                            11 ) );
     LinkFixture reader;
     reader.line.feed( f.line.output );
     ASSERT_EQ( reader.link.readHeader(), Frame::ZRINIT );
@@ -81,7 +87,11 @@ TEST( WaitForFile, AttentionStringFromZsinitIsKeptAndAcknowledged )
 {
     LinkFixture f;
     Script s;
-    s.binary( Frame::ZSINIT, std::string( "\x03\xdd", 2 ) ).binary( Frame::ZFILE, std::string( "b\0" "1", 3 ) );
+    s.binary( Frame::ZSINIT, std::string( "\x03\xdd", 2 ) )
+        .binary( Frame::ZFILE,
+                 std::string( "b\0"
+                              "1",
+                              3 ) );
     f.line.feed( s.line.output );
     ReceiverBatch batch;
     EXPECT_EQ( WaitForFile( f.link, ReceiverWishes{}, batch ), Frame::ZFILE );
@@ -147,7 +157,7 @@ TEST( WaitForFile, SilentSenderGivesUpAfterTheRetries )
     LinkFixture f;
     ReceiverBatch batch;
     EXPECT_EQ( WaitForFile( f.link, ReceiverWishes{ true, false, false, 30 }, batch ), Frame::Error );
-    EXPECT_EQ( HeadersIn( f.line.output ).size(), 3u );   // timeout / 10 announcements
+    EXPECT_EQ( HeadersIn( f.line.output ).size(), 3u ); // timeout / 10 announcements
 }
 
 TEST( ReceiverBatchEnd, SecondZfinHandlingEndsSpecially )

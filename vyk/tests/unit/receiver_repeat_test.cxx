@@ -48,10 +48,12 @@ TEST( ReceiverRepeat, ALostZackOrZrposIsSentOnceMoreAfterAQuietSpell )
     LinkFixture sender;
     const std::string info = std::string( "a.txt" ) + '\0' + "5 0 0 0 1 5" + '\0';
     sender.link.sendBinaryHeader( Frame::ZFILE, FlagBytes( ZCBIN ) );
-    sender.link.sendData( std::span<const std::uint8_t>( reinterpret_cast<const std::uint8_t *>( info.data() ), info.size() ), ZCRCW );
+    sender.link.sendData( std::span<const std::uint8_t>( reinterpret_cast<const std::uint8_t *>( info.data() ), info.size() ),
+                          ZCRCW );
     sender.link.sendBinaryHeader( Frame::ZDATA, PositionBytes( 0 ) );
     const std::string data = "hello";
-    sender.link.sendData( std::span<const std::uint8_t>( reinterpret_cast<const std::uint8_t *>( data.data() ), data.size() ), ZCRCW );
+    sender.link.sendData( std::span<const std::uint8_t>( reinterpret_cast<const std::uint8_t *>( data.data() ), data.size() ),
+                          ZCRCW );
 
     char pattern[] = "/tmp/vyk-repeat-XXXXXX";
     ASSERT_NE( mkdtemp( pattern ), nullptr );
@@ -77,21 +79,21 @@ TEST( ReceiverRepeat, ALostZackOrZrposIsSentOnceMoreAfterAQuietSpell )
     const std::vector<SentHeader> expected = { { ZRpos, 0 }, { ZAck, 5 }, { ZAck, 5 }, { ZRpos, 5 }, { ZRpos, 5 }, { ZRpos, 5 } };
     ASSERT_GT( headers.size(), expected.size() );
     EXPECT_EQ( headers[0].type, ZrInit );
-    EXPECT_EQ( std::vector<SentHeader>( headers.begin() + 1, headers.begin() + 1 + static_cast<std::ptrdiff_t>( expected.size() ) ), expected );
+    EXPECT_EQ( std::vector<SentHeader>( headers.begin() + 1, headers.begin() + 1 + static_cast<std::ptrdiff_t>( expected.size() ) ),
+               expected );
     std::filesystem::remove_all( dir );
 }
 
 struct LeftoverCase
 {
-    int leftovers;   // headers of an earlier restart that arrive after the first ZRPOS
-    int copies;      // the ZRPOS sent again while they arrive
+    int leftovers; // headers of an earlier restart that arrive after the first ZRPOS
+    int copies;    // the ZRPOS sent again while they arrive
 };
 
 void PrintTo( const LeftoverCase & c, std::ostream * os ) { *os << c.leftovers << " leftovers"; }
 
 class ReceiverLeftovers : public ::testing::TestWithParam<LeftoverCase>
-{
-};
+{};
 
 // Each leftover header takes ten ticks to arrive, more than the spell between two copies of the
 // ZRPOS, so every one brings a copy until the copies are used up; the last copy keeps the rest
@@ -102,12 +104,14 @@ TEST_P( ReceiverLeftovers, TheZrposGoesOutAgainWhileLeftoversArriveAFewTimes )
     LinkFixture sender;
     const std::string info = std::string( "a.txt" ) + '\0' + "5 0 0 0 1 5" + '\0';
     sender.link.sendBinaryHeader( Frame::ZFILE, FlagBytes( ZCBIN ) );
-    sender.link.sendData( std::span<const std::uint8_t>( reinterpret_cast<const std::uint8_t *>( info.data() ), info.size() ), ZCRCW );
+    sender.link.sendData( std::span<const std::uint8_t>( reinterpret_cast<const std::uint8_t *>( info.data() ), info.size() ),
+                          ZCRCW );
     for ( int i = 0; i < c.leftovers; ++i )
         sender.link.sendBinaryHeader( Frame::ZDATA, PositionBytes( 4096 ) );
     sender.link.sendBinaryHeader( Frame::ZDATA, PositionBytes( 0 ) );
     const std::string data = "hello";
-    sender.link.sendData( std::span<const std::uint8_t>( reinterpret_cast<const std::uint8_t *>( data.data() ), data.size() ), ZCRCE );
+    sender.link.sendData( std::span<const std::uint8_t>( reinterpret_cast<const std::uint8_t *>( data.data() ), data.size() ),
+                          ZCRCE );
     sender.link.sendBinaryHeader( Frame::ZEOF, PositionBytes( 5 ) );
     sender.link.sendHexHeader( Frame::ZFIN, PositionBytes( 0 ) );
     sender.line.feed( std::string_view( "OO" ) );
@@ -137,14 +141,14 @@ TEST_P( ReceiverLeftovers, TheZrposGoesOutAgainWhileLeftoversArriveAFewTimes )
     std::vector<SentHeader> got( headers.begin(), headers.begin() + static_cast<std::ptrdiff_t>( expected.size() ) );
     for ( SentHeader & h : got )
         if ( h.type == ZrInit )
-            h.position = 0;   // the flags, not a position
+            h.position = 0; // the flags, not a position
     EXPECT_EQ( got, expected );
     std::filesystem::remove_all( dir );
 }
 
 INSTANTIATE_TEST_SUITE_P( Table, ReceiverLeftovers,
-                          ::testing::Values( LeftoverCase{ 0, 0 }, LeftoverCase{ 1, 1 }, LeftoverCase{ 5, 5 }, LeftoverCase{ 8, 8 },
-                                             LeftoverCase{ 12, 8 } ),
+                          ::testing::Values( LeftoverCase{ 0, 0 }, LeftoverCase{ 1, 1 }, LeftoverCase{ 5, 5 },
+                                             LeftoverCase{ 8, 8 }, LeftoverCase{ 12, 8 } ),
                           []( const auto & param_info ) { return std::to_string( param_info.param.leftovers ) + "Leftovers"; } );
 
 } // namespace

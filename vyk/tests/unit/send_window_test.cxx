@@ -49,7 +49,7 @@ TEST( InFlightBound, TightensWithErrorsAndLoosensWithCleanWindows )
     EXPECT_EQ( flight.bytes(), 2 * InFlightBound::Tightest );
     for ( int i = 0; i < 10; ++i )
         flight.clean();
-    EXPECT_EQ( flight.bytes(), 0u );   // streaming freely again
+    EXPECT_EQ( flight.bytes(), 0u ); // streaming freely again
 }
 
 TEST( InFlightBound, ALineWithoutADeepBufferNeverBounds )

@@ -60,11 +60,12 @@ TEST( Session, FileOfferReachesTheReceiverWithItsInformation )
     End sender( pair.fds[0] );
     ReceiverCapabilities capabilities;
     ASSERT_EQ( SenderHandshake( sender.link, SenderWishes{ true, true }, capabilities ), Frame::ZRINIT );
-    EXPECT_FALSE( capabilities.crc32 );   // the receiver refused CRC-32
+    EXPECT_FALSE( capabilities.crc32 ); // the receiver refused CRC-32
     EXPECT_FALSE( capabilities.timeSync );
     const std::string info = std::string( "report.txt" ) + '\0' + "12345 0 0 0 1 12345" + '\0';
     sender.link.sendBinaryHeader( Frame::ZFILE, FlagBytes( ZCRESUM ) );
-    sender.link.sendData( std::span<const std::uint8_t>( reinterpret_cast<const std::uint8_t *>( info.data() ), info.size() ), ZCRCW );
+    sender.link.sendData( std::span<const std::uint8_t>( reinterpret_cast<const std::uint8_t *>( info.data() ), info.size() ),
+                          ZCRCW );
     const auto [frame, received] = receiver.get();
     EXPECT_EQ( frame, Frame::ZFILE );
     EXPECT_EQ( received, info );

@@ -17,7 +17,8 @@ struct EscapeCase
     bool escapeAll = false;
 };
 
-class Escaping : public ::testing::TestWithParam<EscapeCase> {};
+class Escaping : public ::testing::TestWithParam<EscapeCase>
+{};
 
 TEST_P( Escaping, PutsTheExpectedBytesOnTheWire )
 {
@@ -38,7 +39,11 @@ TEST_P( Escaping, PutsTheExpectedBytesOnTheWire )
         const std::string sent( f.line.sent() );
         // CRC-16 subpacket: data, ZDLE, end code, two CRC bytes.
         ASSERT_GE( sent.size(), wire.size() + 2 );
-        EXPECT_EQ( sent.substr( 0, wire.size() + 2 ), wire + "\x18" "i" ) << before << " bytes before";
+        EXPECT_EQ( sent.substr( 0, wire.size() + 2 ),
+                   wire +
+                       "\x18"
+                       "i" )
+            << before << " bytes before";
     }
 }
 
@@ -55,7 +60,8 @@ INSTANTIATE_TEST_SUITE_P(
                        EscapeCase{ "ChatLeavesHighBytesPlain", { 0x91, 0x98 }, "\x91\x98", true } ),
     []( const ::testing::TestParamInfo<EscapeCase> & p ) { return std::string( p.param.name ); } );
 
-class Subpacket : public ::testing::TestWithParam<bool> {};
+class Subpacket : public ::testing::TestWithParam<bool>
+{};
 
 TEST_P( Subpacket, EveryByteValueRoundTripsWithEachEndCode )
 {
@@ -169,7 +175,8 @@ struct PacingCase
     bool zcrcgLeavesAtOnce;
 };
 
-class Pacing : public ::testing::TestWithParam<PacingCase> {};
+class Pacing : public ::testing::TestWithParam<PacingCase>
+{};
 
 TEST_P( Pacing, FollowsTheKindOfLine )
 {

@@ -6,8 +6,8 @@
 #include "port/serial_line.hxx"
 #include "port/ticks.hxx"
 
-#include <cstdint>
 #include <algorithm>
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -77,8 +77,8 @@ public:
     std::vector<std::uint8_t> output;
     bool carrierOn = true;
     bool ctsOn = true;
-    bool buffered = false;   // a pipe or socket rather than a wire
-    std::uint32_t ticksPerByte = 0;   // the clock's ticks while each byte arrives (0: no time)
+    bool buffered = false;          // a pipe or socket rather than a wire
+    std::uint32_t ticksPerByte = 0; // the clock's ticks while each byte arrives (0: no time)
     int breaks = 0;
 
 private:

@@ -1,6 +1,6 @@
-#include "frontend/globals.hxx"
 #include "frontend/run.hxx"
 #include "host/moxtrace.hxx"
+#include "state/process_state.hxx"
 
 #include <cstdio>
 #include <exception>

@@ -2,9 +2,9 @@
 
 #include "cpu/i8086.hxx"
 #include "cpu/memory_map.hxx"
-#include "frontend/globals.hxx"
 #include "host/moxtrace.hxx"
 #include "host/name_match.hxx"
+#include "state/process_state.hxx"
 
 #include <algorithm>
 #include <cstring>

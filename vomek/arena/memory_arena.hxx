@@ -4,7 +4,7 @@
 // memory is a picture of it, rewritten after every change, so programs that walk the chain
 // find it consistent. Free memory has no MCB of its own: a gap belongs to the block below it.
 
-#include "frontend/globals.hxx"
+#include "state/process_state.hxx"
 
 #include <cstdint>
 #include <vector>

@@ -5,7 +5,7 @@
 
 #include "cpu/i8086.hxx"
 #include "cpu/memory_map.hxx"
-#include "frontend/globals.hxx"
+#include "state/process_state.hxx"
 
 #include <algorithm>
 #include <cstdint>

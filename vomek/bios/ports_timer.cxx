@@ -6,10 +6,10 @@
 #include "bios/kbd_buffer.hxx"
 #include "bios/keyboard.hxx"
 #include "cpu/i8086.hxx"
-#include "frontend/globals.hxx"
 #include "host/coarse_clock.hxx"
 #include "host/mox_con.hxx"
 #include "host/moxtrace.hxx"
+#include "state/process_state.hxx"
 
 #include <algorithm>
 #include <atomic>

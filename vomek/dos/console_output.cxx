@@ -5,9 +5,9 @@
 #include "bios/video_scroll.hxx"
 #include "cpu/i8086.hxx"
 #include "cpu/memory_map.hxx"
-#include "frontend/globals.hxx"
 #include "host/mox_con.hxx"
 #include "host/moxtrace.hxx"
+#include "state/process_state.hxx"
 
 #include <cstdio>
 

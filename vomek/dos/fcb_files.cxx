@@ -8,9 +8,9 @@
 #include "dos/file_tables.hxx"
 #include "dos/int21_services.hxx"
 #include "dos/paths.hxx"
-#include "frontend/globals.hxx"
 #include "host/dos_names.hxx"
 #include "host/moxtrace.hxx"
+#include "state/process_state.hxx"
 
 #include <cerrno>
 #include <cstring>

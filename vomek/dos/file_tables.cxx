@@ -3,9 +3,9 @@
 #include "cpu/i8086.hxx"
 #include "dos/int21.hxx"
 #include "dos/psp_fields.hxx"
-#include "frontend/globals.hxx"
 #include "host/dos_names.hxx"
 #include "host/moxtrace.hxx"
+#include "state/process_state.hxx"
 
 #include <cstring>
 

@@ -7,8 +7,8 @@
 #include "dos/file_tables.hxx"
 #include "dos/int21_services.hxx"
 #include "dos/psp_fields.hxx"
-#include "frontend/globals.hxx"
 #include "host/moxtrace.hxx"
+#include "state/process_state.hxx"
 
 #include <algorithm>
 

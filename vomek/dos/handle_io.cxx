@@ -10,7 +10,6 @@
 #include "dos/file_tables.hxx"
 #include "dos/int21_services.hxx"
 #include "dos/paths.hxx"
-#include "frontend/globals.hxx"
 #include "host/console_input.hxx"
 #include "host/dos_names.hxx"
 #include "host/mox_con.hxx"
@@ -18,6 +17,7 @@
 #include "host/moxtrace.hxx"
 #include "routines/builtin_routines.hxx"
 #include "routines/console_break.hxx"
+#include "state/process_state.hxx"
 
 #include <cerrno>
 #include <cstring>

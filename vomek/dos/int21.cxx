@@ -5,8 +5,8 @@
 #include "dos/dos_errors.hxx"
 #include "dos/int21_services.hxx"
 #include "dos/paths.hxx"
-#include "frontend/globals.hxx"
 #include "host/moxtrace.hxx"
+#include "state/process_state.hxx"
 
 #include <array>
 

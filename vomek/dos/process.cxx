@@ -13,9 +13,9 @@
 #include "dos/int21_services.hxx"
 #include "dos/paths.hxx"
 #include "dos/psp_fields.hxx"
-#include "frontend/globals.hxx"
 #include "host/moxtrace.hxx"
 #include "loader/loader.hxx"
+#include "state/process_state.hxx"
 
 #include <cstdio>
 #include <cstring>

@@ -8,10 +8,10 @@
 #include "dos/int21_services.hxx"
 #include "dos/paths.hxx"
 #include "dos/psp_fields.hxx"
-#include "frontend/globals.hxx"
 #include "host/local_time.hxx"
 #include "host/mox_con.hxx"
 #include "host/moxtrace.hxx"
+#include "state/process_state.hxx"
 
 #include <algorithm>
 #include <cstdio>

@@ -1,10 +1,10 @@
 #include "frontend/command_line.hxx"
 
-#include "frontend/globals.hxx"
 #include "frontend/version.hxx"
 #include "host/mox_con.hxx"
 #include "host/mox_os.hxx"
 #include "host/moxtrace.hxx"
+#include "state/process_state.hxx"
 
 #include <cctype>
 #include <cstdio>

@@ -1,8 +1,8 @@
 #include "cpu/i8086.hxx"
-#include "frontend/globals.hxx"
 #include "frontend/version.hxx"
 #include "host/mox_con.hxx"
 #include "host/moxtrace.hxx"
+#include "state/process_state.hxx"
 
 #include <cstdio>
 #include <cstdlib>

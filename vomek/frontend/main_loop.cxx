@@ -4,7 +4,6 @@
 #include "bios/ports_timer.hxx"
 #include "cpu/i8086.hxx"
 #include "cpu/memory_map.hxx"
-#include "frontend/globals.hxx"
 #include "host/coarse_clock.hxx"
 #include "host/console_input.hxx"
 #include "host/mox_con.hxx"
@@ -13,6 +12,7 @@
 #include "loader/loader.hxx"
 #include "machine/interrupt_dispatch.hxx"
 #include "routines/console_break.hxx"
+#include "state/process_state.hxx"
 
 #include <algorithm>
 #include <chrono>

@@ -7,7 +7,6 @@
 #include "dos/file_tables.hxx"
 #include "dos/int21.hxx"
 #include "frontend/command_line.hxx"
-#include "frontend/globals.hxx"
 #include "frontend/main_loop.hxx"
 #include "frontend/statistics.hxx"
 #include "host/dos_filesystem.hxx"
@@ -20,6 +19,7 @@
 #include "loader/loader.hxx"
 #include "machine/interrupt_dispatch.hxx"
 #include "machine/machine_layout.hxx"
+#include "state/process_state.hxx"
 
 #include <algorithm>
 #include <chrono>

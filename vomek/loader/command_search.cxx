@@ -1,13 +1,13 @@
 // FindCommandInPath: exec's search for a program, as named or along the PATH variable.
 
 #include "cpu/i8086.hxx"
-#include "frontend/globals.hxx"
 #include "host/dos_filesystem.hxx"
 #include "host/moxtrace.hxx"
 #include "host/name_match.hxx"
 #include "loader/dos_formats.hxx"
 #include "loader/environment_block.hxx"
 #include "loader/loader.hxx"
+#include "state/process_state.hxx"
 
 #include <algorithm>
 #include <cstring>

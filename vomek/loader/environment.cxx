@@ -3,12 +3,12 @@
 
 #include "arena/memory_arena.hxx"
 #include "cpu/i8086.hxx"
-#include "frontend/globals.hxx"
 #include "host/mox_os.hxx"
 #include "host/moxtrace.hxx"
 #include "host/name_match.hxx"
 #include "loader/environment_block.hxx"
 #include "loader/loader.hxx"
+#include "state/process_state.hxx"
 
 #include <algorithm>
 #include <cctype>

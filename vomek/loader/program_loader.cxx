@@ -2,12 +2,12 @@
 
 #include "arena/memory_arena.hxx"
 #include "cpu/i8086.hxx"
-#include "frontend/globals.hxx"
 #include "host/moxtrace.hxx"
 #include "loader/dos_formats.hxx"
 #include "loader/exe_header.hxx"
 #include "loader/executable_file.hxx"
 #include "loader/loader.hxx"
+#include "state/process_state.hxx"
 
 #include <algorithm>
 #include <cstring>

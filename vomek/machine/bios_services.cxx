@@ -5,11 +5,11 @@
 #include "cpu/i8086.hxx"
 #include "dos/int21.hxx"
 #include "dos/process.hxx"
-#include "frontend/globals.hxx"
 #include "host/mox_con.hxx"
 #include "host/mox_os.hxx"
 #include "host/moxtrace.hxx"
 #include "host/name_match.hxx"
+#include "state/process_state.hxx"
 
 #include <cctype>
 #include <cstdio>

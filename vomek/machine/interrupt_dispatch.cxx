@@ -10,12 +10,12 @@
 #include "cpu/memory_map.hxx"
 #include "dos/int21.hxx"
 #include "dos/process.hxx"
-#include "frontend/globals.hxx"
 #include "host/moxtrace.hxx"
 #include "machine/bios_services.hxx"
 #include "machine/interrupt_names.hxx"
 #include "machine/interrupt_usage.hxx"
 #include "routines/console_break.hxx"
+#include "state/process_state.hxx"
 
 bool InterruptHookedByApp( uint8_t n ) { return i8086::mword( 0, (uint16_t) ( n * 4 + 2 ) ) != InterruptRoutineSegment; }
 

@@ -5,10 +5,10 @@
 #include "arena/memory_arena.hxx"
 #include "cpu/i8086.hxx"
 #include "cpu/memory_map.hxx"
-#include "frontend/globals.hxx"
 #include "host/moxtrace.hxx"
 #include "loader/dos_formats.hxx"
 #include "machine/interrupt_dispatch.hxx"
+#include "state/process_state.hxx"
 
 #include <cstdio>
 

@@ -1,5 +1,5 @@
 #include "frontend/command_line.hxx"
-#include "frontend/globals.hxx"
+#include "state/process_state.hxx"
 
 #include <gtest/gtest.h>
 #include <string>

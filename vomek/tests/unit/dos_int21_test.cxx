@@ -9,9 +9,9 @@
 #include "dos/int21.hxx"
 #include "dos/paths.hxx"
 #include "dos/psp_fields.hxx"
-#include "frontend/globals.hxx"
 #include "host/local_time.hxx"
 #include "host/mox_con.hxx"
+#include "state/process_state.hxx"
 
 #include <cstring>
 #include <filesystem>

@@ -11,8 +11,8 @@
 #include "dos/paths.hxx"
 #include "dos/process.hxx"
 #include "dos/psp_fields.hxx"
-#include "frontend/globals.hxx"
 #include "routines/builtin_routines.hxx"
+#include "state/process_state.hxx"
 
 #include <filesystem>
 #include <gtest/gtest.h>

@@ -5,8 +5,8 @@
 #include "cpu/i8086.hxx"
 #include "dos/directory_search.hxx"
 #include "dos/file_tables.hxx"
-#include "frontend/globals.hxx"
 #include "host/dos_filesystem.hxx"
+#include "state/process_state.hxx"
 
 #include <cstdio>
 #include <cstring>

@@ -8,8 +8,8 @@
 #include "dos/fcb.hxx"
 #include "dos/file_tables.hxx"
 #include "dos/int21.hxx"
-#include "frontend/globals.hxx"
 #include "host/dos_filesystem.hxx"
+#include "state/process_state.hxx"
 
 #include <cstring>
 #include <filesystem>

@@ -9,7 +9,7 @@
 #include "dos/file_tables.hxx"
 #include "dos/int21.hxx"
 #include "dos/psp_fields.hxx"
-#include "frontend/globals.hxx"
+#include "state/process_state.hxx"
 
 #include <cstring>
 #include <gtest/gtest.h>

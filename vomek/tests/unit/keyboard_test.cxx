@@ -3,8 +3,8 @@
 #include "bios/kbd_buffer.hxx"
 #include "bios/keyboard.hxx"
 #include "bios/ports_timer.hxx"
-#include "frontend/globals.hxx"
 #include "host/key_decoder.hxx"
+#include "state/process_state.hxx"
 
 #include <optional>
 #include <string>

@@ -4,8 +4,8 @@
 #include "arena/memory_arena.hxx"
 #include "cpu/i8086.hxx"
 #include "dos/process.hxx"
-#include "frontend/globals.hxx"
 #include "machine/machine_layout.hxx"
+#include "state/process_state.hxx"
 
 #include <cstring>
 #include <random>

@@ -1,8 +1,8 @@
 #include "video_test_support.hxx"
 
 #include "bios/ports_timer.hxx"
-#include "frontend/globals.hxx"
 #include "host/coarse_clock.hxx"
+#include "state/process_state.hxx"
 
 #include <chrono>
 

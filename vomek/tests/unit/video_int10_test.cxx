@@ -1,6 +1,6 @@
 #include "video_test_support.hxx"
 
-#include "frontend/globals.hxx"
+#include "state/process_state.hxx"
 
 #include <cstring>
 

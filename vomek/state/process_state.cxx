@@ -1,4 +1,4 @@
-#include "frontend/globals.hxx"
+#include "state/process_state.hxx"
 
 char g_thisApp[ HostPathLimit ] = "vomek";
 char logFile[ HostPathLimit + 10 ] = "vomek.log";

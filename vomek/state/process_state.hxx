@@ -1,5 +1,6 @@
 #pragma once
-// Process-wide state of the emulated PC that the front end sets up and every part may read.
+// Process-wide state of the emulated PC: the front end sets it up, and every layer above the CPU
+// may read it, so it lives below them all.
 
 #include "host/mox_event.hxx"
 

@@ -449,7 +449,7 @@ void BlockWriter::count_and_cycles( size_t executed, uint32_t extra_cycles )
     if ( 0 != cycles )
         a_.alu_imm( Alu::Add, Width::Q64, R( r13 ), static_cast<int32_t>( cycles ) );
     // A block has exits by the dozen: those after the same instructions share one counter, and
-    // the opcodes are sorted and counted in vectors kept for the whole block.
+    // the opcodes are tallied in a table kept for the whole block.
     if ( 0 == executed )
         return;
     uint32_t & run = run_after_[ executed ];
@@ -461,16 +461,24 @@ void BlockWriter::count_and_cycles( size_t executed, uint32_t extra_cycles )
 // The counter of a run of the first `executed` instructions.
 uint32_t BlockWriter::new_run( size_t executed )
 {
-    counted_.clear();
-    for ( size_t i = 0; i < executed; i++ )
-        counted_.insert( counted_.end(), insns_[ i ].counted, insns_[ i ].counted + insns_[ i ].units );
-    std::sort( counted_.begin(), counted_.end() );
+    // Exits come mostly in the order of the instructions, so the tally grows from the last run.
+    if ( executed < tallied_ )
+    {
+        for ( uint8_t opcode : tallied_opcodes_ )
+            tally_[ opcode ] = 0;
+        tallied_opcodes_.clear();
+        tallied_ = 0;
+    }
+    for ( ; tallied_ < executed; tallied_++ )
+        for ( unsigned unit = 0; unit < insns_[ tallied_ ].units; unit++ )
+        {
+            uint8_t opcode = insns_[ tallied_ ].counted[ unit ];
+            if ( 0 == tally_[ opcode ]++ )
+                tallied_opcodes_.push_back( opcode );
+        }
     run_opcodes_.clear();
-    for ( uint8_t opcode : counted_ )
-        if ( !run_opcodes_.empty() && run_opcodes_.back().first == opcode )
-            run_opcodes_.back().second++;
-        else
-            run_opcodes_.emplace_back( opcode, 1 );
+    for ( uint8_t opcode : tallied_opcodes_ )
+        run_opcodes_.emplace_back( opcode, tally_[ opcode ] );
     return cache_.new_run( run_opcodes_ );
 }
 

@@ -210,8 +210,10 @@ private:
     std::vector<size_t> changed_jumps_;
     static constexpr uint32_t NoRun = UINT32_MAX;
     std::vector<uint32_t> run_after_;                       // the run of each number of instructions
-    std::vector<uint8_t> counted_;                          // new_run: the units run
-    std::vector<std::pair<uint8_t, uint32_t>> run_opcodes_; // and their counts
+    std::array<uint32_t, 256> tally_ {};                    // new_run: each opcode's units in the first
+    size_t tallied_ = 0;                                    // this many instructions,
+    std::vector<uint8_t> tallied_opcodes_;                  // the opcodes among them
+    std::vector<std::pair<uint8_t, uint32_t>> run_opcodes_; // and those with their counts
     size_t no_budget_jump_ = 0;
     size_t checked_at_ = 0, body_at_ = 0; // positions: past the check of the bytes, of the budget
 };

@@ -28,23 +28,24 @@ void Assembler::byte( uint8_t b )
     out_[ pos_++ ] = b;
 }
 
-void Assembler::word( uint16_t w )
+// Little-endian, as the host is; a value that does not fit ends the output as a byte would.
+void Assembler::bytes( const void * value, size_t count )
 {
-    byte( static_cast<uint8_t>( w ) );
-    byte( static_cast<uint8_t>( w >> 8 ) );
+    if ( capacity_ - pos_ < count )
+    {
+        overflow_ = true;
+        pos_ = capacity_;
+        return;
+    }
+    std::memcpy( out_ + pos_, value, count );
+    pos_ += count;
 }
 
-void Assembler::dword( uint32_t d )
-{
-    word( static_cast<uint16_t>( d ) );
-    word( static_cast<uint16_t>( d >> 16 ) );
-}
+void Assembler::word( uint16_t w ) { bytes( &w, sizeof w ); }
 
-void Assembler::qword( uint64_t q )
-{
-    dword( static_cast<uint32_t>( q ) );
-    dword( static_cast<uint32_t>( q >> 32 ) );
-}
+void Assembler::dword( uint32_t d ) { bytes( &d, sizeof d ); }
+
+void Assembler::qword( uint64_t q ) { bytes( &q, sizeof q ); }
 
 void Assembler::align( size_t to )
 {

@@ -169,6 +169,7 @@ public:
     void bind_to_address( size_t displacement_at, uintptr_t target );
 
 private:
+    void bytes( const void * value, size_t count );
     void prefixes( Width w, unsigned reg, const Operand & rm, bool reg_byte, bool rm_byte );
     void modrm( unsigned reg, const Operand & rm );
     void immediate( Width w, uint32_t imm );

@@ -595,12 +595,14 @@ void BlockWriter::leave_stubs()
         a_.mov_imm( Width::W16, M( rbx, InstructionPointer ), insns_[ i ].ip );
         ReturnToCaller( a_, cache_, why );
     };
+    std::stable_sort( leave_jumps_.begin(), leave_jumps_.end(), []( const auto & a, const auto & b ) { return a.first < b.first; } );
+    auto jump = leave_jumps_.begin();
     for ( size_t i = 0; i < insns_.size(); i++ )
     {
-        if ( !leave_jumps_[ i ].empty() )
+        if ( jump != leave_jumps_.end() && i == jump->first )
         {
-            for ( size_t j : leave_jumps_[ i ] )
-                a_.bind( j, a_.position() );
+            for ( ; jump != leave_jumps_.end() && i == jump->first; ++jump )
+                a_.bind( jump->second, a_.position() );
             if ( recompute_product_flags_[ i ] )
                 product_flags( insns_[ i - 1 ] );
             stub( i, ExitReason::Interpret );

@@ -102,7 +102,6 @@ public:
           code_start_( code_start ),
           careful_( careful ),
           a_( cache.writable() + code_start, CodeCache::LargestBlockCode, cache.runnable() + code_start ),
-          leave_jumps_( insns_.size() ),
           budget_jumps_( insns_.size() )
     {}
 
@@ -131,7 +130,7 @@ private:
         else
             a_.mov( w, r, src );
     }
-    void leave_if( Cond c ) { leave_jumps_[ current_ ].push_back( a_.jcc( c ) ); }
+    void leave_if( Cond c ) { leave_jumps_.push_back( { current_, a_.jcc( c ) } ); }
     void effective_address( const Instruction & d );
     Operand rm_operand( const Instruction & d, bool store, bool word_wraps = false );
     void linear_address( Reg r, uint8_t segment );
@@ -195,8 +194,8 @@ private:
     size_t code_start_;
     bool careful_;
     Assembler a_;
-    std::vector<std::vector<size_t>> leave_jumps_;
-    std::vector<size_t> budget_jumps_; // careful copy: to the stop before each instruction
+    std::vector<std::pair<size_t, size_t>> leave_jumps_; // each instruction's jumps to its way out
+    std::vector<size_t> budget_jumps_;                   // careful copy: to the stop before each instruction
     std::vector<uint8_t> store_masks_;
     std::vector<uint8_t> live_after_; // the flags a later instruction or the block's end may read
     uint8_t live_at_start_ = AllFlags;

@@ -58,16 +58,14 @@ extern "C" void removeWatchedAndExit( int signalNumber )
 
 bool isExistingFile( const std::string & path )
 {
-    struct stat info
-    {};
+    struct stat info = {};
     return !path.empty() && stat( path.c_str(), &info ) == 0 && !S_ISDIR( info.st_mode );
 }
 
 bool isUsableOutputName( const std::string & path )
 {
     if( path.empty() || path.find_first_of( "*?" ) != std::string::npos || path.back() == '/' ) return false;
-    struct stat info
-    {};
+    struct stat info = {};
     if( stat( path.c_str(), &info ) == 0 ) {
         if( S_ISDIR( info.st_mode ) || access( path.c_str(), W_OK ) != 0 ) return false;
     }
@@ -124,8 +122,7 @@ bool SafeOutputFile::commit()
 {
     if( tempPath.empty() ) return false;
     // The new file gets the old one's permissions, or the usual ones for a new file.
-    struct stat info
-    {};
+    struct stat info = {};
     mode_t mode = 0;
     if( stat( finalPath.c_str(), &info ) == 0 ) {
         mode = info.st_mode & 07777;

@@ -49,15 +49,13 @@ std::string WithoutTrailingDots( const std::string & name )
 
 bool EntryExists( const std::string & path )
 {
-    struct stat st
-    {};
+    struct stat st = {};
     return 0 == lstat( path.c_str(), &st );
 }
 
 bool IsHostFolder( const std::string & path )
 {
-    struct stat st
-    {};
+    struct stat st = {};
     return 0 == stat( path.c_str(), &st ) && S_ISDIR( st.st_mode );
 }
 
@@ -182,8 +180,7 @@ DosDevice DeviceForName( const std::string & name )
 void HostTimeToDos( int64_t seconds, uint16_t & dosDate, uint16_t & dosTime )
 {
     time_t t = (time_t) seconds;
-    struct tm local
-    {};
+    struct tm local = {};
     if ( nullptr == localtime_r( &t, &local ) || local.tm_year < 80 )
     {
         dosDate = ( 1 << 5 ) | 1;
@@ -476,8 +473,7 @@ uint16_t CDosFileSystem::ChangeDirectory( const std::string & dosPath )
     DosResolvedPath target = Resolve( dosPath );
     if ( target.hostPath.empty() || DosDevice::None != target.device || !target.folderExists )
         return 3;
-    struct stat st
-    {};
+    struct stat st = {};
     if ( 0 != stat( target.hostPath.c_str(), &st ) || !S_ISDIR( st.st_mode ) )
         return 3;
     drives[ target.drive ].cwd = target.components;
@@ -506,8 +502,7 @@ int CDosFileSystem::RemoveDirectory( const std::string & hostPath )
 
 int CDosFileSystem::DeleteFile( const std::string & hostPath )
 {
-    struct stat st
-    {};
+    struct stat st = {};
     if ( 0 != lstat( hostPath.c_str(), &st ) )
         return errno;
     if ( S_ISDIR( st.st_mode ) )
@@ -535,13 +530,12 @@ int CDosFileSystem::RenameEntry( const std::string & from, const std::string & t
 
 int CDosFileSystem::SetAttributes( const std::string & hostPath, uint8_t attributes )
 {
-    struct stat st
-    {};
+    struct stat st = {};
     if ( 0 != stat( hostPath.c_str(), &st ) )
         return errno;
     mode_t mode = st.st_mode & 07777;
     if ( attributes & DosAttributeReadOnly )
-        mode &= ( mode_t ) ~( S_IWUSR | S_IWGRP | S_IWOTH );
+        mode &= static_cast<mode_t>( ~( S_IWUSR | S_IWGRP | S_IWOTH ) );
     else
         mode |= S_IWUSR;
     return 0 == chmod( hostPath.c_str(), mode ) ? 0 : errno;
@@ -549,8 +543,7 @@ int CDosFileSystem::SetAttributes( const std::string & hostPath, uint8_t attribu
 
 DosFileInfo CDosFileSystem::Inspect( const std::string & hostPath )
 {
-    struct stat st
-    {};
+    struct stat st = {};
     if ( hostPath.empty() || 0 != stat( hostPath.c_str(), &st ) )
         return DosFileInfo {};
     return InfoFromStat( LastName( hostPath ), st );
@@ -586,8 +579,7 @@ uint16_t CDosFileSystem::Search( const std::string & dosPattern, std::vector<Dos
 
     auto report = [ & ]( const std::string & name, const std::string & shortName, bool plain ) {
         std::string entryPath = folder + name;
-        struct stat st
-        {};
+        struct stat st = {};
         if ( !plain &&
              ( 0 != lstat( entryPath.c_str(), &st ) || ( S_ISLNK( st.st_mode ) && !StaysOnDrive( resolved.drive, entryPath ) ) ) )
             return; // links out of the drive's folder and entries gone meanwhile

@@ -48,8 +48,7 @@ size_t CFolderNames::Find( const std::unordered_map<std::string, size_t> & map, 
 
 bool CFolderNames::Update( const std::string & folder )
 {
-    struct stat st
-    {};
+    struct stat st = {};
     if ( 0 != stat( folder.c_str(), &st ) || !S_ISDIR( st.st_mode ) )
     {
         current = false;

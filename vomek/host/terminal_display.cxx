@@ -45,8 +45,7 @@ public:
             return;
         depth = ColourDepthFromEnvironment( getenv( "COLORTERM" ) );
         MeasureTerminal();
-        struct sigaction action
-        {};
+        struct sigaction action = {};
         action.sa_handler = NoteResize;
         sigemptyset( &action.sa_mask );
         action.sa_flags = SA_RESTART;

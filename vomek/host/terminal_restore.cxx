@@ -87,8 +87,7 @@ void InstallTerminalRestoreHandlers()
     static const int signals[] = { SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT };
     for ( int signal_number : signals )
     {
-        struct sigaction action
-        {};
+        struct sigaction action = {};
         action.sa_handler = RestoreAndResignal;
         sigemptyset( &action.sa_mask );
         action.sa_flags = SA_RESETHAND | SA_NODEFER;

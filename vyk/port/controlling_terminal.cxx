@@ -71,8 +71,7 @@ std::optional<ControllingTerminal> ControllingTerminal::open()
     std::atexit( Restore );
     for ( int signal : Signals )
     {
-        struct sigaction action
-        {};
+        struct sigaction action = {};
         action.sa_handler = RestoreOnSignal;
         sigemptyset( &action.sa_mask );
         sigaction( signal, &action, &s_previous[signal] );

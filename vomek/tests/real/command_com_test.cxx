@@ -185,8 +185,7 @@ TEST_F( CommandCom, DelAndCopyTakeNamesWithEveryDosNameCharacter )
 TEST_F( CommandCom, DirShowsSizeDateTimeAndFolders )
 {
     root.Write( "Six.Txt", "sixth\r\n" );
-    struct tm local
-    {};
+    struct tm local = {};
     local.tm_year = 91;
     local.tm_mon = 4;
     local.tm_mday = 17;
@@ -194,10 +193,7 @@ TEST_F( CommandCom, DirShowsSizeDateTimeAndFolders )
     local.tm_min = 30;
     local.tm_isdst = -1;
     time_t when = mktime( &local );
-    struct utimbuf times
-    {
-        when, when
-    };
+    struct utimbuf times = { when, when };
     ASSERT_EQ( 0, utime( root.Host( "Six.Txt" ).c_str(), &times ) );
     ProgramResult r = Command( "DIR" );
     EXPECT_TRUE( Contains( r.out, "\r\nSIX      TXT        7   5-17-91   2:30p\r\n" ) ) << r.out;

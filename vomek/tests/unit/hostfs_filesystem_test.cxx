@@ -336,8 +336,7 @@ TEST_F( HostFs, AttributesDatesAndSizes )
     EXPECT_FALSE( dosfs.Inspect( Host( "nothing" ) ).exists );
 
     uint16_t date = 0, time = 0;
-    struct tm t
-    {};
+    struct tm t = {};
     t.tm_year = 2024 - 1900;
     t.tm_mon = 2;
     t.tm_mday = 9;

@@ -120,8 +120,7 @@ TEST_F( FolderCache, EveryChangeToAFolderIsSeenAtItsNextUse )
         // As tar and rsync leave a folder: its modification time is no sign of what changed.
         { "created behind its back, the folder's modification time set back",
           []( FolderCache & t ) {
-              struct stat before
-              {};
+              struct stat before = {};
               ASSERT_EQ( 0, stat( t.root.c_str(), &before ) );
               t.Touch( "Restored.Txt" );
               const timespec times[ 2 ] = { before.st_atim, before.st_mtim };

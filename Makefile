@@ -1,10 +1,11 @@
 # Entry points: demo (run the main job on a bundled example), check (set up and run all tests),
-# bench (print the performance figures), install, package (a Debian package in build/), format (lay out the C++ sources).
+# windows (cross-build the Windows programs), bench (print the performance figures), install,
+# package (a Debian package in build/), format (lay out the C++ sources).
 PREFIX ?= /usr/local
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_GEN := $(shell command -v ninja >/dev/null 2>&1 && echo "-G Ninja")
 
-.PHONY: all build build-san demo check deps test test-san bench install package format clean
+.PHONY: all build build-san windows demo check deps test test-san bench install package format clean
 
 all: build
 
@@ -15,6 +16,11 @@ build:
 build-san:
 	@cmake -S . -B build-san $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSANITIZE=ON -DVOMEK_HOST_FLAGS=OFF >/dev/null
 	@cmake --build build-san -j $(JOBS)
+
+# 64-bit Windows programs, cross-built with mingw-w64: build/windows/bin/*.exe.
+windows:
+	@cmake -S . -B build/windows $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DBUILD_TESTING=OFF >/dev/null
+	@cmake --build build/windows -j $(JOBS)
 
 demo: deps
 	@$(MAKE) --no-print-directory build

@@ -1,7 +1,7 @@
 #pragma once
 // The host's calling convention where translated code meets C++: CodeCache::run calls its way
 // in, and blocks call the emulator's functions. The System V convention on x86-64 Linux, the
-// Windows x64 one on 64-bit Windows.
+// Windows x64 one on 64-bit Windows; a target with neither gets no translation.
 //
 // Across a call translated code keeps nothing in a register either convention lets the callee
 // change (it loads the segment bases in R10 and R11 again); it uses no vector registers, and it
@@ -31,3 +31,7 @@ inline constexpr Reg Kept[ 6 ] = { rbx, rbp, r12, r13, r14, r15 };
 // aligned at every call from translated code (the return address and the pushes took 8 + 8n).
 inline constexpr int32_t FrameRoom = ShadowSpace + ( 8 + 8 * static_cast<int32_t>( std::size( Kept ) ) + ShadowSpace ) % 16;
 } // namespace x64::abi
+
+#if defined( __x86_64__ ) && ( defined( __linux__ ) || defined( _WIN32 ) )
+#define VOMEK_TRANSLATOR_HOST 1
+#endif

@@ -1,7 +1,10 @@
 #pragma once
-// Which execution path `emulate` takes: translated blocks on an x86-64 Linux host (unless built
-// with VOMEK_NO_TRANSLATION), else the reference loop's switch.
+// Which execution path `emulate` takes: translated blocks on an x86-64 host whose calling
+// convention the translator knows (unless built with VOMEK_NO_TRANSLATION), else the reference
+// loop's switch.
 
-#if defined( __x86_64__ ) && defined( __linux__ ) && !defined( VOMEK_NO_TRANSLATION )
+#include "cpu/translator/host_abi.hxx"
+
+#if defined( VOMEK_TRANSLATOR_HOST ) && !defined( VOMEK_NO_TRANSLATION )
 #define VOMEK_TRANSLATION 1
 #endif

@@ -33,10 +33,10 @@ size_t i8086::trace_opcode_usage()
     {
         if ( 0 != opcode_usage[ i ] )
         {
-            tracer.Trace( "%02zx: %llu\n", i, static_cast<unsigned long long>( opcode_usage[ i ] ) );
+            tracer.Trace( "%02x: %llu\n", static_cast<unsigned>( i ), static_cast<unsigned long long>( opcode_usage[ i ] ) );
             used++;
         }
     }
-    tracer.Trace( "number of unique first opcodes: %zd\n", used );
+    tracer.Trace( "number of unique first opcodes: %u\n", static_cast<unsigned>( used ) );
     return used;
 }

@@ -167,12 +167,12 @@ void BlockWriter::shift_called( const Instruction & d )
         shift_by_cl( d, rm );
     else
     {
-        a_.lea( Width::Q64, rdi, rm );
-        a_.mov_imm( Width::D32, R( rsi ), d.reg() );
+        a_.lea( Width::Q64, abi::Arguments[ 0 ], rm );
+        a_.mov_imm( Width::D32, R( abi::Arguments[ 1 ] ), d.reg() );
         if ( by_cl )
-            a_.movzx( rdx, Width::B8, Register( false, 1 ) );
+            a_.movzx( abi::Arguments[ 2 ], Width::B8, Register( false, 1 ) );
         else
-            a_.mov_imm( Width::D32, R( rdx ), 1 );
+            a_.mov_imm( Width::D32, R( abi::Arguments[ 2 ] ), 1 );
         call_out( reinterpret_cast<uintptr_t>( d.wide ? &i8086::shift_rotate_word_at : &i8086::shift_rotate_byte_at ) );
         if ( !by_cl )
             return;

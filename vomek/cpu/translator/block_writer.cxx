@@ -615,8 +615,9 @@ void BlockWriter::leave_stubs()
     }
 }
 
-// A call of a function of the emulator, which works on `cpu` itself: the caller-saved segment
-// bases are loaded again after it, and SP from cpu.
+// A call of a function of the emulator, which works on `cpu` itself, its arguments already in
+// abi::Arguments (the frame of the way in has its shadow space and alignment): the caller-saved
+// segment bases are loaded again after it, and SP from cpu.
 void BlockWriter::call_out( uintptr_t function )
 {
     a_.mov_imm64( rax, function );
@@ -861,9 +862,9 @@ void BlockWriter::instruction( const Instruction & d )
             return;
         }
         case Kind::RepString:
-            a_.mov_imm( Width::D32, R( rdi ), d.opcode );
-            a_.mov_imm( Width::D32, R( rsi ), d.repeat );
-            a_.mov_imm( Width::D32, R( rdx ), d.override );
+            a_.mov_imm( Width::D32, R( abi::Arguments[ 0 ] ), d.opcode );
+            a_.mov_imm( Width::D32, R( abi::Arguments[ 1 ] ), d.repeat );
+            a_.mov_imm( Width::D32, R( abi::Arguments[ 2 ] ), d.override );
             call_out( reinterpret_cast<uintptr_t>( &i8086::repeated_string ) );
             a_.alu( Alu::Add, Width::Q64, r13, R( rax ) );
             exit_to( d.next_ip );
@@ -872,8 +873,8 @@ void BlockWriter::instruction( const Instruction & d )
         case Kind::PushFlags: push_flags(); return;
         case Kind::PopFlags: pop_flags(); return;
         case Kind::DecimalAdjust:
-            a_.mov_imm( Width::D32, R( rdi ), d.opcode );
-            a_.mov_imm( Width::D32, R( rsi ), d.imm );
+            a_.mov_imm( Width::D32, R( abi::Arguments[ 0 ] ), d.opcode );
+            a_.mov_imm( Width::D32, R( abi::Arguments[ 1 ] ), d.imm );
             call_out( reinterpret_cast<uintptr_t>( &i8086::decimal_adjust ) );
             return;
         case Kind::PortIn:

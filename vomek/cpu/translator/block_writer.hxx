@@ -6,6 +6,7 @@
 // strings, FLAGS and ports in data_writer.cxx.
 
 #include "cpu/translator/code_cache.hxx"
+#include "cpu/translator/host_abi.hxx"
 #include "cpu/translator/instruction_decoder.hxx"
 #include "cpu/translator/x64_assembler.hxx"
 

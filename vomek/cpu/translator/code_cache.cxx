@@ -1,11 +1,13 @@
 #include "cpu/translator/code_cache.hxx"
 
 #include "cpu/i8086.hxx"
+#include "cpu/translator/host_abi.hxx"
 #include "cpu/translator/x64_assembler.hxx"
 
 #include <cassert>
 #include <cstddef>
 #include <cstring>
+#include <iterator>
 #include <utility>
 
 namespace translator
@@ -41,10 +43,10 @@ void CodeCache::write_shared_code()
 {
     Assembler a( code_.writable(), Size, code_.runnable() );
     enter_ = a.position();
-    for ( Reg r : { rbx, rbp, r12, r13, r14, r15 } )
+    for ( Reg r : abi::Kept )
         a.push( r );
-    a.alu_imm( Alu::Sub, Width::Q64, R( rsp ), 8 ); // the stack stays 16-byte aligned
-    a.mov( Width::Q64, R( rbp ), rsi );
+    a.alu_imm( Alu::Sub, Width::Q64, R( rsp ), abi::FrameRoom );
+    a.mov( Width::Q64, R( rbp ), abi::Arguments[ 1 ] );
     a.mov( Width::Q64, rbx, M( rbp, ContextField( offsetof( RunContext, processor ) ) ) );
     a.mov( Width::Q64, r12, M( rbp, ContextField( offsetof( RunContext, memory ) ) ) );
     a.mov( Width::Q64, r13, M( rbp, ContextField( offsetof( RunContext, to_go ) ) ) );
@@ -55,15 +57,15 @@ void CodeCache::write_shared_code()
         a.movzx( base, Width::W16, M( rbx, ContextField( segment ) ) );
         a.shift_imm( Shift::Shl, Width::D32, R( base ), 4 );
     }
-    a.jmp( rdi );
+    a.jmp( abi::Arguments[ 0 ] );
 
     a.align( 16 );
     exit_ = a.position();
     a.mov( Width::Q64, M( rbp, ContextField( offsetof( RunContext, to_go ) ) ), r13 );
     a.mov( Width::Q64, M( rbp, ContextField( offsetof( RunContext, record ) ) ), rdx );
-    a.alu_imm( Alu::Add, Width::Q64, R( rsp ), 8 );
-    for ( Reg r : { r15, r14, r13, r12, rbp, rbx } )
-        a.pop( r );
+    a.alu_imm( Alu::Add, Width::Q64, R( rsp ), abi::FrameRoom );
+    for ( size_t i = std::size( abi::Kept ); i-- > 0; )
+        a.pop( abi::Kept[ i ] );
     a.ret();
 
     // No block for cpu.cs:cpu.ip in the table: back to the caller.

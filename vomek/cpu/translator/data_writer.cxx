@@ -98,16 +98,16 @@ void BlockWriter::port( const Instruction & d )
 {
     a_.mov_imm( Width::W16, M( rbx, InstructionPointer ), static_cast<uint16_t>( d.ip + d.units - 1 ) );
     if ( 0xEC == d.opcode || 0xED == d.opcode )
-        a_.movzx( rdi, Width::W16, Register( true, 2 ) );
+        a_.movzx( abi::Arguments[ 0 ], Width::W16, Register( true, 2 ) );
     else
-        a_.mov_imm( Width::D32, R( rdi ), d.imm );
+        a_.mov_imm( Width::D32, R( abi::Arguments[ 0 ] ), d.imm );
     uintptr_t handler;
     if ( Kind::PortIn == d.kind )
         handler = d.wide ? reinterpret_cast<uintptr_t>( &i8086_invoke_in_word )
                          : reinterpret_cast<uintptr_t>( &i8086_invoke_in_byte );
     else
     {
-        a_.movzx( rsi, W( d.wide ), Register( d.wide, 0 ) );
+        a_.movzx( abi::Arguments[ 1 ], W( d.wide ), Register( d.wide, 0 ) );
         handler = d.wide ? reinterpret_cast<uintptr_t>( &i8086_invoke_out_word )
                          : reinterpret_cast<uintptr_t>( &i8086_invoke_out_byte );
     }

@@ -177,7 +177,7 @@ void BlockWriter::host_trap( const Instruction & d )
     uint16_t opcode_ip = static_cast<uint16_t>( d.next_ip - 2 );
     a_.alu_imm( Alu::Cmp, Width::B8, M( rbx, Field( offsetof( i8086, fSyscallEnabled ) ) ), 0 );
     leave_if( E );
-    a_.mov_imm( Width::D32, R( rdi ), opcode_ip );
+    a_.mov_imm( Width::D32, R( abi::Arguments[ 0 ] ), opcode_ip );
     a_.mov_imm64( rax, reinterpret_cast<uintptr_t>( &i8086::translated_host_trap ) );
     a_.call( rax );
     // A service may set any segment register; the caller-saved bases are gone anyway.

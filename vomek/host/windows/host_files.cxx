@@ -240,6 +240,11 @@ int HostRemoveFile( const std::string & path )
     std::wstring api;
     if ( !ApiPath( path, api ) )
         return ENOENT;
+    // A link to a folder (a junction too) goes as the link it is, as unlink takes a link away.
+    DWORD attributes = GetFileAttributesW( api.c_str() );
+    constexpr DWORD FolderLink = FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT;
+    if ( INVALID_FILE_ATTRIBUTES != attributes && FolderLink == ( attributes & FolderLink ) )
+        return RemoveDirectoryW( api.c_str() ) ? 0 : LastErrno();
     return DeleteFileW( api.c_str() ) ? 0 : LastErrno();
 }
 
@@ -309,8 +314,8 @@ std::string HostFollowedPath( const std::string & path )
             CloseHandle( handle );
             if ( !known )
                 return "";
-            while ( real.size() > 1 && '/' == real.back() )
-                real.pop_back();
+            while ( real.size() > 1 && '/' == real.back() && ( !rest.empty() || ':' != real[ real.size() - 2 ] ) )
+                real.pop_back(); // "C:/" keeps its slash
             return real + rest;
         }
         if ( INVALID_FILE_ATTRIBUTES != GetFileAttributesW( api.c_str() ) )

@@ -295,8 +295,9 @@ std::string CDosFileSystem::ShortNameOf( const std::string & folder, const std::
     return IsValidShortName( hostName ) ? UpperAscii( hostName ) : MakeShortAlias( hostName, 1 );
 }
 
-std::string CDosFileSystem::FindFileIgnoringCase( const std::string & path )
+std::string CDosFileSystem::FindFileIgnoringCase( const std::string & asked )
 {
+    std::string path = HostPathForm( asked ); // a host's own separators may come from its command line
     if ( IsHostFile( path ) )
         return path;
     size_t slash = path.rfind( '/' );

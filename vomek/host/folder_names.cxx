@@ -114,13 +114,17 @@ void CFolderNames::GiveShortNames()
     for ( size_t i = 0; i < entries.size(); i++ )
     {
         FolderEntry & entry = entries[ i ];
-        if ( !entry.shortName.empty() )
+        if ( !entry.shortName.empty() || entry.volumeShortName.empty() )
             continue;
         std::string kept = UpperAscii( entry.volumeShortName );
-        auto given = aliasByHost.find( entry.hostName );
-        if ( !kept.empty() && IsValidShortName( kept ) && byShort.emplace( kept, i ).second )
+        if ( IsValidShortName( kept ) && byShort.emplace( kept, i ).second )
             entry.shortName = std::move( kept );
-        else if ( given != aliasByHost.end() && byShort.emplace( given->second, i ).second )
+    }
+    for ( size_t i = 0; i < entries.size(); i++ )
+    {
+        FolderEntry & entry = entries[ i ];
+        auto given = aliasByHost.find( entry.hostName );
+        if ( entry.shortName.empty() && given != aliasByHost.end() && byShort.emplace( given->second, i ).second )
             entry.shortName = given->second;
     }
     for ( size_t i = 0; i < entries.size(); i++ )

@@ -1,10 +1,13 @@
 #include "frontend/run.hxx"
+#include "host/mox_os.hxx"
 #include "host/moxtrace.hxx"
 #include "state/process_state.hxx"
 
 #include <cstdio>
 #include <exception>
 #include <new>
+#include <string>
+#include <vector>
 
 namespace
 {
@@ -20,7 +23,12 @@ int main( int argc, char * argv[] )
 {
     try
     {
-        return RunEmulator( argc, argv );
+        std::vector<std::string> arguments = HostStartProcess( argc, argv );
+        std::vector<char *> pointers;
+        for ( std::string & argument : arguments )
+            pointers.push_back( argument.data() );
+        pointers.push_back( nullptr );
+        return RunEmulator( (int) arguments.size(), pointers.data() );
     }
     catch ( std::bad_alloc & e )
     {

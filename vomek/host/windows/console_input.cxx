@@ -37,7 +37,8 @@ constexpr DWORD ModifierBits = RIGHT_ALT_PRESSED | LEFT_ALT_PRESSED | RIGHT_CTRL
 static_assert( RightAltPressed == RIGHT_ALT_PRESSED && LeftAltPressed == LEFT_ALT_PRESSED &&
                RightCtrlPressed == RIGHT_CTRL_PRESSED && LeftCtrlPressed == LEFT_CTRL_PRESSED && ShiftPressed == SHIFT_PRESSED );
 
-// False for a character that code page 437 has no byte for, which no DOS program could take.
+// False for a character that code page 437 has no byte for, which no DOS program could take, and
+// for an event that names no key.
 bool ToKeyEvent( const KEY_EVENT_RECORD & record, HostKeyEvent & key )
 {
     key.keyDown = true;
@@ -48,12 +49,16 @@ bool ToKeyEvent( const KEY_EVENT_RECORD & record, HostKeyEvent & key )
     if ( character < 0 )
         return false;
     key.character = (uint8_t) character;
-    // A console fed by a terminal may know the key or the character but not the scan code.
+    // A console fed by a terminal may know the key but not its character (Esc in Wine's), or the
+    // key or the character but not the scan code.
+    if ( 0 == key.character && VK_ESCAPE == record.wVirtualKeyCode )
+        key.character = 0x1b;
     if ( 0 == key.scancode )
         key.scancode = (uint8_t) MapVirtualKeyW( record.wVirtualKeyCode, MAPVK_VK_TO_VSC );
     if ( 0 == key.scancode && key.character > 0 && key.character < 0x80 )
         key.scancode = ascii_to_scancode[ key.character ];
-    return true;
+    // Neither a key nor a character (a sequence the console could not place): nothing to report.
+    return 0 != key.scancode || 0 != key.character;
 }
 } // namespace
 

@@ -136,13 +136,12 @@ private:
         info.cbSize = sizeof info;
         if ( GetConsoleScreenBufferInfoEx( screen, &info ) )
         {
-            info.dwSize = COORD { DisplayColumns, (SHORT) shownRows };
-            info.dwMaximumWindowSize = info.dwSize;
             info.wAttributes = 0x07;
-            // The window given here counts its right and bottom edges exclusively.
-            info.srWindow = SMALL_RECT { 0, 0, DisplayColumns, (SHORT) shownRows };
             for ( int i = 0; i < 16; i++ )
                 info.ColorTable[ i ] = RGB( PcPalette[ i ].red, PcPalette[ i ].green, PcPalette[ i ].blue );
+            // The window given here counts its right and bottom edges exclusively.
+            info.srWindow.Right++;
+            info.srWindow.Bottom++;
             SetConsoleScreenBufferInfoEx( screen, &info );
         }
         // A buffer can't be smaller than its window: shrink the window first, then set the buffer.

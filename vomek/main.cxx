@@ -1,6 +1,7 @@
 #include "frontend/run.hxx"
 #include "host/mox_os.hxx"
 #include "host/moxtrace.hxx"
+#include "host/tty_output.hxx"
 #include "state/process_state.hxx"
 
 #include <cstdio>
@@ -14,7 +15,7 @@ namespace
 void Report( const char * format, const char * text )
 {
     tracer.Trace( format, text );
-    fflush( stdout );
+    HostFlushStdout();
     fprintf( stderr, format, text );
 }
 } // namespace

@@ -21,7 +21,7 @@ HANDLE Console()
     return console;
 }
 
-// Text for the console, written at the next flush (which every caller asks for soon).
+// Text for the console, written at the next HostFlushStdout (which every writer asks for soon).
 std::wstring s_pending;
 constexpr size_t PendingLimit = 4096;
 
@@ -39,6 +39,16 @@ void WritePending()
     }
     s_pending.clear();
 }
+
+// Whatever is still pending at process exit; destroyed before s_pending, defined above it.
+struct PendingAtExit
+{
+    ~PendingAtExit()
+    {
+        if ( !s_pending.empty() )
+            WritePending();
+    }
+} s_pendingAtExit;
 } // namespace
 
 void HostWriteProgramByte( uint8_t value )

@@ -1,5 +1,7 @@
 #include "host/host_files.hxx"
 
+#include "host/windows/wide_text.hxx"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -56,30 +58,6 @@ int ErrnoOf( DWORD error )
 }
 
 int LastErrno() { return ErrnoOf( GetLastError() ); }
-
-bool Widen( const std::string & text, std::wstring & wide )
-{
-    wide.clear();
-    if ( text.empty() )
-        return true;
-    int length = MultiByteToWideChar( CP_UTF8, MB_ERR_INVALID_CHARS, text.data(), (int) text.size(), nullptr, 0 );
-    if ( length <= 0 )
-        return false;
-    wide.resize( (size_t) length );
-    return length == MultiByteToWideChar( CP_UTF8, MB_ERR_INVALID_CHARS, text.data(), (int) text.size(), wide.data(), length );
-}
-
-bool Narrow( const wchar_t * wide, size_t size, std::string & text )
-{
-    text.clear();
-    if ( 0 == size )
-        return true;
-    int length = WideCharToMultiByte( CP_UTF8, WC_ERR_INVALID_CHARS, wide, (int) size, nullptr, 0, nullptr, nullptr );
-    if ( length <= 0 )
-        return false;
-    text.resize( (size_t) length );
-    return length == WideCharToMultiByte( CP_UTF8, WC_ERR_INVALID_CHARS, wide, (int) size, text.data(), length, nullptr, nullptr );
-}
 
 // The form the wide APIs take a path in. An absolute path goes in the \\?\ form, in which the
 // host takes every name as it is: trailing dots and spaces, device names and long paths alike,

@@ -13,10 +13,11 @@ namespace
 {
 const std::string VectorFolder = std::string( SHARED_DATA_DIR ) + "/conformance/8086";
 
+// The last line without its end, LF or CR LF (a Windows program's text output).
 std::string LastLine( const std::string & text )
 {
     std::string t = text;
-    while ( !t.empty() && '\n' == t.back() )
+    while ( !t.empty() && ( '\n' == t.back() || '\r' == t.back() ) )
         t.pop_back();
     return t.substr( t.rfind( '\n' ) + 1 );
 }

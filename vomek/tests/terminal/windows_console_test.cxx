@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 namespace
@@ -145,6 +146,8 @@ struct EndCase
     const char * kept;    // of the program's screen, as the pane shows it at the end
     const char * message; // the line after the screen, or nothing
 };
+
+void PrintTo( const EndCase & end, std::ostream * out ) { *out << end.name; }
 
 class WindowsConsoleEnd : public WindowsConsole, public ::testing::WithParamInterface<EndCase>
 {};

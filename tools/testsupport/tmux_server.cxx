@@ -10,19 +10,21 @@
 #include <thread>
 #include <unistd.h>
 
-std::string TmuxServer::Find()
+std::string FindOnPath( const std::string & name )
 {
     const char * path = std::getenv( "PATH" );
     std::stringstream folders( path ? path : "/usr/bin:/bin" );
     std::string folder;
     while ( std::getline( folders, folder, ':' ) )
     {
-        const std::filesystem::path candidate = std::filesystem::path( folder ) / "tmux";
+        const std::filesystem::path candidate = std::filesystem::path( folder ) / name;
         if ( !folder.empty() && access( candidate.c_str(), X_OK ) == 0 )
             return candidate.string();
     }
     return "";
 }
+
+std::string TmuxServer::Find() { return FindOnPath( "tmux" ); }
 
 TmuxServer::TmuxServer() : program_( Find() )
 {

@@ -6,6 +6,9 @@
 #include <string>
 #include <vector>
 
+// `name` as found on PATH; empty when it is not there.
+std::string FindOnPath( const std::string & name );
+
 // The terminal a session's command runs in.
 struct TmuxTerminal
 {

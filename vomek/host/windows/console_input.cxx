@@ -69,7 +69,9 @@ void PumpKeyInput( ConsoleInputQueue & queue, int timeout_ms )
         return;
     // Waiting without holding the reader's lock lets the other thread take what has arrived
     // meanwhile. A handle that cannot be waited on is a console gone: then the wait just sleeps.
-    if ( timeout_ms > 0 && WAIT_FAILED == WaitForSingleObject( console, (DWORD) timeout_ms ) )
+    // A poll waits too, for no time: a console fed by a terminal (Wine's) takes in what was typed
+    // when its input is waited on, not when its events are counted.
+    if ( WAIT_FAILED == WaitForSingleObject( console, (DWORD) timeout_ms ) )
     {
         Sleep( (DWORD) timeout_ms );
         return;

@@ -17,15 +17,18 @@
 
 namespace
 {
-// The user's screen buffer and its shape, for the restore action.
+// The user's screen buffer, its shape and its cursor, for the restore action.
 HANDLE s_userScreen = nullptr;
 CONSOLE_SCREEN_BUFFER_INFO s_userShape {};
+CONSOLE_CURSOR_INFO s_userCursor {};
 
-// Makes the user's buffer active again in its own size: a console that has one size for all its
-// buffers (Wine's on a terminal) gave it the program's.
+// Makes the user's buffer active again in its own size and with its cursor: a console that draws
+// into a terminal (Wine's) has one size for all its buffers, gave it the program's, and leaves the
+// terminal's cursor as the program's buffer last set it.
 void ShowUserScreen()
 {
     SetConsoleActiveScreenBuffer( s_userScreen );
+    SetConsoleCursorInfo( s_userScreen, &s_userCursor );
     CONSOLE_SCREEN_BUFFER_INFO now {};
     if ( !GetConsoleScreenBufferInfo( s_userScreen, &now ) ||
          ( now.dwSize.X == s_userShape.dwSize.X && now.dwSize.Y == s_userShape.dwSize.Y ) )
@@ -66,6 +69,7 @@ public:
         Blank();
         s_userScreen = userScreen;
         s_userShape = userShape;
+        GetConsoleCursorInfo( userScreen, &s_userCursor );
         RememberOutputRestore( ShowUserScreen );
         SetConsoleActiveScreenBuffer( screen );
     }

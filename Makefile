@@ -46,7 +46,9 @@ test-windows:
 	@build/windows/wine-run cmd /c exit
 	@cd build/windows && ctest --output-on-failure -j $(JOBS)
 
+# The Windows programs come first: the Linux tree's console tests run vomek.exe under Wine.
 check: deps
+	@$(MAKE) --no-print-directory windows
 	@$(MAKE) --no-print-directory test
 	@$(MAKE) --no-print-directory test-san
 	@$(MAKE) --no-print-directory test-windows

@@ -1,17 +1,21 @@
 #include "frontend/run.hxx"
+#include "host/mox_os.hxx"
 #include "host/moxtrace.hxx"
+#include "host/tty_output.hxx"
 #include "state/process_state.hxx"
 
 #include <cstdio>
 #include <exception>
 #include <new>
+#include <string>
+#include <vector>
 
 namespace
 {
 void Report( const char * format, const char * text )
 {
     tracer.Trace( format, text );
-    fflush( stdout );
+    HostFlushStdout();
     fprintf( stderr, format, text );
 }
 } // namespace
@@ -20,7 +24,12 @@ int main( int argc, char * argv[] )
 {
     try
     {
-        return RunEmulator( argc, argv );
+        std::vector<std::string> arguments = HostStartProcess( argc, argv );
+        std::vector<char *> pointers;
+        for ( std::string & argument : arguments )
+            pointers.push_back( argument.data() );
+        pointers.push_back( nullptr );
+        return RunEmulator( (int) arguments.size(), pointers.data() );
     }
     catch ( std::bad_alloc & e )
     {

@@ -13,6 +13,7 @@
 #include "dos/int21_services.hxx"
 #include "host/mox_con.hxx"
 #include "host/moxtrace.hxx"
+#include "host/tty_output.hxx"
 #include "routines/builtin_routines.hxx"
 #include "routines/console_break.hxx"
 
@@ -102,7 +103,7 @@ void DosDirectConsoleIO()
         else if ( out )
         {
             send_character( dl );
-            fflush( stdout );
+            HostFlushStdout();
         }
         return;
     }

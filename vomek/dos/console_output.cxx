@@ -7,6 +7,7 @@
 #include "cpu/memory_map.hxx"
 #include "host/mox_con.hxx"
 #include "host/moxtrace.hxx"
+#include "host/tty_output.hxx"
 #include "state/process_state.hxx"
 
 #include <cstdio>
@@ -72,7 +73,7 @@ void WriteConsoleCharacter( uint8_t ch )
         send_character( ' ' );
     }
     send_character( ch );
-    fflush( stdout );
+    HostFlushStdout();
 }
 
 void WriteConsoleBytes( const uint8_t * data, uint16_t length )
@@ -90,5 +91,6 @@ void WriteConsoleBytes( const uint8_t * data, uint16_t length )
     for ( uint16_t i = 0; i < length; i++ )
         if ( 0x0b != data[ i ] && 0xf7 != data[ i ] )
             send_character( data[ i ] );
+    HostFlushStdout();
     fflush( nullptr );
 }

@@ -3,6 +3,7 @@
 #include "dos/console_output.hxx"
 #include "host/mox_con.hxx"
 #include "host/moxtrace.hxx"
+#include "host/tty_output.hxx"
 
 #include <cerrno>
 #include <cstring>
@@ -16,7 +17,7 @@ void WriteToStandardError( const uint8_t * data, uint16_t length )
         WriteConsoleBytes( data, length );
         return;
     }
-    fflush( stdout );
+    HostFlushStdout();
     fwrite( data, 1, length, stderr );
     fflush( stderr );
 }

@@ -9,6 +9,7 @@
 #include "dos/int21_services.hxx"
 #include "dos/paths.hxx"
 #include "host/dos_names.hxx"
+#include "host/host_files.hxx"
 #include "host/moxtrace.hxx"
 #include "state/process_state.hxx"
 
@@ -115,7 +116,7 @@ void OpenOrCreate( const OpenKind & kind )
     DosResolvedPath path = ResolveFcbName( OnFcbDrive( *fcb, name ) );
     bool console = DosDevice::Console == path.device;
     std::string hostPath = FcbHostPath( path, FcbUse::Open );
-    FILE * fp = hostPath.empty() ? nullptr : fopen( hostPath.c_str(), kind.hostMode );
+    FILE * fp = hostPath.empty() ? nullptr : HostOpenFile( hostPath, kind.hostMode );
     if ( !fp && !console )
     {
         int error = hostPath.empty() ? ENOENT : errno;

@@ -11,6 +11,7 @@
 #include "dos/int21.hxx"
 #include "dos/int21_services.hxx"
 #include "dos/paths.hxx"
+#include "host/host_files.hxx"
 #include "host/moxtrace.hxx"
 
 #include <algorithm>
@@ -86,15 +87,13 @@ void WriteRecordsToConsole( const uint8_t * data, size_t length )
     }
 }
 
-static_assert( sizeof( long ) >= 8, "FCB files need 64-bit stream offsets" );
-
 // Seeks to `offset` for a transfer of `length` bytes that must end within a 32-bit offset.
 bool SeekForTransfer( FILE * fp, uint64_t offset, uint64_t length, const char * operation )
 {
     int error = EOVERFLOW;
     if ( offset + length <= LargestFileOffset + 1 )
     {
-        if ( 0 == fseek( fp, (long) offset, SEEK_SET ) )
+        if ( 0 == HostSeek( fp, (int64_t) offset, SEEK_SET ) )
             return true;
         error = errno;
     }
@@ -156,8 +155,8 @@ DOSFCB * CallersFcb() { return FcbAt( cpu.get_ds(), cpu.get_dx() ); }
 
 uint64_t StreamSize( FILE * fp )
 {
-    fseek( fp, 0, SEEK_END );
-    long size = ftell( fp );
+    HostSeek( fp, 0, SEEK_END );
+    int64_t size = HostTell( fp );
     return size < 0 ? 0 : (uint64_t) size;
 }
 

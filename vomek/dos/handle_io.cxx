@@ -12,6 +12,7 @@
 #include "dos/paths.hxx"
 #include "host/console_input.hxx"
 #include "host/dos_names.hxx"
+#include "host/host_files.hxx"
 #include "host/mox_con.hxx"
 #include "host/mox_os.hxx"
 #include "host/moxtrace.hxx"
@@ -85,7 +86,7 @@ void create_or_reset_file( const DosResolvedPath & path )
     FILE * fp = nullptr;
     if ( DosDevice::Null == path.device ? path.folderExists : CreatableName( path ) )
     {
-        fp = fopen( path.hostPath.c_str(), "w+b" );
+        fp = HostOpenFile( path.hostPath, "w+b" );
         error = errno;
     }
     if ( !fp )
@@ -100,10 +101,10 @@ void create_or_reset_file( const DosResolvedPath & path )
 
 int64_t StreamLength( FILE * fp )
 {
-    long position = ftell( fp );
-    fseek( fp, 0, SEEK_END );
-    long length = ftell( fp );
-    fseek( fp, position, SEEK_SET );
+    int64_t position = HostTell( fp );
+    HostSeek( fp, 0, SEEK_END );
+    int64_t length = HostTell( fp );
+    HostSeek( fp, position, SEEK_SET );
     return length;
 }
 
@@ -239,7 +240,7 @@ void DosOpenFile()
     FlushAllFiles();
     DosFileInfo info = g_dosFileSystem.Inspect( path.hostPath );
     bool openable = DosDevice::Null == path.device ? path.folderExists : info.isFile;
-    FILE * fp = openable ? fopen( path.hostPath.c_str(), 0 == mode ? "rb" : "r+b" ) : nullptr;
+    FILE * fp = openable ? HostOpenFile( path.hostPath, 0 == mode ? "rb" : "r+b" ) : nullptr;
     if ( !fp )
     {
         int error = openable ? errno : ENOENT;
@@ -283,7 +284,7 @@ void DosReadFile()
         SetDosSuccess();
         cpu.set_ax( 0 );
         TurnStream( *entry, true );
-        int64_t position = ftell( fp );
+        int64_t position = HostTell( fp );
         int64_t length = StreamLength( fp );
         if ( position >= length )
         {
@@ -389,14 +390,14 @@ void DosSeekFile()
     FILE * fp = entry->fp.get();
     entry->afterCarriageReturn = false;
     tracer.Trace( "  move file pointer using handle %04x to %d bytes from %s\n", handle, offset, originNames[ origin ] );
-    tracer.Trace( "  file size is %u, current offset is %u\n", (unsigned) StreamLength( fp ), (unsigned) ftell( fp ) );
-    if ( 0 != fseek( fp, offset, SeekOrigins[ origin ] ) )
+    tracer.Trace( "  file size is %u, current offset is %u\n", (unsigned) StreamLength( fp ), (unsigned) HostTell( fp ) );
+    if ( 0 != HostSeek( fp, offset, SeekOrigins[ origin ] ) )
     {
         SetDosError( DosError::InvalidFunction ); // a position before the start of the file
         tracer.Trace( "  ERROR: can't move file pointer, error %d = %s\n", errno, strerror( errno ) );
         return;
     }
-    uint32_t position = (uint32_t) ftell( fp );
+    uint32_t position = (uint32_t) HostTell( fp );
     cpu.set_dx( (uint16_t) ( position >> 16 ) );
     cpu.set_ax( (uint16_t) position );
     SetDosSuccess();

@@ -3,10 +3,9 @@
 #include "cpu/i8086.hxx"
 #include "dos/psp_fields.hxx"
 #include "host/dos_names.hxx"
+#include "host/host_files.hxx"
 #include "host/moxtrace.hxx"
 #include "state/process_state.hxx"
-
-#include <filesystem>
 
 uint16_t g_diskTransferSegment = 0;
 uint16_t g_diskTransferOffset = 0x80;
@@ -100,9 +99,7 @@ bool GetDOSFilenameFromFCB( const uint8_t * fcbName, std::string & name )
 
 void InitializeDosFileSystem()
 {
-    std::error_code ec;
-    std::string cwd = std::filesystem::current_path( ec ).string();
-    g_dosFileSystem.SetRoot( g_acRoot, ec ? std::string() : cwd );
+    g_dosFileSystem.SetRoot( g_acRoot, HostCurrentFolder() );
     for ( size_t drive = 0; drive < g_driveFolders.size(); drive++ )
         g_dosFileSystem.MapDrive( (uint8_t) drive, g_driveFolders[ drive ] );
 }

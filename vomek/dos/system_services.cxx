@@ -8,6 +8,7 @@
 #include "dos/int21_services.hxx"
 #include "dos/paths.hxx"
 #include "dos/psp_fields.hxx"
+#include "host/host_files.hxx"
 #include "host/local_time.hxx"
 #include "host/mox_con.hxx"
 #include "host/moxtrace.hxx"
@@ -215,7 +216,7 @@ void DosIoctl()
         {
             FileEntry * entry = EntryOfHandle( handle );
             if ( entry && entry->fp )
-                cpu.set_dx( 0 == ftell( entry->fp.get() ) ? 0x40 : 0 );
+                cpu.set_dx( 0 == HostTell( entry->fp.get() ) ? 0x40 : 0 );
             else if ( entry )
             {
                 // Bit 0 standard input, bit 1 standard output: CON is both.

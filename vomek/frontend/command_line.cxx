@@ -4,6 +4,7 @@
 #include "host/mox_con.hxx"
 #include "host/mox_os.hxx"
 #include "host/moxtrace.hxx"
+#include "host/tty_output.hxx"
 #include "state/process_state.hxx"
 
 #include <cctype>
@@ -158,7 +159,7 @@ void AnswerLongOption( const char * arg )
         printf( "vomek %s\n%s", package_version(), build_string() );
     else
         return;
-    fflush( stdout );
+    HostFlushStdout();
     exit( 0 );
 }
 } // namespace

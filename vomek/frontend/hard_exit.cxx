@@ -2,6 +2,7 @@
 #include "frontend/version.hxx"
 #include "host/mox_con.hxx"
 #include "host/moxtrace.hxx"
+#include "host/tty_output.hxx"
 #include "state/process_state.hxx"
 
 #include <cstdio>
@@ -12,7 +13,7 @@
 void i8086_hard_exit( const char * message )
 {
     g_consoleConfig.RestoreConsole( false );
-    fflush( stdout );
+    HostFlushStdout();
     tracer.Trace( "%s", message );
     fprintf( stderr, "%s", message );
     tracer.Trace( "  %s\n", build_string() );

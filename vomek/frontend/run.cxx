@@ -182,12 +182,13 @@ int RunEmulator( int argc, char * argv[] )
 
     uint16_t segEnvironment = AllocateEnvironment( 0, g_acApp, options.haveEnvironment ? options.environment.c_str() : nullptr );
     if ( 0 == segEnvironment )
-        i8086_hard_exit( ( std::string( "unable to create environment for the app " ) + g_acApp + "\n" ).c_str() );
+        i8086_hard_exit(
+            ( std::string( "unable to create environment for the app " ) + HostDisplayPath( g_acApp ) + "\n" ).c_str() );
 
     uint16_t psp = LoadBinary( g_acApp, options.commandTail.c_str(), (uint8_t) options.commandTail.size(), segEnvironment, true,
                                nullptr, nullptr, nullptr, nullptr, options.bootSector );
     if ( 0 == psp )
-        i8086_hard_exit( ( std::string( "unable to load executable " ) + g_acApp +
+        i8086_hard_exit( ( std::string( "unable to load executable " ) + HostDisplayPath( g_acApp ) +
                            ( LoadFailure::InsufficientMemory == g_lastLoadFailure ? ": insufficient memory\n" : "\n" ) )
                              .c_str() );
     if ( !options.bootSector )

@@ -43,15 +43,31 @@ void ConsoleInputQueue::Decode( bool noMoreComing )
         if ( 0 == decoded.consumed )
             break;
         start += decoded.consumed;
-        if ( !decoded.key )
-            continue;
-        // The terminal delivers the interrupt key as a byte; it acts as the host's Ctrl-C event.
-        if ( interruptHandler && ControlC == decoded.key->character && 0 == ( decoded.key->controlKeyState & AltPressed ) &&
-             interruptHandler( ControlCEvent ) )
-            continue;
-        events.push_back( *decoded.key );
+        if ( decoded.key )
+            Queue( *decoded.key );
     }
     pending.erase( pending.begin(), pending.begin() + (std::ptrdiff_t) start );
+}
+
+void ConsoleInputQueue::Push( const HostKeyEvent & key )
+{
+    std::lock_guard<std::mutex> lock( mtx );
+    Queue( key );
+}
+
+void ConsoleInputQueue::Queue( const HostKeyEvent & key )
+{
+    // The terminal delivers the interrupt key as a key; it acts as the host's Ctrl-C event.
+    if ( interruptHandler && ControlC == key.character && 0 == ( key.controlKeyState & AltPressed ) &&
+         interruptHandler( ControlCEvent ) )
+        return;
+    events.push_back( key );
+}
+
+bool ConsoleInputQueue::OfferInterrupt( int controlType ) const
+{
+    std::lock_guard<std::mutex> lock( mtx );
+    return interruptHandler && interruptHandler( controlType );
 }
 
 size_t ConsoleInputQueue::Count() const

@@ -1,6 +1,7 @@
 #pragma once
-// Keys typed on the terminal, waiting to be taken: bytes go in as they are read, decoded key
-// events come out. No I/O; the reader owns the file descriptor and feeds this.
+// Keys typed on the terminal, waiting to be taken: bytes go in as they are read (or, from a host
+// that reports key events itself, the events), decoded key events come out. No I/O; the reader
+// owns the terminal and feeds this.
 
 #include "host/control_event.hxx"
 #include "host/key_decoder.hxx"
@@ -26,6 +27,11 @@ public:
     // Decodes what is still incomplete once the escape wait since the last byte has passed.
     void Expire( Clock::time_point now );
     bool HasIncompleteSequence() const;
+    // Adds one key event as the host reported it.
+    void Push( const HostKeyEvent & key );
+    // Hands an interrupt event of the host (controlType as for the handler) to the handler;
+    // false when there is none or it declined.
+    bool OfferInterrupt( int controlType ) const;
 
     size_t Count() const;
     // Copies (Peek) or removes (Read) up to `max` of the oldest events.
@@ -35,6 +41,8 @@ public:
 
 private:
     void Decode( bool noMoreComing );
+    // The caller holds mtx.
+    void Queue( const HostKeyEvent & key );
 
     mutable std::mutex mtx;
     std::vector<uint8_t> pending;

@@ -1,23 +1,18 @@
 #include "host/dos_filesystem.hxx"
 
 #include "host/dos_names.hxx"
-#include "host/mox_os.hxx"
+#include "host/host_files.hxx"
+#include "host/local_time.hxx"
 
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <ctime>
-#include <filesystem>
-#include <sys/stat.h>
-#include <unistd.h>
 
 CDosFileSystem g_dosFileSystem;
 
 namespace
 {
-constexpr const char * NullDevicePath = "/dev/null";
-constexpr int MaxLinkHops = 40;
-
 std::vector<std::string> SplitDosPath( const std::string & path )
 {
     std::vector<std::string> parts;
@@ -49,14 +44,20 @@ std::string WithoutTrailingDots( const std::string & name )
 
 bool EntryExists( const std::string & path )
 {
-    struct stat st = {};
-    return 0 == lstat( path.c_str(), &st );
+    HostEntryStatus status;
+    return HostStatus( path, false, status );
 }
 
 bool IsHostFolder( const std::string & path )
 {
-    struct stat st = {};
-    return 0 == stat( path.c_str(), &st ) && S_ISDIR( st.st_mode );
+    HostEntryStatus status;
+    return HostStatus( path, true, status ) && HostEntryKind::Folder == status.kind;
+}
+
+bool IsHostFile( const std::string & path )
+{
+    HostEntryStatus status;
+    return HostStatus( path, true, status ) && HostEntryKind::File == status.kind;
 }
 
 // The 8.3 name whose 11-character form `fields` is: "FOO     TXT" is FOO.TXT.
@@ -72,24 +73,17 @@ std::string NameOfFields( const std::string & fields )
     return extension.empty() ? name : name + "." + extension;
 }
 
-DosFileInfo InfoFromStat( const std::string & name, const struct stat & st )
+DosFileInfo InfoFromStatus( const HostEntryStatus & status )
 {
     DosFileInfo info;
     info.exists = true;
-    info.isFolder = S_ISDIR( st.st_mode );
-    info.isFile = S_ISREG( st.st_mode );
-    if ( info.isFolder )
-        info.attributes |= DosAttributeDirectory;
-    else if ( info.isFile )
-        info.attributes |= DosAttributeArchive;
-    else
-        info.attributes |= DosAttributeSystem;
-    if ( 0 == ( st.st_mode & S_IWUSR ) )
-        info.attributes |= DosAttributeReadOnly;
-    if ( name.size() > 1 && '.' == name[ 0 ] && ".." != name )
-        info.attributes |= DosAttributeHidden;
-    info.size = info.isFile ? (uint32_t) st.st_size : 0;
-    HostTimeToDos( (int64_t) st.st_mtime, info.dosDate, info.dosTime );
+    info.isFolder = HostEntryKind::Folder == status.kind;
+    info.isFile = HostEntryKind::File == status.kind;
+    info.attributes = (uint8_t) ( ( info.isFolder ? DosAttributeDirectory : 0 ) | ( status.archive ? DosAttributeArchive : 0 ) |
+                                  ( status.system ? DosAttributeSystem : 0 ) | ( status.readOnly ? DosAttributeReadOnly : 0 ) |
+                                  ( status.hidden ? DosAttributeHidden : 0 ) );
+    info.size = info.isFile ? (uint32_t) status.size : 0;
+    HostTimeToDos( status.modified, info.dosDate, info.dosTime );
     return info;
 }
 
@@ -120,28 +114,10 @@ std::string WithFinalSlash( const std::string & folder )
     return folder.empty() || '/' != folder.back() ? folder + '/' : folder;
 }
 
-// `path` with the links on its way followed as far as it exists, or "" when that fails. A last
-// link that leads nowhere is followed too: a file created through it would land at its target.
-std::string FollowedPath( const std::string & path )
-{
-    namespace fs = std::filesystem;
-    std::error_code ec;
-    fs::path followed( path );
-    for ( int hops = 0; hops < MaxLinkHops && fs::is_symlink( fs::symlink_status( followed, ec ) ); hops++ )
-    {
-        fs::path target = fs::read_symlink( followed, ec );
-        if ( ec )
-            return "";
-        followed = target.is_absolute() ? target : followed.parent_path() / target;
-    }
-    fs::path real = fs::weakly_canonical( followed, ec );
-    return ec ? "" : real.string();
-}
-
 // A drive's folder with its links followed, ending in "/"; the folder itself where that fails.
 std::string RealFolder( const std::string & folder )
 {
-    std::string real = FollowedPath( folder );
+    std::string real = HostFollowedPath( folder );
     return WithFinalSlash( real.empty() ? folder : real );
 }
 
@@ -150,15 +126,6 @@ uint8_t LetterOf( char c )
 {
     char upper = (char) toupper( (unsigned char) c );
     return ( upper >= 'A' && upper <= 'Z' ) ? (uint8_t) ( upper - 'A' ) : DosDriveCount;
-}
-
-std::string LastName( const std::string & path )
-{
-    size_t slash = path.find_last_of( '/', path.size() > 1 ? path.size() - 2 : 0 );
-    std::string name = std::string::npos == slash ? path : path.substr( slash + 1 );
-    if ( !name.empty() && '/' == name.back() )
-        name.pop_back();
-    return name;
 }
 } // namespace
 
@@ -179,17 +146,16 @@ DosDevice DeviceForName( const std::string & name )
 
 void HostTimeToDos( int64_t seconds, uint16_t & dosDate, uint16_t & dosTime )
 {
-    time_t t = (time_t) seconds;
-    struct tm local = {};
-    if ( nullptr == localtime_r( &t, &local ) || local.tm_year < 80 )
+    HostLocalTime local = {};
+    if ( !HostLocalTimeOf( seconds, local ) || local.year < 1980 )
     {
         dosDate = ( 1 << 5 ) | 1;
         dosTime = 0;
         return;
     }
-    int year = std::min( local.tm_year + 1900, 2107 );
-    dosDate = (uint16_t) ( ( ( year - 1980 ) << 9 ) | ( ( local.tm_mon + 1 ) << 5 ) | local.tm_mday );
-    dosTime = (uint16_t) ( ( local.tm_hour << 11 ) | ( local.tm_min << 5 ) | ( std::min( local.tm_sec, 59 ) / 2 ) );
+    int year = std::min( local.year, 2107 );
+    dosDate = (uint16_t) ( ( ( year - 1980 ) << 9 ) | ( local.month << 5 ) | local.day );
+    dosTime = (uint16_t) ( ( local.hour << 11 ) | ( local.minute << 5 ) | ( std::min( local.second, 59 ) / 2 ) );
 }
 
 CDosFileSystem::CDosFileSystem()
@@ -204,10 +170,10 @@ void CDosFileSystem::SetRoot( const std::string & newRoot, const std::string & h
     current = DosDriveC;
     std::string & root = drives[ DosDriveC ].root;
     std::vector<std::string> & cwd = drives[ DosDriveC ].cwd;
-    root = WithFinalSlash( newRoot );
+    root = WithFinalSlash( HostPathForm( newRoot ) );
     drives[ DosDriveC ].realRoot = RealFolder( root );
     folders.clear();
-    std::string hostCurrent = WithFinalSlash( hostCurrentDirectory );
+    std::string hostCurrent = WithFinalSlash( HostPathForm( hostCurrentDirectory ) );
     if ( 0 == hostCurrent.compare( 0, root.size(), root ) )
     {
         std::string below = hostCurrent.substr( root.size() );
@@ -226,7 +192,7 @@ void CDosFileSystem::SetRoot( const std::string & newRoot, const std::string & h
 void CDosFileSystem::MapDrive( uint8_t drive, const std::string & folder )
 {
     if ( drive < DosDriveCount && !folder.empty() )
-        drives[ drive ] = { WithFinalSlash( folder ), RealFolder( folder ), {} };
+        drives[ drive ] = { WithFinalSlash( HostPathForm( folder ) ), RealFolder( HostPathForm( folder ) ), {} };
 }
 
 uint8_t CDosFileSystem::HighestDrive() const
@@ -252,7 +218,7 @@ uint8_t CDosFileSystem::DriveOf( uint8_t letter ) const
 bool CDosFileSystem::StaysOnDrive( uint8_t drive, const std::string & hostPath ) const
 {
     const std::string & top = drives[ drive ].realRoot;
-    return "/" == top || 0 == WithFinalSlash( FollowedPath( hostPath ) ).compare( 0, top.size(), top );
+    return "/" == top || 0 == WithFinalSlash( HostFollowedPath( hostPath ) ).compare( 0, top.size(), top );
 }
 
 std::string CDosFileSystem::HostFolder( uint8_t drive, const std::vector<std::string> & components ) const
@@ -271,13 +237,7 @@ std::string CDosFileSystem::CurrentHostFolder( uint8_t drive ) const
 
 bool CDosFileSystem::DriveSpace( uint8_t drive, uint64_t & freeBytes, uint64_t & totalBytes ) const
 {
-    std::error_code ec;
-    std::filesystem::space_info space = std::filesystem::space( drives[ DriveOf( drive ) ].root, ec );
-    if ( ec )
-        return false;
-    freeBytes = space.available;
-    totalBytes = space.capacity;
-    return true;
+    return HostVolumeSpace( drives[ DriveOf( drive ) ].root, freeBytes, totalBytes );
 }
 
 const CFolderNames * CDosFileSystem::NamesOf( const std::string & folder )
@@ -335,9 +295,10 @@ std::string CDosFileSystem::ShortNameOf( const std::string & folder, const std::
     return IsValidShortName( hostName ) ? UpperAscii( hostName ) : MakeShortAlias( hostName, 1 );
 }
 
-std::string CDosFileSystem::FindFileIgnoringCase( const std::string & path )
+std::string CDosFileSystem::FindFileIgnoringCase( const std::string & asked )
 {
-    if ( HostIsFile( path ) )
+    std::string path = HostPathForm( asked ); // a host's own separators may come from its command line
+    if ( IsHostFile( path ) )
         return path;
     size_t slash = path.rfind( '/' );
     std::string prefix = std::string::npos == slash ? std::string() : path.substr( 0, slash + 1 );
@@ -348,7 +309,7 @@ std::string CDosFileSystem::FindFileIgnoringCase( const std::string & path )
           at = names->Entries()[ at ].nextSameFold )
     {
         std::string found = prefix + names->Entries()[ at ].hostName;
-        if ( HostIsFile( found ) )
+        if ( IsHostFile( found ) )
             return found;
     }
     return "";
@@ -439,7 +400,7 @@ DosResolvedPath CDosFileSystem::Resolve( const std::string & dosPath )
     result.folderExists = folderExists;
     result.components = components;
     if ( DosDevice::Null == result.device )
-        result.hostPath = NullDevicePath;
+        result.hostPath = HostNullDevicePath();
     else if ( DosDevice::None == result.device )
     {
         result.hostPath = HostFolder( drive, components );
@@ -473,8 +434,7 @@ uint16_t CDosFileSystem::ChangeDirectory( const std::string & dosPath )
     DosResolvedPath target = Resolve( dosPath );
     if ( target.hostPath.empty() || DosDevice::None != target.device || !target.folderExists )
         return 3;
-    struct stat st = {};
-    if ( 0 != stat( target.hostPath.c_str(), &st ) || !S_ISDIR( st.st_mode ) )
+    if ( !IsHostFolder( target.hostPath ) )
         return 3;
     drives[ target.drive ].cwd = target.components;
     return 0;
@@ -482,8 +442,8 @@ uint16_t CDosFileSystem::ChangeDirectory( const std::string & dosPath )
 
 int CDosFileSystem::MakeDirectory( const std::string & hostPath )
 {
-    if ( 0 != mkdir( hostPath.c_str(), 0777 ) )
-        return errno;
+    if ( int error = HostMakeFolder( hostPath ) )
+        return error;
     Changed( hostPath );
     return 0;
 }
@@ -494,23 +454,23 @@ int CDosFileSystem::RemoveDirectory( const std::string & hostPath )
         if ( !drives[ drive ].root.empty() &&
              ( hostPath + "/" == HostFolder( drive, drives[ drive ].cwd ) || hostPath + "/" == drives[ drive ].root ) )
             return EBUSY; // DOS refuses to remove a current directory and a drive's top
-    if ( 0 != rmdir( hostPath.c_str() ) )
-        return errno;
+    if ( int error = HostRemoveFolder( hostPath ) )
+        return error;
     Changed( hostPath );
     return 0;
 }
 
 int CDosFileSystem::DeleteFile( const std::string & hostPath )
 {
-    struct stat st = {};
-    if ( 0 != lstat( hostPath.c_str(), &st ) )
-        return errno;
-    if ( S_ISDIR( st.st_mode ) )
+    HostEntryStatus status;
+    if ( !HostStatus( hostPath, false, status ) )
+        return ENOENT;
+    if ( HostEntryKind::Folder == status.kind )
         return EISDIR;
-    if ( 0 == ( st.st_mode & S_IWUSR ) && S_ISREG( st.st_mode ) )
+    if ( status.readOnly && HostEntryKind::File == status.kind )
         return EACCES; // read-only files cannot be deleted in DOS
-    if ( 0 != unlink( hostPath.c_str() ) )
-        return errno;
+    if ( int error = HostRemoveFile( hostPath ) )
+        return error;
     Changed( hostPath );
     return 0;
 }
@@ -519,10 +479,10 @@ int CDosFileSystem::RenameEntry( const std::string & from, const std::string & t
 {
     if ( !EntryExists( from ) )
         return ENOENT;
-    if ( EntryExists( to ) )
+    if ( EntryExists( to ) && !HostIsCaseVariant( from, to ) )
         return EEXIST;
-    if ( 0 != rename( from.c_str(), to.c_str() ) )
-        return errno;
+    if ( int error = HostRename( from, to ) )
+        return error;
     Changed( from );
     Changed( to );
     return 0;
@@ -530,23 +490,16 @@ int CDosFileSystem::RenameEntry( const std::string & from, const std::string & t
 
 int CDosFileSystem::SetAttributes( const std::string & hostPath, uint8_t attributes )
 {
-    struct stat st = {};
-    if ( 0 != stat( hostPath.c_str(), &st ) )
-        return errno;
-    mode_t mode = st.st_mode & 07777;
-    if ( attributes & DosAttributeReadOnly )
-        mode &= static_cast<mode_t>( ~( S_IWUSR | S_IWGRP | S_IWOTH ) );
-    else
-        mode |= S_IWUSR;
-    return 0 == chmod( hostPath.c_str(), mode ) ? 0 : errno;
+    return HostSetAttributes( hostPath, attributes & DosAttributeReadOnly, attributes & DosAttributeHidden,
+                              attributes & DosAttributeSystem, attributes & DosAttributeArchive );
 }
 
 DosFileInfo CDosFileSystem::Inspect( const std::string & hostPath )
 {
-    struct stat st = {};
-    if ( hostPath.empty() || 0 != stat( hostPath.c_str(), &st ) )
+    HostEntryStatus status;
+    if ( hostPath.empty() || !HostStatus( hostPath, true, status ) )
         return DosFileInfo {};
-    return InfoFromStat( LastName( hostPath ), st );
+    return InfoFromStatus( status );
 }
 
 uint16_t CDosFileSystem::Search( const std::string & dosPattern, std::vector<DosDirectoryEntry> & entries )
@@ -579,15 +532,16 @@ uint16_t CDosFileSystem::Search( const std::string & dosPattern, std::vector<Dos
 
     auto report = [ & ]( const std::string & name, const std::string & shortName, bool plain ) {
         std::string entryPath = folder + name;
-        struct stat st = {};
+        HostEntryStatus status;
         if ( !plain &&
-             ( 0 != lstat( entryPath.c_str(), &st ) || ( S_ISLNK( st.st_mode ) && !StaysOnDrive( resolved.drive, entryPath ) ) ) )
+             ( !HostStatus( entryPath, false, status ) ||
+               ( HostEntryKind::Link == status.kind && !StaysOnDrive( resolved.drive, entryPath ) ) ) )
             return; // links out of the drive's folder and entries gone meanwhile
-        if ( 0 != stat( entryPath.c_str(), &st ) )
+        if ( !HostStatus( entryPath, true, status ) )
             return; // dangling links, and entries gone meanwhile
-        if ( !S_ISDIR( st.st_mode ) && !S_ISREG( st.st_mode ) )
+        if ( HostEntryKind::Folder != status.kind && HostEntryKind::File != status.kind )
             return; // pipes, sockets and devices are nothing a DOS program could use
-        entries.push_back( { shortName, name, InfoFromStat( name, st ) } );
+        entries.push_back( { shortName, name, InfoFromStatus( status ) } );
     };
     // "." and ".." come first, as DOS lists them; a drive's top has none.
     if ( !resolved.components.empty() )

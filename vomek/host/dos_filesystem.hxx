@@ -118,10 +118,10 @@ public:
     // The 8.3 name under which DOS sees `hostName` in host folder `folder`.
     std::string ShortNameOf( const std::string & folder, const std::string & hostName );
 
-    // An existing regular file at host path `path`, or else one whose last part differs from
-    // that of `path` only in case (the folder part must match exactly): the path as it exists,
+    // An existing regular file at host path `asked`, or else one whose last part differs from
+    // that of `asked` only in case (the folder part must match exactly): the path as it exists,
     // or "".
-    std::string FindFileIgnoringCase( const std::string & path );
+    std::string FindFileIgnoringCase( const std::string & asked );
 
 private:
     // A name found in a folder: the host name, and whether the listing showed it to be no link

@@ -3,9 +3,6 @@
 #include "host/dos_names.hxx"
 
 #include <algorithm>
-#include <cstring>
-#include <dirent.h>
-#include <sys/stat.h>
 
 namespace
 {
@@ -13,32 +10,30 @@ constexpr int64_t NanosecondsPerSecond = 1000000000;
 // Host file systems that keep whole seconds only: FAT counts in two of them.
 constexpr int64_t CoarsestTimestampStep = 2 * NanosecondsPerSecond;
 
-int64_t Nanoseconds( const timespec & t ) { return (int64_t) t.tv_sec * NanosecondsPerSecond + t.tv_nsec; }
+int64_t Nanoseconds( const HostTimestamp & t ) { return t.seconds * NanosecondsPerSecond + t.nanoseconds; }
 
 // The step in which the host file system counts a time it gave: nanoseconds, ten milliseconds,
 // seconds, ...; read off the trailing zeros, so it is never smaller than the true step.
-int64_t TimestampStep( const timespec & t )
+int64_t TimestampStep( const HostTimestamp & t )
 {
-    if ( 0 == t.tv_nsec )
+    if ( 0 == t.nanoseconds )
         return CoarsestTimestampStep;
     int64_t step = 1;
-    while ( 0 == t.tv_nsec % ( step * 10 ) )
+    while ( 0 == t.nanoseconds % ( step * 10 ) )
         step *= 10;
     return step;
 }
-
-bool SameTime( const timespec & a, const timespec & b ) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
 } // namespace
 
-// The kernel stamps a change with its clock as of the last timer tick (or a finer one, never
-// an earlier), cut down to the file system's step.
-bool ChangeCouldGoUnseen( const timespec & changed, const timespec & now )
+// A change is stamped with a clock no earlier than HostChangeClock, cut down to the file
+// system's step.
+bool ChangeCouldGoUnseen( const HostTimestamp & changed, const HostTimestamp & now )
 {
     return Nanoseconds( now ) < Nanoseconds( changed ) + TimestampStep( changed );
 }
 
-bool FolderEntry::IsPlain() const { return DT_LNK != type && DT_UNKNOWN != type; }
-bool FolderEntry::IsFolder() const { return DT_DIR == type; }
+bool FolderEntry::IsPlain() const { return HostEntryKind::Link != kind && HostEntryKind::Unknown != kind; }
+bool FolderEntry::IsFolder() const { return HostEntryKind::Folder == kind; }
 
 size_t CFolderNames::Find( const std::unordered_map<std::string, size_t> & map, const std::string & key )
 {
@@ -48,8 +43,8 @@ size_t CFolderNames::Find( const std::unordered_map<std::string, size_t> & map, 
 
 bool CFolderNames::Update( const std::string & folder )
 {
-    struct stat st = {};
-    if ( 0 != stat( folder.c_str(), &st ) || !S_ISDIR( st.st_mode ) )
+    HostFolderStamp stamp;
+    if ( !HostStampOfFolder( folder, stamp ) )
     {
         current = false;
         listable = false;
@@ -60,36 +55,28 @@ bool CFolderNames::Update( const std::string & folder )
         return false;
     }
     // The change time, not the modification time: a program may set that one back, never this.
-    if ( !current || !trusted || device != st.st_dev || inode != st.st_ino || !SameTime( changed, st.st_ctim ) )
-        List( folder, st );
+    if ( !current || !trusted || !( listed == stamp ) )
+        List( folder, stamp );
     return true;
 }
 
-void CFolderNames::List( const std::string & folder, const struct stat & st )
+void CFolderNames::List( const std::string & folder, const HostFolderStamp & stamp )
 {
     current = true;
-    device = st.st_dev;
-    inode = st.st_ino;
-    changed = st.st_ctim;
+    listed = stamp;
     // Taken before the listing: whatever changes while it runs must show in the change time.
-    timespec now {};
-    clock_gettime( CLOCK_REALTIME_COARSE, &now );
-    trusted = !ChangeCouldGoUnseen( changed, now );
+    trusted = !ChangeCouldGoUnseen( listed.changed, HostChangeClock() );
     entries.clear();
-    DIR * dir = opendir( folder.c_str() );
-    listable = nullptr != dir;
-    if ( dir )
+    std::vector<HostListedEntry> found;
+    listable = HostListFolder( folder, found );
+    entries.reserve( found.size() );
+    for ( HostListedEntry & one : found )
     {
-        while ( dirent * found = readdir( dir ) )
-        {
-            if ( 0 == strcmp( ".", found->d_name ) || 0 == strcmp( "..", found->d_name ) )
-                continue;
-            FolderEntry entry;
-            entry.hostName = found->d_name;
-            entry.type = found->d_type;
-            entries.push_back( std::move( entry ) );
-        }
-        closedir( dir );
+        FolderEntry entry;
+        entry.hostName = std::move( one.name );
+        entry.volumeShortName = std::move( one.volumeShortName );
+        entry.kind = one.kind;
+        entries.push_back( std::move( entry ) );
     }
     std::sort( entries.begin(), entries.end(),
                []( const FolderEntry & a, const FolderEntry & b ) { return a.hostName < b.hostName; } );
@@ -97,8 +84,8 @@ void CFolderNames::List( const std::string & folder, const struct stat & st )
 }
 
 // Valid 8.3 names go by themselves, the first in sorted order where several differ only in
-// case; then host names keep the aliases given them before; the others get new aliases, never
-// one given before in this folder.
+// case; then host names go by the 8.3 names their volume keeps for them, or else keep the
+// aliases given them before; the others get new aliases, never one given before in this folder.
 void CFolderNames::GiveShortNames()
 {
     byHost.clear();
@@ -123,6 +110,15 @@ void CFolderNames::GiveShortNames()
         }
         if ( IsValidShortName( entry.hostName ) && byShort.emplace( folded, i ).second )
             entry.shortName = std::move( folded );
+    }
+    for ( size_t i = 0; i < entries.size(); i++ )
+    {
+        FolderEntry & entry = entries[ i ];
+        if ( !entry.shortName.empty() || entry.volumeShortName.empty() )
+            continue;
+        std::string kept = UpperAscii( entry.volumeShortName );
+        if ( IsValidShortName( kept ) && byShort.emplace( kept, i ).second )
+            entry.shortName = std::move( kept );
     }
     for ( size_t i = 0; i < entries.size(); i++ )
     {

@@ -1,19 +1,18 @@
 #pragma once
 // The names in one host folder as DOS sees them, listed once and kept until the folder
-// changes: each host name with the 8.3 name it goes by (itself in upper case, or a NAME~N.EXT
-// alias that the folder keeps for that host name as long as the run lasts), found by host
-// name, by 8.3 name and ignoring case through hash maps.
+// changes: each host name with the 8.3 name it goes by (itself in upper case, the 8.3 name the
+// volume keeps for it, or a NAME~N.EXT alias that the folder keeps for that host name as long
+// as the run lasts), found by host name, by 8.3 name and ignoring case through hash maps.
 //
-// A folder's change time tells when it must be listed again: one stat per use. A change made
+// A folder's change time tells when it must be listed again: one look at it per use. A change made
 // in the same clock tick as the listing could leave that time as it was, so a listing taken
 // while the folder's time is that recent is trusted for no more than the one use.
 
+#include "host/host_files.hxx"
+
 #include <cstddef>
 #include <cstdint>
-#include <ctime>
 #include <string>
-#include <sys/stat.h>
-#include <sys/types.h>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -21,19 +20,20 @@
 struct FolderEntry
 {
     std::string hostName;
-    std::string shortName;   // 8.3, upper case
-    std::string fields;      // the 11 characters DOS patterns match (ToPatternFields)
-    size_t nextSameFold = 0; // the next entry whose host name differs only in case, or NoEntry
-    unsigned char type = 0;  // the kind of entry the listing gave (DT_REG, DT_DIR, DT_LNK, ...)
+    std::string shortName;                       // 8.3, upper case
+    std::string fields;                          // the 11 characters DOS patterns match (ToPatternFields)
+    size_t nextSameFold = 0;                     // the next entry whose host name differs only in case, or NoEntry
+    std::string volumeShortName;                 // the 8.3 name the host volume keeps for it, if any
+    HostEntryKind kind = HostEntryKind::Unknown; // as the listing gave it
 
     // A plain entry is known not to be a link; for it the listing tells whether it is a folder.
     bool IsPlain() const;
     bool IsFolder() const;
 };
 
-// Whether a change to a folder made at `now` (the kernel's coarse clock) or later could leave
-// it with the change time `changed`.
-bool ChangeCouldGoUnseen( const timespec & changed, const timespec & now );
+// Whether a change to a folder made at `now` (HostChangeClock) or later could leave it with the
+// change time `changed`.
+bool ChangeCouldGoUnseen( const HostTimestamp & changed, const HostTimestamp & now );
 
 class CFolderNames
 {
@@ -57,16 +57,14 @@ public:
 
 private:
     static size_t Find( const std::unordered_map<std::string, size_t> & map, const std::string & key );
-    void List( const std::string & folder, const struct stat & st );
+    void List( const std::string & folder, const HostFolderStamp & stamp );
     void GiveShortNames();
 
     bool current = false; // false until listed, and once vomek changed the folder
     bool trusted = false; // the folder's change time was a whole step old at the listing
     bool listable = false;
     // The folder as listed: a different folder, or a later change time, means a new listing.
-    dev_t device = 0;
-    ino_t inode = 0;
-    timespec changed {};
+    HostFolderStamp listed;
     std::vector<FolderEntry> entries;
     std::unordered_map<std::string, size_t> byHost, byShort, byFolded;
     // Every alias given in this folder, by host name: kept when a host name goes away, so a

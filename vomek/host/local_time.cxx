@@ -2,17 +2,16 @@
 
 #include <algorithm>
 #include <chrono>
-#include <ctime>
 
 HostLocalTime GetHostLocalTime()
 {
     auto now = std::chrono::system_clock::now();
-    time_t seconds = std::chrono::system_clock::to_time_t( now );
     auto ms = std::chrono::duration_cast<std::chrono::milliseconds>( now.time_since_epoch() ).count() % 1000;
-    struct tm local = {};
-    localtime_r( &seconds, &local );
-    return { local.tm_year + 1900,         local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min,
-             std::min( local.tm_sec, 59 ), (int) ms };
+    HostLocalTime local = {};
+    HostLocalTimeOf( (int64_t) std::chrono::system_clock::to_time_t( now ), local );
+    local.second = std::min( local.second, 59 );
+    local.millisecond = (int) ms;
+    return local;
 }
 
 uint8_t DayOfWeek( int year, int month, int day )

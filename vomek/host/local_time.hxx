@@ -11,5 +11,9 @@ struct HostLocalTime
 
 HostLocalTime GetHostLocalTime();
 
+// The local time of a host time (seconds since the epoch, whole seconds); false when the host
+// cannot tell.
+bool HostLocalTimeOf( int64_t seconds, HostLocalTime & local );
+
 // 0 = Sunday ... 6 = Saturday, from the Julian day number.
 uint8_t DayOfWeek( int year, int month, int day );

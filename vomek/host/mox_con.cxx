@@ -6,8 +6,6 @@
 #include "host/terminal_restore.hxx"
 
 #include <chrono>
-#include <termios.h>
-#include <unistd.h>
 
 ConsoleConfiguration g_consoleConfig;
 
@@ -25,24 +23,10 @@ void ConsoleConfiguration::EstablishConsoleInput( ConsoleControlHandler handler 
 {
     if ( inputEstablished )
         RestoreConsoleInput();
-    keyFd = HostKeyInputFd();
-    termios saved {};
-    if ( keyFd < 0 || 0 != tcgetattr( keyFd, &saved ) )
+    unsigned oldMode, newMode;
+    if ( !HostEnterRawKeyInput( oldMode, newMode ) )
         return;
-    oldInputConsoleMode = std::make_unique<termios>( saved );
-
-    // Every key reaches the emulator as it is typed: no echo, no line editing, no flow control,
-    // Enter as CR, and Ctrl-C/Ctrl-Z/Ctrl-\ as bytes (Ctrl-C goes to the handler from there).
-    termios raw = saved;
-    raw.c_iflag &= ~(tcflag_t) ( BRKINT | ICRNL | INLCR | IGNCR | ISTRIP | IXON | IXOFF );
-    raw.c_lflag &= ~(tcflag_t) ( ECHO | ECHONL | ICANON | ISIG | IEXTEN );
-    raw.c_cc[ VMIN ] = 0;
-    raw.c_cc[ VTIME ] = 0;
-
-    RememberInputModeForRestore( keyFd, saved );
-    InstallTerminalRestoreHandlers();
-    tcsetattr( keyFd, TCSANOW, &raw );
-    tracer.Trace( "old and new console input mode: %#x, %#x\n", (unsigned) saved.c_lflag, (unsigned) raw.c_lflag );
+    tracer.Trace( "old and new console input mode: %#x, %#x\n", oldMode, newMode );
     SetInterruptKeyHandler( handler );
     inputEstablished = true;
 }
@@ -62,9 +46,7 @@ void ConsoleConfiguration::RestoreConsoleInput()
         return;
     inputEstablished = false;
     SetInterruptKeyHandler( nullptr );
-    ForgetInputModeForRestore();
-    if ( oldInputConsoleMode )
-        tcsetattr( keyFd, TCSAFLUSH, oldInputConsoleMode.get() );
+    HostLeaveRawKeyInput();
 }
 
 void ConsoleConfiguration::RestoreConsoleOutput( bool clearScreen )

@@ -5,9 +5,6 @@
 #include "host/control_event.hxx"
 
 #include <cstdint>
-#include <memory>
-
-struct termios;
 
 class ConsoleConfiguration
 {
@@ -35,8 +32,6 @@ public:
     bool throttled_kbhit();
 
 private:
-    std::unique_ptr<termios> oldInputConsoleMode;
-    int keyFd = -1; // the terminal whose input mode was changed
     bool inputEstablished = false;
     bool outputEstablished = false;
 };

@@ -1,9 +1,10 @@
-#include "moxtrace.hxx"
+#include "host/moxtrace.hxx"
+
+#include "host/process_id.hxx"
 
 #include <cstdarg>
 #include <cstring>
 #include <string>
-#include <unistd.h>
 
 CMoxTrace tracer;
 
@@ -30,7 +31,7 @@ void CMoxTrace::Write( bool withPrefix, const char * format, va_list args )
     if ( !fp )
         return;
     if ( withPrefix )
-        fprintf( fp, "PID %6u -- ", (unsigned) getpid() );
+        fprintf( fp, "PID %6u -- ", HostProcessId() );
     vfprintf( fp, format, args );
     if ( flush )
         fflush( fp );

@@ -21,8 +21,8 @@ public:
     void Shutdown();
     bool IsEnabled() const { return nullptr != fp; }
 
-    void Trace( const char * format, ... ) __attribute__( ( format( printf, 2, 3 ) ) );
-    void TraceQuiet( const char * format, ... ) __attribute__( ( format( printf, 2, 3 ) ) );
+    void Trace( const char * format, ... ) __attribute__( ( format( gnu_printf, 2, 3 ) ) );
+    void TraceQuiet( const char * format, ... ) __attribute__( ( format( gnu_printf, 2, 3 ) ) );
 
     // Hex dump: one line per 32 bytes, offset, hex bytes with ": " between the halves, then text.
     void ShowBinaryData( const uint8_t * data, int64_t length, int indent );

@@ -3,13 +3,12 @@
 
 #include "host/console_input.hxx"
 
-#include "host/mox_os.hxx"
+#include "host/stdin_file.hxx"
 
 #include <algorithm>
-#include <cerrno>
+#include <cstdio>
 #include <mutex>
 #include <string>
-#include <unistd.h>
 
 namespace
 {
@@ -27,24 +26,15 @@ std::string s_recent;   // the latest bytes handed out, oldest first
 size_t s_reread = 0;    // how many of the last bytes of s_recent are to be handed out again
 int64_t s_position = 0; // bytes handed out so far, less those moved back over
 
-ssize_t ReadStdin( uint8_t * out, size_t max )
-{
-    ssize_t got;
-    do
-        got = read( STDIN_FILENO, out, max );
-    while ( got < 0 && EINTR == errno );
-    return got;
-}
-
 // The caller holds s_mutex.
 bool AvailableLocked()
 {
     if ( s_reread > 0 || s_lookahead >= 0 )
         return true;
-    if ( s_atEof || !HostWaitReadable( STDIN_FILENO, 0 ) )
+    if ( s_atEof || !StdinReadableNow() )
         return false;
     uint8_t byte;
-    if ( 1 == ReadStdin( &byte, 1 ) )
+    if ( 1 == ReadStdinBytes( &byte, 1 ) )
         s_lookahead = byte;
     else
         s_atEof = true; // end of file, or an error that makes the rest unreadable
@@ -123,9 +113,9 @@ size_t HostReadRedirectedInput( uint8_t * out, size_t max )
         out[ got++ ] = (uint8_t) s_lookahead;
         s_lookahead = -1;
     }
-    if ( got < max && !s_atEof && HostWaitReadable( STDIN_FILENO, 0 ) )
+    if ( got < max && !s_atEof && StdinReadableNow() )
     {
-        ssize_t more = ReadStdin( out + got, max - got );
+        int64_t more = ReadStdinBytes( out + got, max - got );
         if ( more > 0 )
             got += (size_t) more;
         else
@@ -139,8 +129,8 @@ size_t HostReadRedirectedInput( uint8_t * out, size_t max )
 bool HostSeekRedirectedInput( int64_t offset, int whence, int64_t & position )
 {
     std::lock_guard<std::mutex> lock( s_mutex );
-    off_t current = lseek( STDIN_FILENO, 0, SEEK_CUR );
-    if ( current < 0 )
+    int64_t current;
+    if ( !StdinFilePosition( current ) )
     {
         if ( SEEK_END == whence || !MoveWithinRecent( SEEK_CUR == whence ? s_position + offset : offset ) )
             return false;
@@ -153,8 +143,8 @@ bool HostSeekRedirectedInput( int64_t offset, int whence, int64_t & position )
         offset += current - ( s_lookahead >= 0 ? 1 : 0 );
         whence = SEEK_SET;
     }
-    off_t moved = lseek( STDIN_FILENO, (off_t) offset, whence );
-    if ( moved < 0 )
+    int64_t moved;
+    if ( !SeekStdinFile( offset, whence, moved ) )
         return false;
     s_lookahead = -1;
     s_atEof = false;

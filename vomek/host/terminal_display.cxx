@@ -1,160 +1,22 @@
-// The terminal on standard output as the display: the alternate screen while the program runs,
-// one write per row, and the restore bytes registered for the signal handlers.
-
 #include "host/terminal_display.hxx"
 
-#include "host/moxtrace.hxx"
-#include "host/terminal_render.hxx"
-#include "host/terminal_restore.hxx"
-
 #include <algorithm>
-#include <cerrno>
-#include <csignal>
-#include <cstdio>
-#include <cstdlib>
-#include <string>
-#include <sys/ioctl.h>
-#include <unistd.h>
+#include <iterator>
 
 namespace
 {
-// False when the bytes could not all be written; errno tells why.
-bool WriteAll( const std::string & bytes )
-{
-    // Anything the C library still holds for standard output belongs before this.
-    fflush( stdout );
-    return WriteFully( STDOUT_FILENO, bytes.data(), bytes.size() );
-}
-
-volatile sig_atomic_t s_resized = 0;
-
-extern "C" void NoteResize( int ) { s_resized = 1; }
-
-class VtTerminalDisplay final : public TerminalDisplay
-{
-public:
-    void Open( int rows ) override
-    {
-        shownRows = std::clamp( rows, 1, MaxRows );
-        for ( auto & row : shown )
-            for ( DisplayCell & cell : row )
-                cell = { u' ', 0x07 };
-        // Redirected output gets no escape sequences at all; -m shows the screen instead.
-        active = isatty( STDOUT_FILENO );
-        if ( !active )
-            return;
-        depth = ColourDepthFromEnvironment( getenv( "COLORTERM" ) );
-        MeasureTerminal();
-        struct sigaction action = {};
-        action.sa_handler = NoteResize;
-        sigemptyset( &action.sa_mask );
-        action.sa_flags = SA_RESTART;
-        sigaction( SIGWINCH, &action, nullptr );
-        RememberOutputRestoreBytes( LeaveFullScreenSequence );
-        WriteAll( std::string( EnterFullScreenSequence ) + ClearScreenSequence );
-    }
-
-    void Close( bool clearScreen, bool keepContent ) override
-    {
-        if ( !active )
-            return;
-        active = false;
-        ForgetOutputRestoreBytes();
-        std::string out = std::string( clearScreen ? ClearScreenSequence : "" ) + LeaveFullScreenSequence;
-        if ( keepContent )
-            out += RenderLastContent();
-        WriteAll( out );
-    }
-
-    void WriteRow( int row, const DisplayCell ( &cells )[ DisplayColumns ], int cursorRow, int cursorColumn ) override
-    {
-        if ( !active || row < 0 || row >= MaxRows )
-            return;
-        std::copy( std::begin( cells ), std::end( cells ), shown[ row ] );
-        // Rows and columns beyond a smaller terminal are left out rather than piled onto its
-        // last row or column.
-        if ( row >= terminalRows )
-            return;
-        ClipToTerminal( cursorRow, cursorColumn );
-        if ( !WriteAll( RenderRow( row, cells, cursorRow, cursorColumn, depth, terminalColumns ) ) )
-            tracer.Trace( "writeconsole failed row %u with error %d\n", (unsigned) row, errno );
-    }
-
-    void MoveCursor( int row, int column ) override
-    {
-        if ( !active )
-            return;
-        ClipToTerminal( row, column );
-        WriteAll( CursorEscape( row, column ) );
-    }
-
-    void ShowCursor( bool visible ) override
-    {
-        if ( active )
-            WriteAll( visible ? ShowCursorSequence : HideCursorSequence );
-    }
-
-    bool TakeRedrawRequest() override
-    {
-        if ( !active || !s_resized )
-            return false;
-        s_resized = 0;
-        MeasureTerminal();
-        WriteAll( ClearScreenSequence ); // a resized terminal may keep stray parts of old rows
-        return true;
-    }
-
-private:
-    static constexpr int MaxRows = 50;
-
-    // The terminal's size; a terminal that cannot tell counts as large enough.
-    void MeasureTerminal()
-    {
-        winsize size {};
-        bool known = 0 == ioctl( STDOUT_FILENO, TIOCGWINSZ, &size ) && size.ws_row > 0 && size.ws_col > 0;
-        terminalRows = known ? size.ws_row : MaxRows;
-        terminalColumns = known ? std::min<int>( size.ws_col, DisplayColumns ) : DisplayColumns;
-    }
-
-    void ClipToTerminal( int & row, int & column ) const
-    {
-        row = std::min( row, terminalRows - 1 );
-        column = std::min( column, terminalColumns - 1 );
-    }
-
-    // The rows down to the last one that shows anything, as lines of the normal screen.
-    std::string RenderLastContent() const
-    {
-        int last = shownRows - 1;
-        while ( last >= 0 && std::all_of( std::begin( shown[ last ] ), std::end( shown[ last ] ), []( const DisplayCell & c ) {
-                    return u' ' == c.glyph && 0 == ( c.attribute & 0x70 );
-                } ) )
-            last--;
-        std::string out;
-        for ( int row = 0; row <= last; row++ )
-            out += RenderCells( shown[ row ], depth ) + "\r\n";
-        return out;
-    }
-
-    DisplayCell shown[ MaxRows ][ DisplayColumns ] {};
-    int shownRows = 0;
-    int terminalRows = MaxRows;
-    int terminalColumns = DisplayColumns;
-    bool active = false;
-    ColourDepth depth = ColourDepth::Sixteen;
-};
-
 TerminalDisplay * s_installed = nullptr;
-
-// Never destroyed: the console configuration restores through it from its own destructor at
-// process exit, whatever the order in which static objects go.
-VtTerminalDisplay & Terminal()
-{
-    static VtTerminalDisplay & terminal = *new VtTerminalDisplay;
-    return terminal;
-}
 } // namespace
 
-TerminalDisplay & ActiveTerminalDisplay() { return s_installed ? *s_installed : Terminal(); }
+TerminalDisplay & ActiveTerminalDisplay() { return s_installed ? *s_installed : HostTerminalDisplay(); }
 
 void InstallTerminalDisplay( TerminalDisplay * display ) { s_installed = display; }
+
+int RowsShowingAnything( const DisplayCell ( *rows )[ DisplayColumns ], int count )
+{
+    while ( count > 0 && std::all_of( std::begin( rows[ count - 1 ] ), std::end( rows[ count - 1 ] ), []( const DisplayCell & c ) {
+                return u' ' == c.glyph && 0 == ( c.attribute & 0x70 );
+            } ) )
+        count--;
+    return count;
+}

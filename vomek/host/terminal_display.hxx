@@ -1,6 +1,7 @@
 #pragma once
-// The text area that mirrors video memory. The emulator talks only to this interface; the real
-// implementation drives a VT/xterm terminal, tests use an in-memory one.
+// The text area that mirrors video memory. The emulator talks only to this interface; the host's
+// implementation drives its terminal (a VT/xterm terminal, the Windows console), tests use an
+// in-memory one.
 
 #include <cstdint>
 
@@ -35,3 +36,11 @@ public:
 TerminalDisplay & ActiveTerminalDisplay();
 // nullptr goes back to the terminal.
 void InstallTerminalDisplay( TerminalDisplay * display );
+
+// The host's display on standard output; never destroyed, so that restoring through it works from
+// any destructor at process exit.
+TerminalDisplay & HostTerminalDisplay();
+
+// The number of leading rows down to the last one that shows anything (a glyph other than a space,
+// or a background colour): what is worth keeping on the terminal's normal screen.
+int RowsShowingAnything( const DisplayCell ( *rows )[ DisplayColumns ], int count );

@@ -1,26 +1,19 @@
 #pragma once
-// What must be undone in the terminal, kept where a signal handler can undo it: the saved input
-// mode of standard input and the bytes that put standard output back. Restoring is
-// async-signal-safe (tcsetattr and write only) and happens at most once per registration.
+// What must be undone in the console when the process ends at a moment nobody chose (a signal,
+// Ctrl-Break, the console window closing, a crash), kept where the handler of that event can undo
+// it: one action for the keyboard's input mode, one for the screen. An action must be safe to run
+// in such a handler (async-signal-safe on a POSIX host) and runs at most once per registration.
 
-#include <cstddef>
-#include <termios.h>
+using RestoreAction = void ( * )();
 
-// Writes all of `bytes` to fd, going on after interruptions; false on an error. Async-signal-safe.
-bool WriteFully( int fd, const char * bytes, size_t length );
+void RememberInputRestore( RestoreAction action );
+void ForgetInputRestore();
+void RememberOutputRestore( RestoreAction action );
+void ForgetOutputRestore();
 
-// Remembers the input mode to put back on the terminal the keys are read from.
-void RememberInputModeForRestore( int fd, const termios & saved );
-void ForgetInputModeForRestore();
-
-// Remembers the bytes that, written to standard output, put the terminal back (at most 127).
-void RememberOutputRestoreBytes( const char * bytes );
-void ForgetOutputRestoreBytes();
-
-// Puts back whatever is remembered and forgets it. Safe inside a signal handler.
+// Runs the output action, then the input action, and forgets both.
 void RestoreTerminalNow();
 
-// Installs, once, handlers for the end-of-process signals (SIGINT, SIGTERM, SIGHUP, SIGQUIT) and
-// the crash signals (SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT): each restores the terminal and
-// then lets the signal take its default course.
+// Installs, once, the host's handlers for the ways a process ends abruptly: each restores the
+// terminal and then lets the process end as it would have.
 void InstallTerminalRestoreHandlers();

@@ -3,7 +3,8 @@
 
 #include <cstdint>
 
-// One byte of program output. On a terminal with a UTF-8 locale, bytes 80h-FFh are shown as
-// their code page 437 glyphs, as a DOS screen shows them; a file or pipe gets the byte itself.
+// One byte of program output. On a terminal that shows Unicode (a UTF-8 locale, the Windows
+// console), bytes 80h-FFh are shown as their code page 437 glyphs, as a DOS screen shows them; a
+// file or pipe gets the byte itself.
 void HostWriteProgramByte( uint8_t byte );
 void HostFlushStdout();

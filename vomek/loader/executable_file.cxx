@@ -1,5 +1,6 @@
 #include "loader/executable_file.hxx"
 
+#include "host/host_files.hxx"
 #include "host/moxtrace.hxx"
 #include "host/name_match.hxx"
 #include "loader/dos_formats.hxx"
@@ -8,15 +9,15 @@
 
 ExecutableFile::ExecutableFile( const char * path ) : name( path )
 {
-    fp = fopen( path, "rb" );
+    fp = HostOpenFile( path, "rb" );
     if ( !fp )
     {
         openError = errno;
         return;
     }
-    if ( 0 == fseek( fp, 0, SEEK_END ) )
+    if ( 0 == HostSeek( fp, 0, SEEK_END ) )
     {
-        long end = ftell( fp );
+        int64_t end = HostTell( fp );
         size = end > 0 ? (uint64_t) end : 0;
     }
 }
@@ -32,7 +33,7 @@ bool ExecutableFile::ReadAt( uint64_t offset, void * dest, size_t length )
     readError = 0;
     if ( offset > size || length > size - offset )
         return false;
-    if ( 0 != fseek( fp, (long) offset, SEEK_SET ) )
+    if ( 0 != HostSeek( fp, (int64_t) offset, SEEK_SET ) )
     {
         readError = errno;
         return false;

@@ -9,6 +9,7 @@
 #include "host/mox_os.hxx"
 #include "host/moxtrace.hxx"
 #include "host/name_match.hxx"
+#include "host/tty_output.hxx"
 #include "state/process_state.hxx"
 
 #include <cctype>
@@ -119,7 +120,7 @@ void bios_time_of_day()
 void dos_control_c()
 {
     printf( "^C" );
-    fflush( stdout );
+    HostFlushStdout();
     cpu.set_al( 4 );
     HandleAppExit();
 }

@@ -6,6 +6,7 @@
 #include "cpu/i8086.hxx"
 #include "cpu/memory_map.hxx"
 #include "host/moxtrace.hxx"
+#include "host/tty_output.hxx"
 #include "loader/dos_formats.hxx"
 #include "machine/interrupt_dispatch.hxx"
 #include "state/process_state.hxx"
@@ -50,7 +51,7 @@ void ValidateStateLooksOK()
     trace_all_allocations();
     cpu.trace_state();
     tracer.Trace( "vomekCodeLo %04x, vomekCodeHi %04x, curCode %04x\n", SystemCodeLowLinear, SystemCodeHighLinear, code );
-    fflush( stdout ); // what the program wrote comes before vomek's report
+    HostFlushStdout(); // what the program wrote comes before vomek's report
     fprintf( stderr, "vomekCodeLo %04x, vomekCodeHi %04x, curCode %04x\n", SystemCodeLowLinear, SystemCodeHighLinear, code );
     const DOSPSP * psp = reinterpret_cast<const DOSPSP *>( i8086::flat_address( g_currentPSP, 0 ) );
     tracer.Trace( "g_currentPSP %04x, parent psp %04x\n", g_currentPSP, psp->segParent );

@@ -226,8 +226,8 @@ TEST( FolderChangeTime, AListingIsTrustedOnceTheFoldersTimeIsAStepOld )
 {
     struct Case
     {
-        timespec changed;
-        timespec now;
+        HostTimestamp changed;
+        HostTimestamp now;
         bool couldGoUnseen;
     } cases[] = {
         { { 100, 123456789 }, { 100, 123456789 }, true },  // the same tick
@@ -240,5 +240,5 @@ TEST( FolderChangeTime, AListingIsTrustedOnceTheFoldersTimeIsAStepOld )
     };
     for ( const Case & c : cases )
         EXPECT_EQ( c.couldGoUnseen, ChangeCouldGoUnseen( c.changed, c.now ) )
-            << c.changed.tv_sec << "." << c.changed.tv_nsec << " at " << c.now.tv_sec << "." << c.now.tv_nsec;
+            << c.changed.seconds << "." << c.changed.nanoseconds << " at " << c.now.seconds << "." << c.now.nanoseconds;
 }

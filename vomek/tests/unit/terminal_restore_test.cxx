@@ -4,30 +4,44 @@
 
 namespace
 {
-TEST( TerminalRestore, WritesTheRememberedBytesOnce )
+int s_outputRuns = 0;
+int s_inputRuns = 0;
+std::string s_order;
+
+void CountOutput()
 {
-    RememberOutputRestoreBytes( "\x1b[?1049l" );
-    ::testing::internal::CaptureStdout();
-    RestoreTerminalNow();
-    RestoreTerminalNow();
-    EXPECT_EQ( "\x1b[?1049l", ::testing::internal::GetCapturedStdout() );
+    s_outputRuns++;
+    s_order += 'o';
 }
 
-TEST( TerminalRestore, ForgottenBytesAreNotWritten )
+void CountInput()
 {
-    RememberOutputRestoreBytes( "\x1b[?25h" );
-    ForgetOutputRestoreBytes();
-    ::testing::internal::CaptureStdout();
-    RestoreTerminalNow();
-    EXPECT_EQ( "", ::testing::internal::GetCapturedStdout() );
+    s_inputRuns++;
+    s_order += 'i';
 }
 
-TEST( TerminalRestore, OverlongBytesAreCutNotOverrun )
+TEST( TerminalRestore, RunsTheRememberedActionsOnceScreenFirst )
 {
-    std::string longSequence( 500, 'x' );
-    RememberOutputRestoreBytes( longSequence.c_str() );
-    ::testing::internal::CaptureStdout();
+    s_outputRuns = s_inputRuns = 0;
+    s_order.clear();
+    RememberInputRestore( CountInput );
+    RememberOutputRestore( CountOutput );
     RestoreTerminalNow();
-    EXPECT_EQ( std::string( 127, 'x' ), ::testing::internal::GetCapturedStdout() );
+    RestoreTerminalNow();
+    EXPECT_EQ( 1, s_outputRuns );
+    EXPECT_EQ( 1, s_inputRuns );
+    EXPECT_EQ( "oi", s_order );
+}
+
+TEST( TerminalRestore, ForgottenActionsDoNotRun )
+{
+    s_outputRuns = s_inputRuns = 0;
+    RememberOutputRestore( CountOutput );
+    RememberInputRestore( CountInput );
+    ForgetOutputRestore();
+    ForgetInputRestore();
+    RestoreTerminalNow();
+    EXPECT_EQ( 0, s_outputRuns );
+    EXPECT_EQ( 0, s_inputRuns );
 }
 } // namespace

@@ -2,7 +2,6 @@
 
 #include <cerrno>
 #include <filesystem>
-#include <poll.h>
 #include <sched.h>
 #include <sys/utsname.h>
 #include <time.h>
@@ -10,14 +9,14 @@
 
 namespace fs = std::filesystem;
 
+std::vector<std::string> HostStartProcess( int argc, char * argv[] ) { return { argv, argv + argc }; }
+
 uint64_t HostMillisecondsSinceBoot()
 {
     timespec ts {};
     clock_gettime( CLOCK_BOOTTIME, &ts );
     return (uint64_t) ts.tv_sec * 1000 + (uint64_t) ts.tv_nsec / 1000000;
 }
-
-unsigned HostProcessId() { return (unsigned) getpid(); }
 
 const char * HostSystemName()
 {
@@ -38,16 +37,6 @@ bool HostSetAffinityMask( uint64_t mask )
         if ( mask & ( 1ull << bit ) )
             CPU_SET( bit, &set );
     return 0 == sched_setaffinity( 0, sizeof set, &set );
-}
-
-bool HostWaitReadable( int fd, int timeout_ms )
-{
-    pollfd watched { fd, POLLIN, 0 };
-    int result;
-    do
-        result = poll( &watched, 1, timeout_ms );
-    while ( result < 0 && EINTR == errno );
-    return result > 0 && ( watched.revents & ( POLLIN | POLLHUP ) );
 }
 
 void HostSleepMilliseconds( unsigned ms )
@@ -79,3 +68,5 @@ bool HostIsFile( const std::string & path )
     std::error_code ec;
     return fs::is_regular_file( path, ec );
 }
+
+std::string HostDisplayPath( const std::string & path ) { return path; }

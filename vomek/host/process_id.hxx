@@ -1,0 +1,4 @@
+#pragma once
+// The process id, for the trace log's line prefix.
+
+unsigned HostProcessId();

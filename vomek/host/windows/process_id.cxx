@@ -1,0 +1,5 @@
+#include "host/process_id.hxx"
+
+#include <windows.h>
+
+unsigned HostProcessId() { return (unsigned) GetCurrentProcessId(); }

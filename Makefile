@@ -39,7 +39,7 @@ check: deps
 	@$(MAKE) --no-print-directory test
 	@$(MAKE) --no-print-directory test-san
 
-bench: build
+bench: build windows
 	@bash bench/run.sh build/bin
 
 SZ_RZ_LINKS ?= ON

@@ -23,11 +23,17 @@ if [ ! -x "$win_bin_dir/cpu_bench.exe" ]; then
 fi
 goal=0.8
 rounds=5
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
 
 programs=("$programs_dir"/*.COM)
 win_programs=()
 for program in "${programs[@]}"; do win_programs+=("$(windows_path "$program")"); done
-wine_run "$win_bin_dir/cpu_bench.exe" "${win_programs[0]}" >/dev/null # makes the prefix on a first run
+# The first run makes the prefix, of which Wine tells on standard error: shown when it fails.
+if ! wine_run "$win_bin_dir/cpu_bench.exe" "${win_programs[0]}" >/dev/null 2>"$work/wine.log"; then
+  cat "$work/wine.log" >&2
+  exit 1
+fi
 
 # Each round adds lines "linux NAME MIPS" and "wine NAME MIPS"; the order of the two alternates.
 results=$(
@@ -57,8 +63,6 @@ if [ ! -x "$win_bin_dir/vomek.exe" ]; then
   echo "no Windows build of vomek (build/windows/bin/vomek.exe; make windows builds it): whole-process comparison skipped"
   exit 0
 fi
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
 program=MULDIV.COM
 drive="$work/c"
 mkdir -p "$drive"

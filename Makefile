@@ -1,11 +1,12 @@
 # Entry points: demo (run the main job on a bundled example), check (set up and run all tests),
-# windows (cross-build the Windows programs), bench (print the performance figures), install,
-# package (a Debian package in build/), format (lay out the C++ sources).
+# windows (cross-build the Windows programs; test-windows runs their tests under Wine), bench
+# (print the performance figures), install, package (a Debian package in build/), format (lay
+# out the C++ sources).
 PREFIX ?= /usr/local
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_GEN := $(shell command -v ninja >/dev/null 2>&1 && echo "-G Ninja")
 
-.PHONY: all build build-san windows demo check deps test test-san bench install package format clean
+.PHONY: all build build-san windows demo check deps test test-san test-windows bench install package format clean
 
 all: build
 
@@ -17,10 +18,13 @@ build-san:
 	@cmake -S . -B build-san $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSANITIZE=ON -DVOMEK_HOST_FLAGS=OFF >/dev/null
 	@cmake --build build-san -j $(JOBS)
 
-# 64-bit Windows programs, cross-built with mingw-w64: build/windows/bin/*.exe.
+# 64-bit Windows programs, cross-built with mingw-w64: build/windows/bin/*.exe. The same tree
+# holds their tests, which test-windows builds and runs under Wine.
+WINDOWS_TREE = cmake -S . -B build/windows $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release \
+	-DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DBUILD_TESTING=ON >/dev/null
 windows:
-	@cmake -S . -B build/windows $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DBUILD_TESTING=OFF >/dev/null
-	@cmake --build build/windows -j $(JOBS)
+	@$(WINDOWS_TREE)
+	@cmake --build build/windows -j $(JOBS) --target programs
 
 demo: deps
 	@$(MAKE) --no-print-directory build
@@ -35,9 +39,17 @@ test: build
 test-san: build-san
 	@cd build-san && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j $(JOBS)
 
+# The Wine prefix is made before ctest lists the tests, which it does under a time limit.
+test-windows:
+	@$(WINDOWS_TREE)
+	@cmake --build build/windows -j $(JOBS)
+	@build/windows/wine-run cmd /c exit
+	@cd build/windows && ctest --output-on-failure -j $(JOBS)
+
 check: deps
 	@$(MAKE) --no-print-directory test
 	@$(MAKE) --no-print-directory test-san
+	@$(MAKE) --no-print-directory test-windows
 
 bench: build windows
 	@bash bench/run.sh build/bin

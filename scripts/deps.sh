@@ -5,6 +5,9 @@ set -euo pipefail
 
 packages=(cmake ninja-build g++ libgtest-dev libgmock-dev nasm bcc lrzsz socat tmux
           zlib1g-dev nlohmann-json3-dev scdoc man-db groff-base dpkg-dev nodejs)
+# The Windows tree: the cross compiler, zlib built for it, GoogleTest's sources (built with it),
+# and Wine to run the tests (wine holds the command, wine64 the 64-bit loader it starts).
+packages+=(g++-mingw-w64-x86-64-posix libz-mingw-w64-dev googletest wine wine64)
 # Some builds of nodejs bring npm along; Debian's own comes as a package of its own.
 command -v npm >/dev/null 2>&1 || packages+=(npm)
 

@@ -6,7 +6,7 @@
 
 struct ProgramResult
 {
-    int exitCode = -1; // exit status, or 128 + signal number
+    int exitCode = -1; // exit status, or 128 + signal number (on Windows: an exception's code)
     bool timedOut = false;
     std::string out;
     std::string err;

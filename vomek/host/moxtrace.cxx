@@ -11,7 +11,7 @@ CMoxTrace tracer;
 bool CMoxTrace::Enable( const char * path )
 {
     Shutdown();
-    fp = fopen( path, "w+" );
+    fp = fopen( path, "w+b" ); // binary: the same bytes, LF line ends, on every host
     return nullptr != fp;
 }
 

@@ -13,7 +13,7 @@ namespace
 {
 const std::string VectorFolder = std::string( SHARED_DATA_DIR ) + "/conformance/8086";
 
-// The tool's lines end in CR LF on Windows.
+// The last line without its end, LF or CR LF (a Windows program's text output).
 std::string LastLine( const std::string & text )
 {
     std::string t = text;

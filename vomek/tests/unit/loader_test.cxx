@@ -75,7 +75,7 @@ protected:
         ResetMachine();
         dir = fs::temp_directory_path() / UniqueTempName( "vomek_loader" );
         fs::create_directories( dir );
-        snprintf( g_acRoot, sizeof g_acRoot, "%s/", dir.c_str() );
+        snprintf( g_acRoot, sizeof g_acRoot, "%s/", dir.string().c_str() );
     }
     void TearDown() override { fs::remove_all( dir ); }
 
@@ -213,7 +213,7 @@ TEST_F( Loader, EnvironmentPathIsOnTheDriveWhoseFolderHoldsTheProgram )
     std::string inTools = Write( "tools/bin/Prog.com", { 0xf4 } );
     std::string elsewhere = Write( "elsewhere/Other.com", { 0xf4 } );
     g_driveFolders[ 19 ] = ( dir / "tools" ).string() + "/"; // T:
-    snprintf( g_acRoot, sizeof g_acRoot, "%s/", ( dir / "elsewhere" ).c_str() );
+    snprintf( g_acRoot, sizeof g_acRoot, "%s/", ( dir / "elsewhere" ).string().c_str() );
     struct Case
     {
         std::string path;
@@ -229,7 +229,7 @@ TEST_F( Loader, EnvironmentPathIsOnTheDriveWhoseFolderHoldsTheProgram )
         const char * env = (const char *) i8086::flat_address( segment, 0 );
         EXPECT_STREQ( env + strlen( env ) + 4, c.dos ) << c.path;
     }
-    snprintf( g_acRoot, sizeof g_acRoot, "%s/", dir.c_str() ); // the root holds tools as well
+    snprintf( g_acRoot, sizeof g_acRoot, "%s/", dir.string().c_str() ); // the root holds tools as well
     uint16_t segment = AllocateEnvironment( 0, inTools.c_str(), nullptr );
     const char * env = (const char *) i8086::flat_address( segment, 0 );
     EXPECT_STREQ( env + strlen( env ) + 4, "T:\\BIN\\PROG.COM" );
@@ -362,7 +362,7 @@ TEST_F( Loader, OverlayIsRelocatedByItsFactor )
     EXPECT_EQ( i8086::mword( 0x3000, 4 ), 0x0510 );
     EXPECT_EQ( memory[ 0x30000 ], 0x90 );
     EXPECT_TRUE( g_allocEntries.empty() );
-    EXPECT_NE( LoadOverlay( ( dir / "MISSING.EXE" ).c_str(), 0x3000, 0 ), 0 );
+    EXPECT_NE( LoadOverlay( ( dir / "MISSING.EXE" ).string().c_str(), 0x3000, 0 ), 0 );
     EXPECT_NE( LoadOverlay( path.c_str(), 0xffff, 0 ), 0 ) << "the image would reach past 1 MB";
 }
 
@@ -370,10 +370,10 @@ TEST_F( Loader, CommandFoundWithExtensionAppended )
 {
     Write( "TOOL.EXE", { 0 } );
     char pc[ HostPathLimit ];
-    snprintf( pc, sizeof pc, "%s/tool", dir.c_str() );
+    snprintf( pc, sizeof pc, "%s/tool", dir.string().c_str() );
     EXPECT_TRUE( FindCommandInPath( pc, DOSToHostPath ) );
     EXPECT_EQ( std::string( pc ), ( dir / "TOOL.EXE" ).string() );
-    snprintf( pc, sizeof pc, "%s/none", dir.c_str() );
+    snprintf( pc, sizeof pc, "%s/none", dir.string().c_str() );
     EXPECT_FALSE( FindCommandInPath( pc, DOSToHostPath ) );
 }
 

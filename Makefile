@@ -53,7 +53,7 @@ check: deps
 	@$(MAKE) --no-print-directory test-san
 	@$(MAKE) --no-print-directory test-windows
 
-bench: build
+bench: build windows
 	@bash bench/run.sh build/bin
 
 SZ_RZ_LINKS ?= ON

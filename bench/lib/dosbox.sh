@@ -1,9 +1,8 @@
 # shellcheck shell=bash
 # Shared by the benchmarks that time vomek against DOSBox 0.74 (Debian's package): installing
-# it, running it headless on a folder mounted as C:, and the least of several timed runs.
-# Source it, then set dosbox_dir to a scratch folder of the script's own before dosbox_ns.
-
-now_ns() { date +%s%N; }
+# it and running it headless on a folder mounted as C:. Source it, then set dosbox_dir to a
+# scratch folder of the script's own before dosbox_ns.
+source "$(dirname "${BASH_SOURCE[0]}")/timing.sh"
 
 # True when dosbox can run here; as root a missing one is installed. Says why not otherwise.
 dosbox_available() {
@@ -45,16 +44,4 @@ dosbox_ns() {
     exit 1
   fi
   echo $((end - start))
-}
-
-# The least of `runs` runs of a command that prints nanoseconds: on a shared machine the least
-# is the one that other work disturbed least.
-least_ns() {
-  local runs=$1 best="" t i
-  shift
-  for ((i = 0; i < runs; i++)); do
-    t=$("$@")
-    if [ -z "$best" ] || [ "$t" -lt "$best" ]; then best=$t; fi
-  done
-  echo "$best"
 }

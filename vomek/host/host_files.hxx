@@ -67,7 +67,8 @@ std::string HostCurrentFolder();
 const char * HostNullDevicePath();
 
 // What tells that a folder changed: which folder it is, and its change time, which programs
-// cannot set back as they can set its modification time.
+// cannot set back as they can set its modification time (on Windows, which can tell the change
+// time only at a far greater cost, its write time).
 struct HostFolderStamp
 {
     uint64_t volume = 0;

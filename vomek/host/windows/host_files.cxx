@@ -334,23 +334,18 @@ const char * HostNullDevicePath() { return "NUL"; }
 
 bool HostStampOfFolder( const std::string & folder, HostFolderStamp & stamp )
 {
+    // Asked at every lookup, so by path alone: opening the folder for its file index and volume
+    // serial costs some thirty times as much. The creation time stands for the folder's identity
+    // (a folder made anew at the same path is another one), the path for its volume.
     std::wstring api;
-    if ( !ApiPath( folder, api ) )
+    WIN32_FILE_ATTRIBUTE_DATA data = {};
+    if ( !ApiPath( folder, api ) || !GetFileAttributesExW( api.c_str(), GetFileExInfoStandard, &data ) ||
+         0 == ( data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY ) )
         return false;
-    HANDLE handle = OpenForAttributes( api );
-    if ( INVALID_HANDLE_VALUE == handle )
-        return false;
-    BY_HANDLE_FILE_INFORMATION info = {};
-    FILE_BASIC_INFO basic = {};
-    bool known = GetFileInformationByHandle( handle, &info ) &&
-        GetFileInformationByHandleEx( handle, FileBasicInfo, &basic, sizeof basic );
-    CloseHandle( handle );
-    if ( !known || 0 == ( info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY ) )
-        return false;
-    stamp.volume = info.dwVolumeSerialNumber;
-    stamp.identity = ( (uint64_t) info.nFileIndexHigh << 32 ) | info.nFileIndexLow;
-    // File systems without a change time (FAT) give its write time.
-    stamp.changed = TimestampOfTicks( 0 != basic.ChangeTime.QuadPart ? basic.ChangeTime.QuadPart : basic.LastWriteTime.QuadPart );
+    stamp.volume = 0;
+    stamp.identity = (uint64_t) TicksOf( data.ftCreationTime );
+    // A folder's write time moves whenever an entry is made, removed or renamed in it.
+    stamp.changed = TimestampOfTicks( TicksOf( data.ftLastWriteTime ) );
     return true;
 }
 

@@ -1,6 +1,7 @@
 // The int 21h handlers on the CPU registers and emulated memory directly, in a temporary root.
 
 #include "dos_root_test.hxx"
+#include "host_name_case.hxx"
 
 #include "cpu/i8086.hxx"
 #include "cpu/memory_map.hxx"
@@ -84,7 +85,7 @@ protected:
 
 TEST_F( Int21, DOSToHostPathMapsEveryDriveToTheRoot )
 {
-    std::string r = root.string();
+    std::string r = root.generic_string();
     struct Case
     {
         const char * dos;
@@ -444,8 +445,10 @@ TEST_F( Int21, RenameNeverReplacesButMayChangeTheCase )
     strcpy( (char *) i8086::flat_address( DataSegment, 0x100 ), "First.Txt" );
     Call( 0x56 );
     EXPECT_FALSE( cpu.get_carry() );
-    EXPECT_TRUE( fs::exists( root / "First.Txt" ) );
-    EXPECT_FALSE( fs::exists( root / "first.txt" ) );
+    if ( HostRenamesCaseOnly( root ) )
+    {
+        EXPECT_EQ( std::vector<std::string>( { "First.Txt", "Sub", "second.txt" } ), ListedNames( root ) );
+    }
     strcpy( (char *) i8086::flat_address( DataSegment, 0x100 ), "SUB\\MOVED.TXT" );
     Call( 0x56 );
     EXPECT_FALSE( cpu.get_carry() );

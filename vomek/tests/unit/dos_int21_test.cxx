@@ -12,6 +12,7 @@
 #include "dos/psp_fields.hxx"
 #include "host/local_time.hxx"
 #include "host/mox_con.hxx"
+#include "host/mox_os.hxx"
 #include "state/process_state.hxx"
 
 #include <cstring>
@@ -291,6 +292,22 @@ TEST_F( Int21, DirectoriesAndTheCurrentDirectory )
     Call( 0x3a );
     EXPECT_FALSE( cpu.get_carry() );
     EXPECT_FALSE( fs::exists( root / "NEWDIR" ) );
+}
+
+// The root as the command line may name it: with a drive letter in lower case, where the host
+// has drive letters. The current directory stays from one call to the next.
+TEST_F( Int21, TheRootKeepsItsCurrentDirectoryWhateverCaseItsDriveLetterIsGivenIn )
+{
+    std::string given = root.generic_string();
+    if ( given.size() > 1 && ':' == given[ 1 ] )
+        given[ 0 ] = (char) tolower( (unsigned char) given[ 0 ] );
+    snprintf( g_acRoot, sizeof g_acRoot, "%s/", HostFullPath( given ).c_str() );
+    SetString( "sub" );
+    Call( 0x3b );
+    EXPECT_FALSE( cpu.get_carry() );
+    cpu.set_si( 0x200 );
+    Call( 0x47 );
+    EXPECT_STREQ( "SUB", (const char *) i8086::flat_address( DataSegment, 0x200 ) );
 }
 
 TEST_F( Int21, FindFirstHonoursAttributesAndEndsWithNoMoreFiles )

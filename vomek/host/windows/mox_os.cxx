@@ -1,5 +1,6 @@
 #include "host/mox_os.hxx"
 
+#include "host/host_files.hxx"
 #include "host/windows/wide_text.hxx"
 
 #include <algorithm>
@@ -63,9 +64,9 @@ std::string HostFullPath( const std::string & path )
     if ( 0 == length || length >= full.size() )
         return "";
     full.resize( length );
-    std::string utf8 = WideToUtf8( full );
-    std::replace( utf8.begin(), utf8.end(), '\\', '/' );
-    return utf8;
+    // In the form the DOS drives keep their folders in (the drive letter in upper case), so that
+    // the root and the programs' paths compare equal with those.
+    return HostPathForm( WideToUtf8( full ) );
 }
 
 bool HostIsFolder( const std::string & path )

@@ -1,6 +1,7 @@
 // The int 21h handlers on the CPU registers and emulated memory directly, in a temporary root.
 
 #include "dos_root_test.hxx"
+#include "host_name_case.hxx"
 
 #include "cpu/i8086.hxx"
 #include "cpu/memory_map.hxx"
@@ -11,6 +12,7 @@
 #include "dos/psp_fields.hxx"
 #include "host/local_time.hxx"
 #include "host/mox_con.hxx"
+#include "host/mox_os.hxx"
 #include "state/process_state.hxx"
 
 #include <cstring>
@@ -84,7 +86,7 @@ protected:
 
 TEST_F( Int21, DOSToHostPathMapsEveryDriveToTheRoot )
 {
-    std::string r = root.string();
+    std::string r = root.generic_string();
     struct Case
     {
         const char * dos;
@@ -292,6 +294,22 @@ TEST_F( Int21, DirectoriesAndTheCurrentDirectory )
     EXPECT_FALSE( fs::exists( root / "NEWDIR" ) );
 }
 
+// The root as the command line may name it: with a drive letter in lower case, where the host
+// has drive letters. The current directory stays from one call to the next.
+TEST_F( Int21, TheRootKeepsItsCurrentDirectoryWhateverCaseItsDriveLetterIsGivenIn )
+{
+    std::string given = root.generic_string();
+    if ( given.size() > 1 && ':' == given[ 1 ] )
+        given[ 0 ] = (char) tolower( (unsigned char) given[ 0 ] );
+    snprintf( g_acRoot, sizeof g_acRoot, "%s/", HostFullPath( given ).c_str() );
+    SetString( "sub" );
+    Call( 0x3b );
+    EXPECT_FALSE( cpu.get_carry() );
+    cpu.set_si( 0x200 );
+    Call( 0x47 );
+    EXPECT_STREQ( "SUB", (const char *) i8086::flat_address( DataSegment, 0x200 ) );
+}
+
 TEST_F( Int21, FindFirstHonoursAttributesAndEndsWithNoMoreFiles )
 {
     Close( Create( "plain.txt" ) );
@@ -444,8 +462,10 @@ TEST_F( Int21, RenameNeverReplacesButMayChangeTheCase )
     strcpy( (char *) i8086::flat_address( DataSegment, 0x100 ), "First.Txt" );
     Call( 0x56 );
     EXPECT_FALSE( cpu.get_carry() );
-    EXPECT_TRUE( fs::exists( root / "First.Txt" ) );
-    EXPECT_FALSE( fs::exists( root / "first.txt" ) );
+    if ( HostRenamesCaseOnly( root ) )
+    {
+        EXPECT_EQ( std::vector<std::string>( { "First.Txt", "Sub", "second.txt" } ), ListedNames( root ) );
+    }
     strcpy( (char *) i8086::flat_address( DataSegment, 0x100 ), "SUB\\MOVED.TXT" );
     Call( 0x56 );
     EXPECT_FALSE( cpu.get_carry() );

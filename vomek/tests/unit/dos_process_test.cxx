@@ -30,7 +30,7 @@ protected:
         ResetFileTables();
         dir = fs::temp_directory_path() / UniqueTempName( "dos-process" );
         fs::create_directories( dir );
-        snprintf( g_acRoot, sizeof g_acRoot, "%s/", dir.string().c_str() );
+        snprintf( g_acRoot, sizeof g_acRoot, "%s/", dir.generic_string().c_str() );
         g_haltExecution = false;
         uint16_t largest = 0;
         parent = AllocateMemory( 0x100, largest );

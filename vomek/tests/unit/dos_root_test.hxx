@@ -26,7 +26,7 @@ protected:
             ( std::string( prefix ) + "-" + std::to_string( getpid() ) + "-" +
               ::testing::UnitTest::GetInstance()->current_test_info()->name() );
         std::filesystem::create_directories( root );
-        snprintf( g_acRoot, sizeof g_acRoot, "%s/", root.string().c_str() );
+        snprintf( g_acRoot, sizeof g_acRoot, "%s/", root.generic_string().c_str() );
         g_dosFileSystem.SetRoot( g_acRoot, g_acRoot );
         memset( memory, 0, MemorySize );
         ResetFileTables();

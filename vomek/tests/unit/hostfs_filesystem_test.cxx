@@ -1,4 +1,6 @@
 #include "host/dos_filesystem.hxx"
+#include "host/host_files.hxx"
+#include "volume_short_names.hxx"
 
 #include <algorithm>
 #include <filesystem>
@@ -28,7 +30,7 @@ protected:
         Touch( "verylongnumber2.txt" );
         Touch( "Sub/Inner.c" );
         Touch( "long folder name/x.dat" );
-        dosfs.SetRoot( root.string(), root.string() );
+        dosfs.SetRoot( root.generic_string(), root.generic_string() );
     }
     void TearDown() override
     {
@@ -39,7 +41,13 @@ protected:
     void Touch( const std::string & name, const std::string & text = "x" ) { std::ofstream( root / name ) << text; }
     std::string Host( const std::string & relative ) const
     {
-        return relative.empty() ? ( root / "" ).string() : ( root / relative ).string();
+        return relative.empty() ? ( root / "" ).generic_string() : ( root / relative ).generic_string();
+    }
+    // The 8.3 name of the entry `name` of the root, or of its folder `folder`: the volume's own,
+    // else the alias `madeUp` that vomek gives it.
+    std::string ShortName( const std::string & name, const std::string & madeUp, const std::string & folder = "" ) const
+    {
+        return ExpectedShortName( folder.empty() ? root : root / folder, name, madeUp );
     }
     std::vector<std::string> ShortNames( const std::string & pattern )
     {
@@ -59,7 +67,7 @@ TEST_F( HostFs, DosPathsTranslateBelowTheRoot )
 {
     struct Case
     {
-        const char * dos;
+        std::string dos;
         std::string host;
     } cases[] = {
         { "README.TXT", Host( "readme.TXT" ) },
@@ -68,9 +76,9 @@ TEST_F( HostFs, DosPathsTranslateBelowTheRoot )
         { "\\SUB\\DEEPER\\NEW.TXT", Host( "Sub/Deeper/NEW.TXT" ) },
         { "sub\\..\\makefile", Host( "Makefile" ) },
         { "NewFile.Txt", Host( "NewFile.Txt" ) },
-        { "VERYLO~1.TXT", Host( "verylongname.txt" ) },
+        { ShortName( "verylongname.txt", "VERYLO~1.TXT" ), Host( "verylongname.txt" ) },
         { "verylongname.TXT", Host( "verylongname.txt" ) },
-        { "LONGFO~1\\X.DAT", Host( "long folder name/x.dat" ) },
+        { ShortName( "long folder name", "LONGFO~1" ) + "\\X.DAT", Host( "long folder name/x.dat" ) },
         { "FOO.", Host( "FOO" ) },
         { "*.", Host( "*." ) },
         { "README.TXT.", Host( "readme.TXT" ) },
@@ -160,19 +168,19 @@ TEST_F( HostFs, MissingFoldersAreReported )
 
 TEST_F( HostFs, CurrentDirectoryStartsFromTheHostAndNeverLeavesTheRoot )
 {
-    dosfs.SetRoot( root.string(), ( root / "Sub" / "Deeper" ).string() );
+    dosfs.SetRoot( root.generic_string(), ( root / "Sub" / "Deeper" ).generic_string() );
     EXPECT_EQ( "SUB\\DEEPER", dosfs.CurrentDirectory( DosDriveC ) );
     EXPECT_EQ( Host( "Sub/Deeper/A.TXT" ), dosfs.Resolve( "A.TXT" ).hostPath );
     EXPECT_EQ( Host( "Sub/Inner.c" ), dosfs.Resolve( "..\\INNER.C" ).hostPath );
     EXPECT_EQ( 0, dosfs.ChangeDirectory( "..\\..\\..\\.." ) );
     EXPECT_EQ( "", dosfs.CurrentDirectory( DosDriveC ) );
     EXPECT_EQ( 0, dosfs.ChangeDirectory( "long folder name" ) );
-    EXPECT_EQ( "LONGFO~1", dosfs.CurrentDirectory( DosDriveC ) );
+    EXPECT_EQ( ShortName( "long folder name", "LONGFO~1" ), dosfs.CurrentDirectory( DosDriveC ) );
     EXPECT_EQ( 3, dosfs.ChangeDirectory( "\\NOSUCH" ) );
     EXPECT_EQ( 3, dosfs.ChangeDirectory( "\\MAKEFILE" ) );
-    EXPECT_EQ( "LONGFO~1", dosfs.CurrentDirectory( DosDriveC ) );
+    EXPECT_EQ( ShortName( "long folder name", "LONGFO~1" ), dosfs.CurrentDirectory( DosDriveC ) );
 
-    dosfs.SetRoot( root.string(), ( base / "outside" ).string() );
+    dosfs.SetRoot( root.generic_string(), ( base / "outside" ).generic_string() );
     EXPECT_EQ( "", dosfs.CurrentDirectory( DosDriveC ) );
     EXPECT_EQ( Host( "f" ), dosfs.Resolve( "f" ).hostPath );
 }
@@ -185,7 +193,9 @@ TEST_F( HostFs, CurrentDirectoryIsGivenInTheNamesDosSeesThemBy )
     fs::create_directories( root / "LOWER" );
     EXPECT_EQ( 0, dosfs.ChangeDirectory( "\\lower\\mixed" ) );
     std::string current = dosfs.CurrentDirectory( DosDriveC );
-    EXPECT_EQ( "LOWER~1\\MIXED", current );
+    // Where host names ignore case, LOWER is lower and no other folder has its name.
+    bool oneFolder = HostIsCaseVariant( Host( "lower" ), Host( "LOWER" ) );
+    EXPECT_EQ( oneFolder ? "LOWER\\MIXED" : "LOWER~1\\MIXED", current );
     EXPECT_EQ( 0, dosfs.ChangeDirectory( "\\" ) );
     EXPECT_EQ( 0, dosfs.ChangeDirectory( current ) );
     EXPECT_EQ( Host( "lower/Mixed/X" ), dosfs.Resolve( "X" ).hostPath );
@@ -199,18 +209,18 @@ TEST_F( HostFs, ADriveWithAFolderOfItsOwnKeepsToIt )
     fs::create_directories( d / "Deep" );
     std::ofstream( d / "f.txt" ) << "x";
     EXPECT_EQ( DosDriveC, dosfs.HighestDrive() );
-    dosfs.MapDrive( 3, d.string() );
+    dosfs.MapDrive( 3, d.generic_string() );
     EXPECT_EQ( 3, dosfs.HighestDrive() );
     struct Case
     {
         const char * dos;
         std::string host;
     } cases[] = {
-        { "D:\\F.TXT", ( d / "f.txt" ).string() },
-        { "d:f.txt", ( d / "f.txt" ).string() },
-        { "D:\\..\\..\\F.TXT", ( d / "f.txt" ).string() },
-        { "D:..\\x", ( d / "x" ).string() },
-        { "D:/deep//y", ( d / "Deep" / "y" ).string() },
+        { "D:\\F.TXT", ( d / "f.txt" ).generic_string() },
+        { "d:f.txt", ( d / "f.txt" ).generic_string() },
+        { "D:\\..\\..\\F.TXT", ( d / "f.txt" ).generic_string() },
+        { "D:..\\x", ( d / "x" ).generic_string() },
+        { "D:/deep//y", ( d / "Deep" / "y" ).generic_string() },
         { "E:\\README.TXT", Host( "readme.TXT" ) },
         { "a:sub", Host( "Sub" ) },
     };
@@ -224,15 +234,15 @@ TEST_F( HostFs, ADriveWithAFolderOfItsOwnKeepsToIt )
     EXPECT_EQ( "DEEP", dosfs.CurrentDirectory( 3 ) );
     EXPECT_EQ( "SUB", dosfs.CurrentDirectory( DosDriveC ) );
     EXPECT_EQ( "SUB", dosfs.CurrentDirectory( 0 ) ); // A: is C:
-    EXPECT_EQ( ( d / "Deep" / "y" ).string(), dosfs.Resolve( "D:y" ).hostPath );
+    EXPECT_EQ( ( d / "Deep" / "y" ).generic_string(), dosfs.Resolve( "D:y" ).hostPath );
     EXPECT_EQ( Host( "Sub/y" ), dosfs.Resolve( "y" ).hostPath );
-    EXPECT_NE( 0, dosfs.RemoveDirectory( ( d / "Deep" ).string() ) ); // D:'s current directory
+    EXPECT_NE( 0, dosfs.RemoveDirectory( ( d / "Deep" ).generic_string() ) ); // D:'s current directory
 
     dosfs.SelectDrive( 3 );
     EXPECT_EQ( 3, dosfs.CurrentDrive() );
-    EXPECT_EQ( ( d / "Deep" / "y" ).string(), dosfs.Resolve( "y" ).hostPath );
-    EXPECT_EQ( ( d / "y" ).string(), dosfs.Resolve( "..\\..\\y" ).hostPath );
-    EXPECT_EQ( ( d / "Deep" / "" ).string(), dosfs.CurrentHostFolder( 3 ) );
+    EXPECT_EQ( ( d / "Deep" / "y" ).generic_string(), dosfs.Resolve( "y" ).hostPath );
+    EXPECT_EQ( ( d / "y" ).generic_string(), dosfs.Resolve( "..\\..\\y" ).hostPath );
+    EXPECT_EQ( ( d / "Deep" / "" ).generic_string(), dosfs.CurrentHostFolder( 3 ) );
     EXPECT_EQ( std::vector<std::string>( { "DEEP", "F.TXT" } ), ShortNames( "\\*.*" ) );
     EXPECT_EQ( std::vector<std::string>( { "README.TXT" } ), ShortNames( "C:\\..\\READ*.*" ) );
     dosfs.SelectDrive( 4 ); // E: is not present
@@ -240,7 +250,7 @@ TEST_F( HostFs, ADriveWithAFolderOfItsOwnKeepsToIt )
     dosfs.SelectDrive( 1 ); // B: is C:
     EXPECT_EQ( DosDriveC, dosfs.CurrentDrive() );
 
-    dosfs.SetRoot( root.string(), root.string() ); // a new root drops the other drives
+    dosfs.SetRoot( root.generic_string(), root.generic_string() ); // a new root drops the other drives
     EXPECT_EQ( DosDriveC, dosfs.HighestDrive() );
     EXPECT_EQ( Host( "F.TXT" ), dosfs.Resolve( "D:\\F.TXT" ).hostPath );
 }
@@ -250,11 +260,18 @@ TEST_F( HostFs, ADriveWithAFolderOfItsOwnKeepsToIt )
 TEST_F( HostFs, LinksOutOfTheDrivesFolderLeadNowhere )
 {
     std::ofstream( base / "outside" / "secret.txt" ) << "s";
-    fs::create_directory_symlink( base / "outside", root / "out" );
-    fs::create_symlink( base / "outside" / "secret.txt", root / "pw" );
-    fs::create_symlink( base / "outside" / "created.txt", root / "dangle" );
-    fs::create_directory_symlink( "Sub", root / "inlink" );
-    fs::create_symlink( "../root/readme.TXT", root / "roundabout" );
+    try
+    {
+        fs::create_directory_symlink( base / "outside", root / "out" );
+        fs::create_symlink( base / "outside" / "secret.txt", root / "pw" );
+        fs::create_symlink( base / "outside" / "created.txt", root / "dangle" );
+        fs::create_directory_symlink( "Sub", root / "inlink" );
+        fs::create_symlink( "../root/readme.TXT", root / "roundabout" );
+    }
+    catch ( const fs::filesystem_error & error )
+    {
+        GTEST_SKIP() << "this host makes no symbolic links: " << error.what();
+    }
     struct Case
     {
         const char * dos;
@@ -281,19 +298,23 @@ TEST_F( HostFs, LinksOutOfTheDrivesFolderLeadNowhere )
     std::vector<DosDirectoryEntry> entries;
     EXPECT_EQ( 3, dosfs.Search( "OUT\\*.*", entries ) );
 
-    dosfs.MapDrive( 3, ( base / "outside" ).string() ); // a drive whose folder is a link's target
-    EXPECT_EQ( ( base / "outside" / "secret.txt" ).string(), dosfs.Resolve( "D:\\SECRET.TXT" ).hostPath );
+    dosfs.MapDrive( 3, ( base / "outside" ).generic_string() ); // a drive whose folder is a link's target
+    EXPECT_EQ( ( base / "outside" / "secret.txt" ).generic_string(), dosfs.Resolve( "D:\\SECRET.TXT" ).hostPath );
 }
 
 TEST_F( HostFs, SearchListsShortNamesWithDosWildcards )
 {
+    std::string longFolder = ShortName( "long folder name", "LONGFO~1" );
+    std::string first = ShortName( "verylongname.txt", "VERYLO~1.TXT" );
+    std::string second = ShortName( "verylongnumber2.txt", "VERYLO~2.TXT" );
     std::vector<std::string> all = ShortNames( "*.*" );
-    std::vector<std::string> expected = { "LONGFO~1", "MAKEFILE", "README.TXT", "SUB", "VERYLO~1.TXT", "VERYLO~2.TXT" };
+    std::vector<std::string> expected = { longFolder, "MAKEFILE", "README.TXT", "SUB", first, second };
     std::sort( all.begin(), all.end() );
+    std::sort( expected.begin(), expected.end() );
     EXPECT_EQ( expected, all );
-    EXPECT_EQ( std::vector<std::string>( { "README.TXT", "VERYLO~1.TXT", "VERYLO~2.TXT" } ), ShortNames( "*.txt" ) );
+    EXPECT_EQ( std::vector<std::string>( { "README.TXT", first, second } ), ShortNames( "*.txt" ) );
     EXPECT_EQ( std::vector<std::string>( { ".", "..", "DEEPER", "INNER.C" } ), ShortNames( "c:\\sub\\*.*" ) );
-    EXPECT_EQ( std::vector<std::string>( { "VERYLO~1.TXT" } ), ShortNames( "verylongname.txt" ) );
+    EXPECT_EQ( std::vector<std::string>( { first } ), ShortNames( "verylongname.txt" ) );
     EXPECT_TRUE( ShortNames( "*.exe" ).empty() );
     std::vector<DosDirectoryEntry> entries;
     EXPECT_EQ( 3, dosfs.Search( "NOSUCH\\*.*", entries ) );
@@ -301,17 +322,20 @@ TEST_F( HostFs, SearchListsShortNamesWithDosWildcards )
 
 TEST_F( HostFs, AliasesStayStableWhileFilesComeAndGo )
 {
-    EXPECT_EQ( Host( "verylongnumber2.txt" ), dosfs.Resolve( "VERYLO~2.TXT" ).hostPath );
+    std::string second = ShortName( "verylongnumber2.txt", "VERYLO~2.TXT" );
+    EXPECT_EQ( Host( "verylongnumber2.txt" ), dosfs.Resolve( second ).hostPath );
     fs::remove( root / "verylongname.txt" );
     Touch( "verylongthird.txt" );
     std::vector<std::string> names = ShortNames( "VERY*.*" );
-    EXPECT_EQ( std::vector<std::string>( { "VERYLO~2.TXT", "VERYLO~3.TXT" } ), names );
+    EXPECT_EQ( std::vector<std::string>( { second, ShortName( "verylongthird.txt", "VERYLO~3.TXT" ) } ), names );
     Touch( "verylongname.txt" );
-    EXPECT_EQ( Host( "verylongname.txt" ), dosfs.Resolve( "VERYLO~1.TXT" ).hostPath );
+    EXPECT_EQ( Host( "verylongname.txt" ), dosfs.Resolve( ShortName( "verylongname.txt", "VERYLO~1.TXT" ) ).hostPath );
 }
 
 TEST_F( HostFs, NamesDifferingOnlyInCaseGetDistinctShortNames )
 {
+    if ( HostIsCaseVariant( Host( "Makefile" ), Host( "MAKEFILE" ) ) )
+        GTEST_SKIP() << "names that differ only in case are one name on this host";
     Touch( "MAKEFILE" );
     std::vector<std::string> names = ShortNames( "MAKE*" );
     EXPECT_EQ( std::vector<std::string>( { "MAKEFILE", "MAKEFI~1" } ), names );

@@ -3,21 +3,34 @@
 // links out of the drive stay out of reach.
 
 #include "host/dos_filesystem.hxx"
+#include "host/host_files.hxx"
+
+#include "file_from_another_process.hxx"
+#include "folder_write_time.hxx"
+#include "volume_short_names.hxx"
 
 #include <cstdio>
-#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
+#include <span>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
 
 namespace
 {
+class FolderCache;
+
+struct CacheCase
+{
+    const char * what;
+    std::function<void( FolderCache & )> change;
+    const char * dos;  // looked up after the change
+    const char * host; // what that finds, below the root; null for a path that leads nowhere
+};
+
 // Public: the cases of a table change the tree through it.
 class FolderCache : public ::testing::Test
 {
@@ -42,7 +55,7 @@ public:
         Touch( "longfilename.txt" );
         Touch( "Sub/Inner.c" );
         dosfs = std::make_unique<CDosFileSystem>();
-        dosfs->SetRoot( root.string(), root.string() );
+        dosfs->SetRoot( root.generic_string(), root.generic_string() );
         SeeEverything();
     }
     void SeeEverything()
@@ -51,7 +64,12 @@ public:
             ShortNames( pattern );
     }
     void Touch( const std::string & name ) { std::ofstream( root / name ) << "x"; }
-    std::string Host( const std::string & relative ) const { return ( root / relative ).string(); }
+    std::string Host( const std::string & relative ) const { return ( root / relative ).generic_string(); }
+    // The 8.3 name of the root's entry `name`: the volume's own, else the alias `madeUp`.
+    std::string ShortName( const std::string & name, const std::string & madeUp ) const
+    {
+        return ExpectedShortName( root, name, madeUp );
+    }
     std::vector<std::string> ShortNames( const std::string & pattern )
     {
         std::vector<DosDirectoryEntry> entries;
@@ -68,30 +86,30 @@ public:
         dosfs->Changed( Host( name ) );
     }
     // Creates the file from a process of its own, as another program on the host would.
-    void CreateFromAnotherProcess( const std::string & name )
+    void CreateFromAnotherProcess( const std::string & name ) { ASSERT_TRUE( CreateFileFromAnotherProcess( root / name ) ); }
+    // A link at `at` to `target`; false where the host makes none.
+    static bool MakeLink( const fs::path & target, const fs::path & at )
     {
-        std::string path = Host( name );
-        pid_t child = fork();
-        if ( 0 == child )
+        std::error_code ec;
+        fs::is_directory( target ) ? fs::create_directory_symlink( target, at, ec ) : fs::create_symlink( target, at, ec );
+        return !ec;
+    }
+
+    // Each case in a new tree: its change, then its lookup.
+    void RunCases( std::span<const CacheCase> cases )
+    {
+        int n = 0;
+        for ( const CacheCase & c : cases )
         {
-            FILE * f = fopen( path.c_str(), "w" );
-            _exit( f && 0 == fclose( f ) ? 0 : 1 );
+            NewTree( "case" + std::to_string( n++ ) );
+            c.change( *this );
+            DosResolvedPath resolved = dosfs->Resolve( c.dos );
+            EXPECT_EQ( c.host ? Host( c.host ) : "", resolved.hostPath ) << c.what;
         }
-        int status = -1;
-        ASSERT_EQ( child, waitpid( child, &status, 0 ) );
-        ASSERT_EQ( 0, status );
     }
 
     fs::path base, root;
     std::unique_ptr<CDosFileSystem> dosfs;
-};
-
-struct CacheCase
-{
-    const char * what;
-    std::function<void( FolderCache & )> change;
-    const char * dos;  // looked up after the change
-    const char * host; // what that finds, below the root; null for a path that leads nowhere
 };
 } // namespace
 
@@ -119,13 +137,7 @@ TEST_F( FolderCache, EveryChangeToAFolderIsSeenAtItsNextUse )
           "NOTES.TXT", "Notes.Txt" },
         // As tar and rsync leave a folder: its modification time is no sign of what changed.
         { "created behind its back, the folder's modification time set back",
-          []( FolderCache & t ) {
-              struct stat before = {};
-              ASSERT_EQ( 0, stat( t.root.c_str(), &before ) );
-              t.Touch( "Restored.Txt" );
-              const timespec times[ 2 ] = { before.st_atim, before.st_mtim };
-              ASSERT_EQ( 0, utimensat( AT_FDCWD, t.root.c_str(), times, 0 ) );
-          },
+          []( FolderCache & t ) { ASSERT_TRUE( ChangeKeepingFolderWriteTime( t.root, [ & ] { t.Touch( "Restored.Txt" ); } ) ); },
           "RESTORED.TXT", "Restored.Txt" },
         { "a folder made anew behind its back",
           []( FolderCache & t ) {
@@ -134,10 +146,19 @@ TEST_F( FolderCache, EveryChangeToAFolderIsSeenAtItsNextUse )
               t.Touch( "Sub/Fresh.C" );
           },
           "SUB\\FRESH.C", "Sub/Fresh.C" },
+    };
+    RunCases( cases );
+}
+
+TEST_F( FolderCache, LinksPutInBehindItsBackLeadNowhere )
+{
+    if ( !MakeLink( base / "outside", base / "probe" ) )
+        GTEST_SKIP() << "this host makes no symbolic links";
+    const CacheCase cases[] = {
         { "a file replaced by a link out of the drive behind its back",
           []( FolderCache & t ) {
               fs::remove( t.root / "readme.TXT" );
-              fs::create_symlink( t.base / "outside", t.root / "readme.TXT" );
+              ASSERT_TRUE( MakeLink( t.base / "outside", t.root / "readme.TXT" ) );
           },
           "README.TXT\\X", nullptr },
         { "the current directory replaced by a link out of the drive behind its back",
@@ -145,18 +166,11 @@ TEST_F( FolderCache, EveryChangeToAFolderIsSeenAtItsNextUse )
               ASSERT_EQ( 0, t.dosfs->ChangeDirectory( "SUB" ) );
               t.dosfs->Resolve( "X.TXT" );
               fs::remove_all( t.root / "Sub" );
-              fs::create_directory_symlink( t.base / "outside", t.root / "Sub" );
+              ASSERT_TRUE( MakeLink( t.base / "outside", t.root / "Sub" ) );
           },
           "X.TXT", nullptr },
     };
-    int n = 0;
-    for ( const CacheCase & c : cases )
-    {
-        NewTree( "case" + std::to_string( n++ ) );
-        c.change( *this );
-        DosResolvedPath resolved = dosfs->Resolve( c.dos );
-        EXPECT_EQ( c.host ? Host( c.host ) : "", resolved.hostPath ) << c.what;
-    }
+    RunCases( cases );
 }
 
 TEST_F( FolderCache, SearchesShowWhatChangedSinceTheLastOne )
@@ -165,7 +179,8 @@ TEST_F( FolderCache, SearchesShowWhatChangedSinceTheLastOne )
     CreateFromAnotherProcess( "Other.Txt" );
     CreateThroughDos( "MINE.TXT" );
     fs::remove( root / "readme.TXT" );
-    EXPECT_EQ( std::vector<std::string>( { "MINE.TXT", "OTHER.TXT", "SUB", "LONGFI~1.TXT" } ), ShortNames( "*.*" ) );
+    EXPECT_EQ( std::vector<std::string>( { "MINE.TXT", "OTHER.TXT", "SUB", ShortName( "longfilename.txt", "LONGFI~1.TXT" ) } ),
+               ShortNames( "*.*" ) );
     EXPECT_EQ( std::vector<std::string>( { "OTHER.TXT" } ), ShortNames( "other.txt" ) );
 }
 
@@ -174,20 +189,25 @@ TEST_F( FolderCache, SearchesShowWhatChangedSinceTheLastOne )
 TEST_F( FolderCache, AliasesKeepTheirHostNamesAcrossCreations )
 {
     NewTree( "aliases" );
-    EXPECT_EQ( Host( "longfilename.txt" ), dosfs->Resolve( "LONGFI~1.TXT" ).hostPath );
+    std::string first = ShortName( "longfilename.txt", "LONGFI~1.TXT" );
+    EXPECT_EQ( Host( "longfilename.txt" ), dosfs->Resolve( first ).hostPath );
     Touch( "longfiddle.txt" );
     CreateThroughDos( "longfield.txt" );
     CreateFromAnotherProcess( "longfiasco.txt" );
-    EXPECT_EQ( Host( "longfilename.txt" ), dosfs->Resolve( "LONGFI~1.TXT" ).hostPath );
-    EXPECT_EQ( std::vector<std::string>( { "LONGFI~2.TXT", "LONGFI~3.TXT", "LONGFI~4.TXT", "LONGFI~1.TXT" } ),
-               ShortNames( "LONGFI*.*" ) );
-    EXPECT_EQ( Host( "longfiddle.txt" ), dosfs->Resolve( "LONGFI~3.TXT" ).hostPath );
+    EXPECT_EQ( Host( "longfilename.txt" ), dosfs->Resolve( first ).hostPath );
+    std::string fiddle = ShortName( "longfiddle.txt", "LONGFI~3.TXT" );
+    EXPECT_EQ( std::vector<std::string>( { ShortName( "longfiasco.txt", "LONGFI~2.TXT" ), fiddle,
+                                           ShortName( "longfield.txt", "LONGFI~4.TXT" ), first } ),
+               ShortNames( "LONG*.*" ) );
+    EXPECT_EQ( Host( "longfiddle.txt" ), dosfs->Resolve( fiddle ).hostPath );
 }
 
 // Several host names that differ only in case: each search for the name finds all of them.
 TEST_F( FolderCache, ANameWithoutWildcardsFindsEveryCaseOfIt )
 {
     NewTree( "cases" );
+    if ( HostIsCaseVariant( Host( "readme.TXT" ), Host( "README.TXT" ) ) )
+        GTEST_SKIP() << "names that differ only in case are one name on this host";
     Touch( "README.TXT" );
     Touch( "ReadMe.txt" );
     std::vector<DosDirectoryEntry> entries;
@@ -214,10 +234,15 @@ TEST_F( FolderCache, ProgramsAreFoundIgnoringCase )
         { Host( "SUB" ), "" }, // a folder is no program
         { Host( "tool.com" ), "" },
     };
+    // A host whose names ignore case finds the file under the name as it was asked for.
+    auto expectFound = [ & ]( const std::string & expected, const std::string & asked ) {
+        std::string found = dosfs->FindFileIgnoringCase( asked );
+        EXPECT_TRUE( expected == found || HostIsCaseVariant( found, expected ) ) << asked << " found " << found;
+    };
     for ( const Case & c : cases )
-        EXPECT_EQ( c.found, dosfs->FindFileIgnoringCase( c.asked ) ) << c.asked;
+        expectFound( c.found, c.asked );
     CreateFromAnotherProcess( "Late.Com" );
-    EXPECT_EQ( Host( "Late.Com" ), dosfs->FindFileIgnoringCase( Host( "LATE.COM" ) ) );
+    expectFound( Host( "Late.Com" ), Host( "LATE.COM" ) );
 }
 
 // A listing is trusted past its one use only once the folder's change time lies a whole step

@@ -3,6 +3,7 @@
 #include "arena/memory_arena.hxx"
 #include "cpu/i8086.hxx"
 #include "dos/int21.hxx"
+#include "host/host_files.hxx"
 #include "loader/dos_formats.hxx"
 #include "loader/loader.hxx"
 
@@ -75,13 +76,13 @@ protected:
         ResetMachine();
         dir = fs::temp_directory_path() / UniqueTempName( "vomek_loader" );
         fs::create_directories( dir );
-        snprintf( g_acRoot, sizeof g_acRoot, "%s/", dir.string().c_str() );
+        snprintf( g_acRoot, sizeof g_acRoot, "%s/", dir.generic_string().c_str() );
     }
     void TearDown() override { fs::remove_all( dir ); }
 
     std::string Write( const std::string & name, const std::vector<uint8_t> & bytes )
     {
-        std::string path = ( dir / name ).string();
+        std::string path = ( dir / name ).generic_string();
         std::ofstream( path, std::ios::binary ).write( (const char *) bytes.data(), (std::streamsize) bytes.size() );
         return path;
     }
@@ -212,8 +213,8 @@ TEST_F( Loader, EnvironmentPathIsOnTheDriveWhoseFolderHoldsTheProgram )
     fs::create_directories( dir / "elsewhere" );
     std::string inTools = Write( "tools/bin/Prog.com", { 0xf4 } );
     std::string elsewhere = Write( "elsewhere/Other.com", { 0xf4 } );
-    g_driveFolders[ 19 ] = ( dir / "tools" ).string() + "/"; // T:
-    snprintf( g_acRoot, sizeof g_acRoot, "%s/", ( dir / "elsewhere" ).string().c_str() );
+    g_driveFolders[ 19 ] = ( dir / "tools" ).generic_string() + "/"; // T:
+    snprintf( g_acRoot, sizeof g_acRoot, "%s/", ( dir / "elsewhere" ).generic_string().c_str() );
     struct Case
     {
         std::string path;
@@ -229,7 +230,7 @@ TEST_F( Loader, EnvironmentPathIsOnTheDriveWhoseFolderHoldsTheProgram )
         const char * env = (const char *) i8086::flat_address( segment, 0 );
         EXPECT_STREQ( env + strlen( env ) + 4, c.dos ) << c.path;
     }
-    snprintf( g_acRoot, sizeof g_acRoot, "%s/", dir.string().c_str() ); // the root holds tools as well
+    snprintf( g_acRoot, sizeof g_acRoot, "%s/", dir.generic_string().c_str() ); // the root holds tools as well
     uint16_t segment = AllocateEnvironment( 0, inTools.c_str(), nullptr );
     const char * env = (const char *) i8086::flat_address( segment, 0 );
     EXPECT_STREQ( env + strlen( env ) + 4, "T:\\BIN\\PROG.COM" );
@@ -362,7 +363,7 @@ TEST_F( Loader, OverlayIsRelocatedByItsFactor )
     EXPECT_EQ( i8086::mword( 0x3000, 4 ), 0x0510 );
     EXPECT_EQ( memory[ 0x30000 ], 0x90 );
     EXPECT_TRUE( g_allocEntries.empty() );
-    EXPECT_NE( LoadOverlay( ( dir / "MISSING.EXE" ).string().c_str(), 0x3000, 0 ), 0 );
+    EXPECT_NE( LoadOverlay( ( dir / "MISSING.EXE" ).generic_string().c_str(), 0x3000, 0 ), 0 );
     EXPECT_NE( LoadOverlay( path.c_str(), 0xffff, 0 ), 0 ) << "the image would reach past 1 MB";
 }
 
@@ -370,10 +371,12 @@ TEST_F( Loader, CommandFoundWithExtensionAppended )
 {
     Write( "TOOL.EXE", { 0 } );
     char pc[ HostPathLimit ];
-    snprintf( pc, sizeof pc, "%s/tool", dir.string().c_str() );
+    snprintf( pc, sizeof pc, "%s/tool", dir.generic_string().c_str() );
     EXPECT_TRUE( FindCommandInPath( pc, DOSToHostPath ) );
-    EXPECT_EQ( std::string( pc ), ( dir / "TOOL.EXE" ).string() );
-    snprintf( pc, sizeof pc, "%s/none", dir.string().c_str() );
+    // A host whose names ignore case finds the file under the name as it was asked for.
+    std::string found( pc ), written = ( dir / "TOOL.EXE" ).generic_string();
+    EXPECT_TRUE( written == found || HostIsCaseVariant( found, written ) ) << found;
+    snprintf( pc, sizeof pc, "%s/none", dir.generic_string().c_str() );
     EXPECT_FALSE( FindCommandInPath( pc, DOSToHostPath ) );
 }
 
@@ -441,7 +444,7 @@ TEST_F( Loader, MalformedExecutablesAreRefused )
         EXPECT_EQ( g_allocEntries.size(), 1u ) << c.what << ": only the environment is left";
     }
     ResetMachine();
-    EXPECT_EQ( Load( ( dir / "MISSING.COM" ).string() ), 0 );
+    EXPECT_EQ( Load( ( dir / "MISSING.COM" ).generic_string() ), 0 );
 }
 
 // A corpus of mutated MZ files: whatever the header claims, a load either succeeds inside the

@@ -150,8 +150,11 @@ TEST( InterruptUsage, ReportNamesEachEntry )
     TraceInterruptUsage();
     tracer.Shutdown();
     g_InterruptsCalled.clear();
-    std::ifstream in( path );
-    std::string log( ( std::istreambuf_iterator<char>( in ) ), std::istreambuf_iterator<char>() );
+    std::string log;
+    {
+        std::ifstream in( path ); // closed before the removal, which Windows refuses while it is open
+        log.assign( std::istreambuf_iterator<char>( in ), std::istreambuf_iterator<char>() );
+    }
     std::filesystem::remove( path );
     EXPECT_NE( log.find( "Interrupt usage by the app:\n"
                          "  int     ah       calls    name\n"

@@ -3,6 +3,7 @@
 
 #include "arena/memory_arena.hxx"
 #include "cpu/i8086.hxx"
+#include "host/host_files.hxx"
 #include "host/mox_os.hxx"
 #include "host/moxtrace.hxx"
 #include "host/name_match.hxx"
@@ -71,17 +72,28 @@ std::string EnvironmentStrings( uint16_t segment )
     return std::string( start, std::min( length, limit ) );
 }
 
+namespace
+{
+// Whether a host path lies in `folder` (which ends in "/"): on a host whose names ignore case,
+// whatever the case either was written in.
+bool InFolder( const char * path, const std::string & folder )
+{
+    std::string head( path, strnlen( path, folder.size() ) );
+    return head == folder || HostIsCaseVariant( head, folder );
+}
+} // namespace
+
 void SquashDOSFullPathToRoot( char * fullPath )
 {
     tracer.Trace( "  squash starting with '%s'\n", fullPath );
     char drive = 0;
     size_t rootLength = strlen( g_acRoot );
-    if ( 0 == strncmp( fullPath, g_acRoot, rootLength ) )
+    if ( InFolder( fullPath, g_acRoot ) )
         drive = 'C';
     for ( size_t d = 0; d < g_driveFolders.size(); d++ )
     {
         const std::string & folder = g_driveFolders[ d ];
-        if ( !folder.empty() && ( !drive || folder.size() > rootLength ) && 0 == strncmp( fullPath, folder.c_str(), folder.size() ) )
+        if ( !folder.empty() && ( !drive || folder.size() > rootLength ) && InFolder( fullPath, folder ) )
         {
             drive = (char) ( 'A' + d );
             rootLength = folder.size();

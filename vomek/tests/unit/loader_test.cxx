@@ -205,6 +205,24 @@ TEST_F( Loader, EnvironmentPathIsTheDosPathBelowTheRoot )
     EXPECT_STREQ( env + strlen( env ) + 4, "C:\\TOOLS\\PROG.COM" );
 }
 
+// Where host names ignore case, a root given in one case holds a program named in another.
+TEST_F( Loader, EnvironmentPathIsTheDosPathBelowARootWrittenInAnotherCase )
+{
+    std::string root = g_acRoot;
+    std::string otherCase = root;
+    for ( char & c : otherCase )
+        c = (char) ( islower( (unsigned char) c ) ? toupper( (unsigned char) c ) : tolower( (unsigned char) c ) );
+    if ( !HostIsCaseVariant( root, otherCase ) )
+        GTEST_SKIP() << "host names here differ by case";
+    fs::create_directories( dir / "tools" );
+    std::string path = Write( "tools/Prog.com", { 0xf4 } );
+    snprintf( g_acRoot, sizeof g_acRoot, "%s", otherCase.c_str() );
+    uint16_t segment = AllocateEnvironment( 0, path.c_str(), nullptr );
+    ASSERT_NE( segment, 0 );
+    const char * env = (const char *) i8086::flat_address( segment, 0 );
+    EXPECT_STREQ( env + strlen( env ) + 4, "C:\\TOOLS\\PROG.COM" );
+}
+
 // A program in a drive's own folder is named on that drive, also where that folder lies below
 // the root: the drive whose folder holds it most closely.
 TEST_F( Loader, EnvironmentPathIsOnTheDriveWhoseFolderHoldsTheProgram )

@@ -49,7 +49,22 @@ bool HostStdoutIsConsole() { return IsConsole( STD_OUTPUT_HANDLE ); }
 
 bool HostSetAffinityMask( uint64_t mask ) { return 0 != SetProcessAffinityMask( GetCurrentProcess(), (DWORD_PTR) mask ); }
 
-void HostSleepMilliseconds( unsigned ms ) { Sleep( ms ); }
+// Sleep() ends on the system timer's tick, 15.6 ms unless some program raised its rate: too
+// coarse for the -s throttle's 1 ms steps. A high-resolution waitable timer (Windows 10 1803
+// and later) keeps to the millisecond; older hosts fall back to Sleep().
+void HostSleepMilliseconds( unsigned ms )
+{
+    constexpr DWORD HighResolutionTimer = 0x00000002; // CREATE_WAITABLE_TIMER_HIGH_RESOLUTION
+    thread_local HANDLE timer = CreateWaitableTimerExW( nullptr, nullptr, HighResolutionTimer, TIMER_ALL_ACCESS );
+    LARGE_INTEGER due = {};
+    due.QuadPart = -10000LL * ms; // relative, in 100 ns units
+    if ( nullptr == timer || !SetWaitableTimer( timer, &due, 0, nullptr, nullptr, FALSE ) )
+    {
+        Sleep( ms );
+        return;
+    }
+    WaitForSingleObject( timer, INFINITE );
+}
 
 std::string HostFullPath( const std::string & path )
 {

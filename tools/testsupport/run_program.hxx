@@ -39,6 +39,16 @@ private:
     std::string dir;
 };
 
+// A host path as vomek shows it in messages and its trace log: Windows paths on Windows.
+std::string ShownHostPath( const std::string & path );
+
+// The 8.3 name DOS sees for a host file: the volume's own short name where it keeps one
+// (Windows), otherwise `generated`, the alias vomek makes itself.
+std::string DosShortName( const std::string & hostPath, const std::string & generated );
+
+// Whether the tests run on Windows, for what its file layer (or Wine's) cannot do.
+bool HostIsWindows();
+
 std::string ReadFile( const std::string & path );
 void WriteFile( const std::string & path, const std::string & content );
 bool FileExists( const std::string & path );

@@ -123,6 +123,11 @@ TEST( DosPrograms, FindFirstAndNextListShortNamesWithDosWildcards )
 TEST( DosPrograms, ShortAliasesOpenRenameAndDeleteLongNames )
 {
     DosRoot root;
+    // the program names the files by the short names DOS sees for them
+    for ( auto [ generated, host ] :
+          { std::pair { "VERYLO~1.TXT", "verylongname.txt" }, std::pair { "VERYLO~2.TXT", "verylongnumber2.txt" } } )
+        RenameInProgram( root.Host( "FIO_ALIAS.COM" ), ShortNameBase( generated ),
+                         ShortNameBase( DosShortName( root.Host( host ), generated ) ) );
     ProgramResult r = root.Run( { "FIO_ALIAS.COM" } );
     EXPECT_EQ( 0, r.exitCode ) << r.out;
     EXPECT_EQ( "long one\n", ReadFile( root.Host( "SHORT.TXT" ) ) );

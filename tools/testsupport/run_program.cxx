@@ -2,9 +2,12 @@
 
 #include "run_program.hxx"
 
+#include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <stdexcept>
 
 TempDir::~TempDir()
 {
@@ -31,4 +34,22 @@ bool FileExists( const std::string & path ) { return std::filesystem::exists( pa
 void CopyFile( const std::string & from, const std::string & to )
 {
     std::filesystem::copy_file( from, to, std::filesystem::copy_options::overwrite_existing );
+}
+
+std::string ShortNameBase( const std::string & shortName ) { return shortName.substr( 0, shortName.find( '.' ) ); }
+
+void RenameInProgram( const std::string & program, const std::string & from, const std::string & to )
+{
+    if ( from.size() != to.size() )
+        throw std::runtime_error( "a name in a program can only change to one of the same length: " + from + " -> " + to );
+    auto sameLetter = []( char a, char b ) { return std::toupper( (unsigned char) a ) == std::toupper( (unsigned char) b ); };
+    std::string image = ReadFile( program );
+    for ( auto at = image.begin(); ( at = std::search( at, image.end(), from.begin(), from.end(), sameLetter ) ) != image.end();
+          at += (long) from.size() )
+        for ( size_t i = 0; i < to.size(); i++ )
+        {
+            bool lower = std::islower( (unsigned char) at[ (long) i ] );
+            at[ (long) i ] = (char) ( lower ? std::tolower( (unsigned char) to[ i ] ) : std::toupper( (unsigned char) to[ i ] ) );
+        }
+    WriteFile( program, image );
 }

@@ -39,6 +39,24 @@ private:
     std::string dir;
 };
 
+// A host path as vomek shows it in messages and its trace log: Windows paths on Windows.
+std::string ShownHostPath( const std::string & path );
+
+// The 8.3 name DOS sees for a host file: the volume's own short name where it keeps one
+// (Windows), otherwise `generated`, the alias vomek makes itself.
+std::string DosShortName( const std::string & hostPath, const std::string & generated );
+
+// The part of an 8.3 name before its dot.
+std::string ShortNameBase( const std::string & shortName );
+
+// Rewrites `from` to `to` (the same length) wherever a DOS program's image holds it, in any
+// case, keeping each letter's case: so that a program naming a file by the alias vomek makes
+// names it by the volume's own short name where the host keeps one.
+void RenameInProgram( const std::string & program, const std::string & from, const std::string & to );
+
+// Whether the tests run on Windows, for what its file layer (or Wine's) cannot do.
+bool HostIsWindows();
+
 std::string ReadFile( const std::string & path );
 void WriteFile( const std::string & path, const std::string & content );
 bool FileExists( const std::string & path );

@@ -63,7 +63,7 @@ void ResolveRoot( const std::string & rootArg )
     if ( '/' != full.back() )
         full += '/';
     CopyPath( g_acRoot, full, parseError.c_str() );
-    tracer.Trace( "root full path: '%s'\n", g_acRoot );
+    tracer.Trace( "root full path: '%s'\n", HostDisplayPath( g_acRoot ).c_str() );
 }
 
 // The host folders of --drive, each an existing folder, as full paths ending in "/".

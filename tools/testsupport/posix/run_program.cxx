@@ -146,3 +146,9 @@ TempDir::TempDir()
         throw std::runtime_error( "mkdtemp failed" );
     dir = pattern;
 }
+
+std::string ShownHostPath( const std::string & path ) { return path; }
+
+std::string DosShortName( const std::string &, const std::string & generated ) { return generated; }
+
+bool HostIsWindows() { return false; }

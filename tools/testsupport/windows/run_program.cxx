@@ -4,6 +4,7 @@
 #include "run_program.hxx"
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -272,3 +273,28 @@ TempDir::TempDir()
     }
     throw std::runtime_error( "CreateDirectoryW failed" );
 }
+
+std::string ShownHostPath( const std::string & path )
+{
+    std::string shown = path;
+    std::replace( shown.begin(), shown.end(), '/', '\\' );
+    return shown;
+}
+
+std::string DosShortName( const std::string & hostPath, const std::string & generated )
+{
+    std::wstring longPath = Wide( ShownHostPath( hostPath ) );
+    wchar_t shortPath[ 32768 ];
+    DWORD length = GetShortPathNameW( longPath.c_str(), shortPath, 32768 );
+    if ( 0 == length || length >= 32768 )
+        return generated;
+    std::string name = Narrow( std::wstring( shortPath, length ) );
+    name = name.substr( name.find_last_of( '\\' ) + 1 );
+    std::string longName = hostPath.substr( hostPath.find_last_of( "/\\" ) + 1 );
+    if ( name == longName )
+        return generated; // no short name of the volume's own
+    std::transform( name.begin(), name.end(), name.begin(), []( unsigned char c ) { return (char) std::toupper( c ); } );
+    return name;
+}
+
+bool HostIsWindows() { return true; }

@@ -217,7 +217,7 @@ TEST( CommandLine, TraceLogCarriesTheRootWithATrailingSlash )
     auto r = RunVomek( { "-t", "-r:.", "halt" }, dir.path() );
     EXPECT_EQ( 0, r.exitCode ) << r.out;
     std::string log = ReadFile( dir.file( "vomek.log" ) );
-    EXPECT_NE( std::string::npos, log.find( "root full path: '" + dir.path() + "/'\n" ) ) << log;
+    EXPECT_NE( std::string::npos, log.find( "root full path: '" + ShownHostPath( dir.path() + "/" ) + "'\n" ) ) << log;
     EXPECT_NE( std::string::npos, log.find( "exit code of vomek: 0\n" ) ) << log;
 }
 

@@ -5,6 +5,7 @@
 #include "run_program.hxx"
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <sstream>
@@ -105,15 +106,28 @@ TEST( DosPrograms, FindFirstAndNextListShortNamesWithDosWildcards )
         DosRoot root;
         WriteFile( root.Host( "HALT" ), "" );
         WriteFile( root.Host( "Sub/.hidden" ), "" ); // the host's hidden files
+        // the volume's own short names where it keeps them, in the order DOS lists them
+        std::string names = c.names;
+        for ( auto [ generated, host ] : { std::pair { "VERYLO~1.TXT", "verylongname.txt" },
+                                           std::pair { "VERYLO~2.TXT", "verylongnumber2.txt" },
+                                           std::pair { "LONGFO~1", "long folder name" },
+                                           std::pair { "HIDDEN~1", "Sub/.hidden" } } )
+            if ( size_t at = names.find( generated ); std::string::npos != at )
+                names.replace( at, strlen( generated ), DosShortName( root.Host( host ), generated ) );
         ProgramResult r = root.Run( { "DOS_FIND.COM", c.pattern } );
         EXPECT_EQ( c.count, r.exitCode ) << c.pattern;
-        EXPECT_EQ( c.names, r.out ) << c.pattern;
+        EXPECT_EQ( names, r.out ) << c.pattern;
     }
 }
 
 TEST( DosPrograms, ShortAliasesOpenRenameAndDeleteLongNames )
 {
     DosRoot root;
+    // the program names the files by the short names DOS sees for them
+    for ( auto [ generated, host ] :
+          { std::pair { "VERYLO~1.TXT", "verylongname.txt" }, std::pair { "VERYLO~2.TXT", "verylongnumber2.txt" } } )
+        RenameInProgram( root.Host( "FIO_ALIAS.COM" ), ShortNameBase( generated ),
+                         ShortNameBase( DosShortName( root.Host( host ), generated ) ) );
     ProgramResult r = root.Run( { "FIO_ALIAS.COM" } );
     EXPECT_EQ( 0, r.exitCode ) << r.out;
     EXPECT_EQ( "long one\n", ReadFile( root.Host( "SHORT.TXT" ) ) );

@@ -22,6 +22,22 @@ public:
         WriteFile( root.file( "readme.TXT" ), "read me\n" );
         WriteFile( root.file( "verylongname.txt" ), "long one\n" );
         WriteFile( root.file( ".hidden" ), "hidden\n" ); // the host's hidden files
+        NameByShortName( "verylongname.txt", "VERYLO~1.TXT" );
+    }
+
+    // Has the programs name a host file by the short name DOS sees for it; returns that name.
+    std::string NameByShortName( const std::string & host, const std::string & generated )
+    {
+        std::string name = DosShortName( root.file( host ), generated );
+        RenameInPrograms( ShortNameBase( generated ), ShortNameBase( name ) );
+        return name;
+    }
+
+    void RenameInPrograms( const std::string & from, const std::string & to )
+    {
+        for ( const auto & entry : fs::directory_iterator( root.path() ) )
+            if ( entry.path().extension() == ".COM" )
+                RenameInProgram( entry.path().string(), from, to );
     }
 
     ProgramResult Run( const std::vector<std::string> & options, const std::string & program )
@@ -86,6 +102,9 @@ TEST( FcbPrograms, DeleteAndRenameWithWildcardsActOnThePlainFilesMatched )
     for ( const char * name : { "one.OLD", "Two.old", "four.old", "FOUR.NEW", "fives.old" } )
         WriteFile( root.Host( name ), name );
     WriteFile( root.Host( "longfilename.old" ), "long old\n" );
+    // the program renames it by a pattern matching its alias but for the alias's last two letters
+    std::string alias = ShortNameBase( root.NameByShortName( "longfilename.old", "LONGFI~1.OLD" ) );
+    root.RenameInPrograms( "LONGFI??", alias.substr( 0, 6 ) + "??" );
 
     ExpectPasses( root.Run( {}, "FCB_WILD.COM" ), "FCB_WILD.COM" );
 
@@ -96,7 +115,7 @@ TEST( FcbPrograms, DeleteAndRenameWithWildcardsActOnThePlainFilesMatched )
     EXPECT_TRUE( fs::is_directory( root.Host( "dir.tmp" ) ) );
     EXPECT_EQ( "one.OLD", ReadFile( root.Host( "ONE2.NEW" ) ) );
     EXPECT_EQ( "Two.old", ReadFile( root.Host( "TWO.NEW" ) ) );
-    EXPECT_EQ( "long old\n", ReadFile( root.Host( "LONGFI~1.TXT" ) ) );
+    EXPECT_EQ( "long old\n", ReadFile( root.Host( alias + ".TXT" ) ) );
     EXPECT_EQ( "read me\n", ReadFile( root.Host( "readme.TXT" ) ) );
     EXPECT_FALSE( root.HasWildcardNames() );
 }

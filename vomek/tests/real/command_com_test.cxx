@@ -142,6 +142,8 @@ TEST_F( CommandCom, WorksOnADriveMappedToAnotherFolder )
 // Host links that lead out of the root: nothing is read or written through them.
 TEST_F( CommandCom, LinksOutOfTheRootAreNotFollowed )
 {
+    if ( HostIsWindows() )
+        GTEST_SKIP() << "the links need symbolic links, which Wine does not make";
     TempDir outside;
     WriteFile( outside.file( "Secret.txt" ), Dos( "secret\n" ) );
     std::filesystem::create_directory_symlink( outside.path(), root.Host( "Out" ) );

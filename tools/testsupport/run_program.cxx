@@ -9,6 +9,16 @@
 #include <sstream>
 #include <stdexcept>
 
+namespace
+{
+// Paths here are UTF-8, as vomek keeps them: on Windows the file APIs are given their UTF-16
+// form; on POSIX the bytes stay as they are.
+std::filesystem::path FromUtf8( const std::string & path )
+{
+    return std::filesystem::path( std::u8string( path.begin(), path.end() ) );
+}
+} // namespace
+
 TempDir::~TempDir()
 {
     std::error_code ec;
@@ -17,7 +27,7 @@ TempDir::~TempDir()
 
 std::string ReadFile( const std::string & path )
 {
-    std::ifstream in( path, std::ios::binary );
+    std::ifstream in( FromUtf8( path ), std::ios::binary );
     std::ostringstream s;
     s << in.rdbuf();
     return s.str();
@@ -25,15 +35,15 @@ std::string ReadFile( const std::string & path )
 
 void WriteFile( const std::string & path, const std::string & content )
 {
-    std::ofstream out( path, std::ios::binary );
+    std::ofstream out( FromUtf8( path ), std::ios::binary );
     out << content;
 }
 
-bool FileExists( const std::string & path ) { return std::filesystem::exists( path ); }
+bool FileExists( const std::string & path ) { return std::filesystem::exists( FromUtf8( path ) ); }
 
 void CopyFile( const std::string & from, const std::string & to )
 {
-    std::filesystem::copy_file( from, to, std::filesystem::copy_options::overwrite_existing );
+    std::filesystem::copy_file( FromUtf8( from ), FromUtf8( to ), std::filesystem::copy_options::overwrite_existing );
 }
 
 std::string ShortNameBase( const std::string & shortName ) { return shortName.substr( 0, shortName.find( '.' ) ); }

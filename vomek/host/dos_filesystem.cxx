@@ -380,13 +380,14 @@ DosResolvedPath CDosFileSystem::Resolve( const std::string & dosPath )
         }
         std::string folder = HostFolder( drive, components );
         bool wildcards = last && HasWildcards( part );
+        std::string hostName = wildcards ? part : HostNameOfDosName( part );
         FoundName found;
         if ( folderExists && !wildcards )
-            found = Lookup( folder, part );
+            found = Lookup( folder, hostName );
         if ( found.host.empty() )
         {
             // Nothing has that name; a name with wildcards was not looked for.
-            found.host = wildcards ? part : WithoutTrailingDots( part );
+            found.host = wildcards ? part : WithoutTrailingDots( hostName );
             found.plain = !wildcards;
             if ( !last )
                 folderExists = false;
@@ -573,7 +574,8 @@ void CDosFileSystem::SelectEntries( const CFolderNames & names, const std::strin
     }
     // A name without wildcards selects the entry with that 8.3 name and every host name that
     // is the name but for case.
-    for ( size_t at = names.ByFoldedName( UpperAscii( pattern ) ); CFolderNames::NoEntry != at; at = entries[ at ].nextSameFold )
+    for ( size_t at = names.ByFoldedName( UpperAscii( HostNameOfDosName( pattern ) ) ); CFolderNames::NoEntry != at;
+          at = entries[ at ].nextSameFold )
         found.push_back( at );
     size_t byShortName = names.ByShortName( NameOfFields( patternFields ) );
     if ( CFolderNames::NoEntry != byShortName && found.end() == std::find( found.begin(), found.end(), byShortName ) )

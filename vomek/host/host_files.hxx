@@ -63,6 +63,9 @@ std::string HostFollowedPath( const std::string & path );
 std::string HostPathForm( const std::string & path );
 // The process's current folder; "" when the host cannot tell.
 std::string HostCurrentFolder();
+// A DOS name as a host name: its bytes on POSIX; on Windows its code page 437 characters,
+// as Windows shows the names on a DOS disk.
+std::string HostNameOfDosName( const std::string & dosName );
 // The host's file that takes everything and gives nothing.
 const char * HostNullDevicePath();
 

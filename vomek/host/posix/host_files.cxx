@@ -124,6 +124,8 @@ std::string HostCurrentFolder()
     return ec ? std::string() : cwd;
 }
 
+std::string HostNameOfDosName( const std::string & dosName ) { return dosName; }
+
 const char * HostNullDevicePath() { return "/dev/null"; }
 
 bool HostStampOfFolder( const std::string & folder, HostFolderStamp & stamp )

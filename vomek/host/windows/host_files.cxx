@@ -16,6 +16,8 @@ constexpr int64_t TicksPerSecond = 10000000; // FILETIME counts 100 ns since 160
 constexpr int64_t EpochTicks = 116444736000000000LL;
 // The longest timer tick Windows runs with: a change may be stamped with the time of the last one.
 constexpr int64_t LongestTimerTickTicks = 16 * 10000;
+// The code page of the names DOS programs write.
+constexpr UINT DosCodePage = 437;
 constexpr DWORD ShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 constexpr DWORD SettableAttributes = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
     FILE_ATTRIBUTE_ARCHIVE;
@@ -328,6 +330,18 @@ std::string HostCurrentFolder()
     if ( 0 == length || length >= wide.size() || !Narrow( wide.data(), length, folder ) )
         return "";
     return HostPathForm( folder );
+}
+
+std::string HostNameOfDosName( const std::string & dosName )
+{
+    if ( std::none_of( dosName.begin(), dosName.end(), []( char c ) { return c & 0x80; } ) )
+        return dosName;
+    std::wstring wide( dosName.size(), L'\0' );
+    int length = MultiByteToWideChar( DosCodePage, 0, dosName.data(), (int) dosName.size(), wide.data(), (int) wide.size() );
+    std::string host;
+    if ( length <= 0 || !Narrow( wide.data(), (size_t) length, host ) )
+        return dosName;
+    return host;
 }
 
 const char * HostNullDevicePath() { return "NUL"; }

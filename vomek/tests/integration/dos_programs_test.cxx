@@ -108,10 +108,9 @@ TEST( DosPrograms, FindFirstAndNextListShortNamesWithDosWildcards )
         WriteFile( root.Host( "Sub/.hidden" ), "" ); // the host's hidden files
         // the volume's own short names where it keeps them, in the order DOS lists them
         std::string names = c.names;
-        for ( auto [ generated, host ] : { std::pair { "VERYLO~1.TXT", "verylongname.txt" },
-                                           std::pair { "VERYLO~2.TXT", "verylongnumber2.txt" },
-                                           std::pair { "LONGFO~1", "long folder name" },
-                                           std::pair { "HIDDEN~1", "Sub/.hidden" } } )
+        for ( auto [ generated, host ] :
+              { std::pair { "VERYLO~1.TXT", "verylongname.txt" }, std::pair { "VERYLO~2.TXT", "verylongnumber2.txt" },
+                std::pair { "LONGFO~1", "long folder name" }, std::pair { "HIDDEN~1", "Sub/.hidden" } } )
             if ( size_t at = names.find( generated ); std::string::npos != at )
                 names.replace( at, strlen( generated ), DosShortName( root.Host( host ), generated ) );
         ProgramResult r = root.Run( { "DOS_FIND.COM", c.pattern } );
@@ -228,8 +227,18 @@ TEST( DosPrograms, NamesTakeEveryDosCharacterAndRefuseWhatDosCouldNotHold )
     EXPECT_EQ( 0, r.exitCode ) << r.out << r.err;
     EXPECT_EQ( "via fcb\r\n", r.out );
     EXPECT_FALSE( FileExists( root.Host( "CPI-HEAD.EXE" ) ) );
-    for ( const char * kept : { "#%&'()@.`{}", "!$^_~", "\x84\x94\x81.\xe1" } )
-        EXPECT_EQ( std::string( kept ).substr( 0, 4 ), ReadFile( root.Host( kept ) ) ) << kept; // its own first bytes
+    // Each file holds the first bytes of its DOS name. Windows keeps the code page 437
+    // characters of a name as their Unicode ones (here "äöü.ß"), as it shows a DOS disk's.
+    struct Kept
+    {
+        std::string dos, host;
+    } kept[] = {
+        { "#%&'()@.`{}", "#%&'()@.`{}" },
+        { "!$^_~", "!$^_~" },
+        { "\x84\x94\x81.\xe1", HostIsWindows() ? "\xc3\xa4\xc3\xb6\xc3\xbc.\xc3\x9f" : "\x84\x94\x81.\xe1" },
+    };
+    for ( const Kept & k : kept )
+        EXPECT_EQ( k.dos.substr( 0, 4 ), ReadFile( root.Host( k.host ) ) ) << k.host;
     for ( const auto & entry : fs::recursive_directory_iterator( root.Host( "" ) ) )
     {
         std::string name = entry.path().filename().string();

@@ -44,7 +44,9 @@ test-windows:
 	@$(WINDOWS_TREE)
 	@cmake --build build/windows -j $(JOBS)
 	@build/windows/wine-run cmd /c exit
-	@cd build/windows && ctest --output-on-failure -j $(JOBS)
+	@# Now and then, under load, Wine fails to start a test's process (it ends at once, with no
+	@# output): a failed test runs once more, and one that fails twice fails the run.
+	@cd build/windows && ctest --output-on-failure -j $(JOBS) --repeat until-pass:2
 
 # The Windows programs come first: the Linux tree's console tests run vomek.exe under Wine.
 check: deps

@@ -12,11 +12,28 @@ TerminalDisplay & ActiveTerminalDisplay() { return s_installed ? *s_installed : 
 
 void InstallTerminalDisplay( TerminalDisplay * display ) { s_installed = display; }
 
-int RowsShowingAnything( const DisplayCell ( *rows )[ DisplayColumns ], int count )
+void ShownRows::Reset( int rows )
 {
-    while ( count > 0 && std::all_of( std::begin( rows[ count - 1 ] ), std::end( rows[ count - 1 ] ), []( const DisplayCell & c ) {
+    count = std::clamp( rows, 1, Max );
+    for ( auto & row : cells )
+        for ( DisplayCell & cell : row )
+            cell = { u' ', 0x07 };
+}
+
+bool ShownRows::Keep( int row, const DisplayCell ( &written )[ DisplayColumns ] )
+{
+    if ( row < 0 || row >= Max )
+        return false;
+    std::copy( std::begin( written ), std::end( written ), cells[ row ] );
+    return true;
+}
+
+int ShownRows::ShowingAnything() const
+{
+    int rows = count;
+    while ( rows > 0 && std::all_of( std::begin( cells[ rows - 1 ] ), std::end( cells[ rows - 1 ] ), []( const DisplayCell & c ) {
                 return u' ' == c.glyph && 0 == ( c.attribute & 0x70 );
             } ) )
-        count--;
-    return count;
+        rows--;
+    return rows;
 }

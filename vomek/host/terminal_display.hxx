@@ -41,6 +41,19 @@ void InstallTerminalDisplay( TerminalDisplay * display );
 // any destructor at process exit.
 TerminalDisplay & HostTerminalDisplay();
 
-// The number of leading rows down to the last one that shows anything (a glyph other than a space,
-// or a background colour): what is worth keeping on the terminal's normal screen.
-int RowsShowingAnything( const DisplayCell ( *rows )[ DisplayColumns ], int count );
+// What a host display last showed: the rows as written, to show them once more at the end.
+struct ShownRows
+{
+    static constexpr int Max = 50;
+
+    // A blank area of `rows` rows (1 to Max).
+    void Reset( int rows );
+    // Keeps row `row` as written; false for a row beyond Max.
+    bool Keep( int row, const DisplayCell ( &written )[ DisplayColumns ] );
+    // The number of leading rows down to the last one that shows anything (a glyph other than
+    // a space, or a background colour): what is worth keeping on the user's screen.
+    int ShowingAnything() const;
+
+    DisplayCell cells[ Max ][ DisplayColumns ] = {};
+    int count = 0;
+};

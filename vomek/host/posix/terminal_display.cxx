@@ -57,10 +57,7 @@ class VtTerminalDisplay final : public TerminalDisplay
 public:
     void Open( int rows ) override
     {
-        shownRows = std::clamp( rows, 1, MaxRows );
-        for ( auto & row : shown )
-            for ( DisplayCell & cell : row )
-                cell = { u' ', 0x07 };
+        shown.Reset( rows );
         // Redirected output gets no escape sequences at all; -m shows the screen instead.
         active = isatty( STDOUT_FILENO );
         if ( !active )
@@ -90,9 +87,8 @@ public:
 
     void WriteRow( int row, const DisplayCell ( &cells )[ DisplayColumns ], int cursorRow, int cursorColumn ) override
     {
-        if ( !active || row < 0 || row >= MaxRows )
+        if ( !active || !shown.Keep( row, cells ) )
             return;
-        std::copy( std::begin( cells ), std::end( cells ), shown[ row ] );
         // Rows and columns beyond a smaller terminal are left out rather than piled onto its
         // last row or column.
         if ( row >= terminalRows )
@@ -127,14 +123,12 @@ public:
     }
 
 private:
-    static constexpr int MaxRows = 50;
-
     // The terminal's size; a terminal that cannot tell counts as large enough.
     void MeasureTerminal()
     {
         winsize size {};
         bool known = 0 == ioctl( STDOUT_FILENO, TIOCGWINSZ, &size ) && size.ws_row > 0 && size.ws_col > 0;
-        terminalRows = known ? size.ws_row : MaxRows;
+        terminalRows = known ? size.ws_row : ShownRows::Max;
         terminalColumns = known ? std::min<int>( size.ws_col, DisplayColumns ) : DisplayColumns;
     }
 
@@ -147,16 +141,15 @@ private:
     // The rows down to the last one that shows anything, as lines of the normal screen.
     std::string RenderLastContent() const
     {
-        int rows = RowsShowingAnything( shown, shownRows );
+        int rows = shown.ShowingAnything();
         std::string out;
         for ( int row = 0; row < rows; row++ )
-            out += RenderCells( shown[ row ], depth ) + "\r\n";
+            out += RenderCells( shown.cells[ row ], depth ) + "\r\n";
         return out;
     }
 
-    DisplayCell shown[ MaxRows ][ DisplayColumns ] {};
-    int shownRows = 0;
-    int terminalRows = MaxRows;
+    ShownRows shown;
+    int terminalRows = ShownRows::Max;
     int terminalColumns = DisplayColumns;
     bool active = false;
     ColourDepth depth = ColourDepth::Sixteen;

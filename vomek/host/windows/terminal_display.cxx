@@ -45,10 +45,7 @@ class ConsoleDisplay final : public TerminalDisplay
 public:
     void Open( int rows ) override
     {
-        shownRows = std::clamp( rows, 1, MaxRows );
-        for ( auto & row : shown )
-            for ( DisplayCell & cell : row )
-                cell = { u' ', 0x07 };
+        shown.Reset( rows );
         // Redirected output gets no console calls at all; -m shows the screen instead.
         HANDLE out = GetStdHandle( STD_OUTPUT_HANDLE );
         CONSOLE_SCREEN_BUFFER_INFO userShape {};
@@ -90,10 +87,9 @@ public:
 
     void WriteRow( int row, const DisplayCell ( &cells )[ DisplayColumns ], int cursorRow, int cursorColumn ) override
     {
-        if ( !active || row < 0 || row >= MaxRows )
+        if ( !active || !shown.Keep( row, cells ) )
             return;
-        std::copy( std::begin( cells ), std::end( cells ), shown[ row ] );
-        if ( row >= shownRows )
+        if ( row >= shown.count )
             return;
         CHAR_INFO line[ DisplayColumns ];
         for ( int column = 0; column < DisplayColumns; column++ )
@@ -113,7 +109,8 @@ public:
     {
         if ( active )
             SetConsoleCursorPosition(
-                screen, COORD { (SHORT) std::clamp( column, 0, DisplayColumns - 1 ), (SHORT) std::clamp( row, 0, shownRows - 1 ) } );
+                screen,
+                COORD { (SHORT) std::clamp( column, 0, DisplayColumns - 1 ), (SHORT) std::clamp( row, 0, shown.count - 1 ) } );
     }
 
     void ShowCursor( bool visible ) override
@@ -130,9 +127,7 @@ public:
     }
 
 private:
-    static constexpr int MaxRows = 50;
-
-    // DisplayColumns x shownRows with the PC palette, the window showing all of it where the
+    // DisplayColumns x shown.count with the PC palette, the window showing all of it where the
     // screen is large enough.
     void Shape()
     {
@@ -153,18 +148,18 @@ private:
         if ( GetConsoleScreenBufferInfo( screen, &now ) )
         {
             SMALL_RECT inside { 0, 0, (SHORT) std::min( now.srWindow.Right - now.srWindow.Left, DisplayColumns - 1 ),
-                                (SHORT) std::min( now.srWindow.Bottom - now.srWindow.Top, shownRows - 1 ) };
+                                (SHORT) std::min( now.srWindow.Bottom - now.srWindow.Top, shown.count - 1 ) };
             SetConsoleWindowInfo( screen, TRUE, &inside );
         }
-        SetConsoleScreenBufferSize( screen, COORD { DisplayColumns, (SHORT) shownRows } );
-        SMALL_RECT whole { 0, 0, DisplayColumns - 1, (SHORT) ( shownRows - 1 ) };
+        SetConsoleScreenBufferSize( screen, COORD { DisplayColumns, (SHORT) shown.count } );
+        SMALL_RECT whole { 0, 0, DisplayColumns - 1, (SHORT) ( shown.count - 1 ) };
         SetConsoleWindowInfo( screen, TRUE, &whole );
     }
 
     void Blank()
     {
         DWORD written;
-        DWORD cells = (DWORD) ( DisplayColumns * shownRows );
+        DWORD cells = (DWORD) ( DisplayColumns * shown.count );
         FillConsoleOutputCharacterW( screen, L' ', cells, COORD { 0, 0 }, &written );
         FillConsoleOutputAttribute( screen, 0x07, cells, COORD { 0, 0 }, &written );
         SetConsoleCursorPosition( screen, COORD { 0, 0 } );
@@ -191,10 +186,10 @@ private:
         CONSOLE_SCREEN_BUFFER_INFO user {};
         if ( !GetConsoleScreenBufferInfo( userScreen, &user ) )
             return;
-        int rows = RowsShowingAnything( shown, shownRows );
+        int rows = shown.ShowingAnything();
         for ( int row = 0; row < rows; row++ )
         {
-            const DisplayCell * cells = shown[ row ];
+            const DisplayCell * cells = shown.cells[ row ];
             int length = DisplayColumns;
             while ( length > 0 && u' ' == cells[ length - 1 ].glyph && 0 == ( cells[ length - 1 ].attribute & 0x70 ) )
                 length--;
@@ -219,8 +214,7 @@ private:
         }
     }
 
-    DisplayCell shown[ MaxRows ][ DisplayColumns ] {};
-    int shownRows = 0;
+    ShownRows shown;
     bool active = false;
     HANDLE screen = nullptr;
     HANDLE userScreen = nullptr;

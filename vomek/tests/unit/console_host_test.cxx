@@ -109,13 +109,11 @@ class KeptRows : public ::testing::TestWithParam<KeptRowsCase>
 TEST_P( KeptRows, EndAtTheLastRowShowingAnything )
 {
     const KeptRowsCase & c = GetParam();
-    DisplayCell rows[ 5 ][ DisplayColumns ];
-    for ( auto & row : rows )
-        for ( DisplayCell & cell : row )
-            cell = { u' ', 0x07 };
+    ShownRows shown;
+    shown.Reset( 5 );
     if ( c.markedRow >= 0 )
-        rows[ c.markedRow ][ 40 ] = c.mark;
-    EXPECT_EQ( c.expectedRows, RowsShowingAnything( rows, 5 ) );
+        shown.cells[ c.markedRow ][ 40 ] = c.mark;
+    EXPECT_EQ( c.expectedRows, shown.ShowingAnything() );
 }
 
 INSTANTIATE_TEST_SUITE_P( Cases, KeptRows,

@@ -77,6 +77,12 @@ TEST( DebianPackage, HoldsProgramsLinksManPagesAndCopyrightAndEveryProgramRunsVe
         ++programs;
     }
     EXPECT_EQ( programs, SZ_RZ_LINKS ? 6 : 4 );
+
+    // The licence of the sources, in the machine-readable form.
+    const std::string copyright = ReadFile( root.path() + "/usr/share/doc/vomek-vyk-paglon/copyright" );
+    for ( const char * part : { "\nCopyright: 2027 the vomek, vyk and paglon authors\n",
+                                "\nLicense: Expat\n Permission is hereby granted", "\n .\n THE SOFTWARE IS PROVIDED \"AS IS\"" } )
+        EXPECT_NE( copyright.find( part ), std::string::npos ) << part << copyright;
 }
 
 } // namespace

@@ -1,7 +1,10 @@
 #pragma once
-// The host file system as paglon needs it (the only place with POSIX calls besides the console).
+// The host file system as paglon needs it; host/posix and host/windows hold the OS parts.
+// Names are UTF-8 everywhere in paglon: the Windows part turns them into the W APIs' UTF-16.
 
+#include <cstdio>
 #include <string>
+#include <vector>
 
 namespace paglon {
 
@@ -41,8 +44,16 @@ private:
     std::string tempPath;
 };
 
+// std::fopen for a UTF-8 name.
+std::FILE * openHostFile( const std::string & path, const char * mode );
+
+// The command line after the program name, as UTF-8. On Windows it also makes standard output
+// binary (no CR LF translation), so its bytes are the Linux build's.
+std::vector<std::string> hostArguments( int argc, char ** argv );
+
 // Whether text for people (messages, prompts, the help) is UTF-8: the locale says so, whether
-// standard output is a terminal, a pipe or a file, as in every other Linux program.
+// standard output is a terminal, a pipe or a file, as in every other Linux program. On Windows
+// the console's output code page says so (UTF-8 or not; without a console, not).
 bool localeWantsUtf8();
 // The decision itself, from the locale variables (the first one set counts).
 bool localeUsesUtf8( const char * lcAll, const char * lcCtype, const char * lang );

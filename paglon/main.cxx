@@ -3,12 +3,13 @@
 #include <string>
 #include <vector>
 
+#include "host_files.hxx"
 #include "run.hxx"
 
 int main( int argc, char ** argv )
 {
     try {
-        const paglon::ExitCode code = paglon::runPaglon( std::vector<std::string>( argv + 1, argv + argc ) );
+        const paglon::ExitCode code = paglon::runPaglon( paglon::hostArguments( argc, argv ) );
         std::fflush( stdout );
         return static_cast<int>( code );
     } catch( const std::bad_alloc & ) {

@@ -90,7 +90,7 @@ ExitCode Run::assembleOutput()
 {
     SafeOutputFile output( outputPath );
     if( !output.created() ) return writeFailure( outputPath );
-    std::FILE * file = std::fopen( output.temporaryPath().c_str(), "wb" );
+    std::FILE * file = openHostFile( output.temporaryPath(), "wb" );
     if( file == nullptr ) return writeFailure( outputPath );
     bool ok = true;
     for( const std::string * part : { &FrontMatterFile, &ContentsFile, &BodyFile } ) {

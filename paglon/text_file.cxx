@@ -1,6 +1,7 @@
 #include "text_file.hxx"
 
 #include "cp437.hxx"
+#include "host_files.hxx"
 
 namespace paglon {
 
@@ -12,7 +13,7 @@ constexpr char EndOfText = '\x1A';
 
 LineReader::LineReader( const std::string & path, TextEncoding encoding_ ) : encoding( encoding_ )
 {
-    file = std::fopen( path.c_str(), "rb" );
+    file = openHostFile( path, "rb" );
     if( file == nullptr ) {
         failed = ReadFailure::CannotOpen;
         ended = true;
@@ -102,7 +103,7 @@ void LineWriter::open( const std::string & path, TextEncoding encoding_ )
     close();
     encoding = encoding_;
     error = false;
-    file = std::fopen( path.c_str(), "wb" );
+    file = openHostFile( path, "wb" );
     if( file == nullptr ) {
         error = true;
         return;
@@ -140,7 +141,7 @@ bool LineWriter::close()
 
 bool appendFileBytes( const std::string & from, std::FILE * to )
 {
-    std::FILE * in = std::fopen( from.c_str(), "rb" );
+    std::FILE * in = openHostFile( from, "rb" );
     if( in == nullptr ) return false;
     char block[ReadBlockBytes];
     bool ok = true;

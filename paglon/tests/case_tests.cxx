@@ -9,6 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 #include "cli.hxx"
 #include "cp437.hxx"
 #include "run_program.hxx"
@@ -113,6 +117,9 @@ TEST_P( PaglonCase, GivesTheExpectedOutput )
         return raw.count( name ) ? text : toProgramBytes( text, false );
     };
 
+    // A shell case sets a POSIX limit (ulimit) that Windows has no counterpart for.
+    if( HostIsWindows() && fs::exists( folder / "shell" ) ) GTEST_SKIP() << "needs a POSIX shell";
+
     TempDir work;
     for( const auto & entry : fs::directory_iterator( folder ) ) {
         const std::string name = entry.path().filename().string();
@@ -181,6 +188,7 @@ struct LocaleCase
     const char * banner;   // how "für" must appear
 };
 
+#ifndef _WIN32
 // Messages follow the locale, in a pipe as on a terminal (the first of LC_ALL, LC_CTYPE and LANG
 // that is set decides); -u changes only the files.
 TEST( Console, MessagesFollowTheLocale )
@@ -206,6 +214,23 @@ TEST( Console, MessagesFollowTheLocale )
             << banner;
     }
 }
+#else
+// On Windows messages follow the console's output code page, which the child shares with the
+// test, whatever the locale variables say; -u changes only the files.
+TEST( Console, MessagesFollowTheConsoleCodePage )
+{
+    const bool utf8 = GetConsoleOutputCP() == CP_UTF8;
+    for( const char * switches : { "", "-u" } ) {
+        ProgramRun run;
+        run.args = { PAGLON_BINARY, "?", switches };
+        run.env = { "LC_ALL=de_DE.UTF-8" };
+        const ProgramResult result = RunProgram( run );
+        const std::string banner = result.out.substr( 0, result.out.find( '\n' ) );
+        EXPECT_NE( banner.find( utf8 ? "f\xC3\xBCr Linux" : "f\x81r Linux" ), std::string::npos )
+            << "code page " << GetConsoleOutputCP() << " " << switches << ": " << banner;
+    }
+}
+#endif
 
 }
 
@@ -245,6 +270,39 @@ TEST( LongOptions, AnswerOnStandardOutputWithExitCodeZero )
         EXPECT_TRUE( result.out == c.shown ) << difference( c.shown, result.out );
         EXPECT_TRUE( fs::is_empty( work.path() ) ) << c.parameters.back();
     }
+}
+
+}
+
+namespace {
+
+fs::path utf8Path( const std::string & name )
+{
+    return fs::path( std::u8string( reinterpret_cast<const char8_t *>( name.data() ), name.size() ) );
+}
+
+// Names beyond ASCII reach the file system unchanged: UTF-8 on Linux, UTF-16 on Windows.
+TEST( HostNames, NonAsciiNamesAreKept )
+{
+    TempDir work;
+    const fs::path folder = utf8Path( work.path() );
+    {
+        std::ofstream input( folder
+                                 / utf8Path( "\xC3\x9C"
+                                             "bung \xC3\xA4.txt" ),
+                             std::ios::binary );
+        input << "Ein kurzer Absatz, der umbrochen wird.\r\n";
+    }
+    ProgramRun run;
+    run.args = { PAGLON_BINARY,
+                 "\xC3\x9C"
+                 "bung \xC3\xA4.txt",
+                 "Ergebnis \xC3\xB6.txt", "30", "4" };
+    run.workingDir = work.path();
+    run.env = { "LC_ALL=C" };
+    const ProgramResult result = RunProgram( run );
+    EXPECT_EQ( result.exitCode, 0 ) << result.out;
+    EXPECT_TRUE( fs::exists( folder / utf8Path( "Ergebnis \xC3\xB6.txt" ) ) ) << result.out;
 }
 
 }

@@ -1,0 +1,105 @@
+// vyk.exe on a COM port, as a Windows user runs it: the port is a pseudo terminal of socat's
+// that Wine shows as COMn, and on its far end lrzsz or a second vyk.exe on another port. Each
+// case has ports of its own, so that cases run side by side.
+
+#include "wine_vyk.hxx"
+
+#include <future>
+#include <ostream>
+
+namespace vyk::test {
+namespace {
+
+enum class Peer
+{
+    Rz,    // vyk.exe sends to lrzsz's rz
+    Sz,    // lrzsz's sz sends to vyk.exe
+    VykExe // vyk.exe sends to vyk.exe on a second port
+};
+
+struct ComCase
+{
+    const char * name;
+    Peer peer;
+    int port;             // the -c number vyk.exe is given
+    int mappedPort;       // the COM port Wine maps to the line: `port` unless VYK_COMn names another
+    int receiverPort = 0; // for two copies of vyk.exe: the receiver's port
+};
+
+void PrintTo( const ComCase & c, std::ostream * out ) { *out << c.name; }
+
+class WindowsComPort : public WineTest, public ::testing::WithParamInterface<ComCase>
+{};
+
+std::vector<std::string> VykExeOn( int port, std::vector<std::string> args )
+{
+    args.insert( args.begin(), { "-c" + std::to_string( port ), "-b38400" } );
+    return Vyk( args, VykExe().command );
+}
+
+ProgramResult RunIn( const std::string & dir, std::vector<std::string> args, std::vector<std::string> env )
+{
+    ProgramRun run;
+    run.args = std::move( args );
+    run.workingDir = dir;
+    run.env = std::move( env );
+    run.timeoutSeconds = 90;
+    return RunProgram( run );
+}
+
+TEST_P( WindowsComPort, TheFileArrivesIntact )
+{
+    const ComCase & c = GetParam();
+    if ( std::string_view( SOCAT ).empty() || ( c.peer != Peer::VykExe && !LrzszInstalled() ) )
+        GTEST_SKIP() << "socat or lrzsz is not installed";
+    TempDir from;
+    TempDir to;
+    const std::string content = EveryByteValue() + RandomBytes( 200000, 50 );
+    WriteFile( from.file( "com.bin" ), content );
+    const std::string line = from.file( "line" );
+    const std::string far = from.file( "far" );
+    std::vector<std::string> addresses = { "PTY,link=" + line + ",raw,echo=0" };
+    if ( c.peer == Peer::Rz )
+        addresses.push_back( std::string( "EXEC:" ) + LRZSZ_RZ + " -q" );
+    else if ( c.peer == Peer::Sz )
+        addresses.push_back( std::string( "EXEC:" ) + LRZSZ_SZ + " -q " + from.file( "com.bin" ) );
+    else
+        addresses.push_back( "PTY,link=" + far + ",raw,echo=0" );
+    const Socat socat( addresses, to.path(), c.peer == Peer::VykExe ? std::vector{ line, far } : std::vector{ line } );
+    ASSERT_TRUE( socat.ready() ) << "socat made no pseudo terminal";
+    const WineComPort port( c.mappedPort, line );
+    ASSERT_TRUE( port.mapped() );
+    std::vector<std::string> env = { "TZ=UTC" };
+    if ( c.mappedPort != c.port )
+        env.push_back( "VYK_COM" + std::to_string( c.port ) + "=\\\\.\\COM" + std::to_string( c.mappedPort ) );
+
+    ProgramResult r;
+    if ( c.peer == Peer::VykExe )
+    {
+        const WineComPort farPort( c.receiverPort, far );
+        ASSERT_TRUE( farPort.mapped() );
+        auto receiver = std::async( std::launch::async,
+                                    [&] { return RunIn( to.path(), VykExeOn( c.receiverPort, { "rz" } ), env ); } );
+        r = RunIn( from.path(), VykExeOn( c.port, { "sz", WindowsPath( from.file( "com.bin" ) ) } ), env );
+        const ProgramResult received = receiver.get();
+        EXPECT_EQ( received.exitCode, 0 ) << received.out << received.err;
+    }
+    else if ( c.peer == Peer::Rz )
+        r = RunIn( from.path(), VykExeOn( c.port, { "sz", WindowsPath( from.file( "com.bin" ) ) } ), env );
+    else
+        r = RunIn( to.path(), VykExeOn( c.port, { "rz" } ), env );
+    EXPECT_FALSE( r.timedOut );
+    EXPECT_EQ( r.exitCode, 0 ) << r.out << r.err;
+    const std::string stored = to.file( c.peer == Peer::Rz ? "com.bin" : "COM.BIN" );
+    ASSERT_TRUE( FileExists( stored ) ) << r.out << r.err;
+    EXPECT_TRUE( ReadFile( stored ) == content ) << "the received file differs";
+}
+
+INSTANTIATE_TEST_SUITE_P( Cases, WindowsComPort,
+                          ::testing::Values( ComCase{ "VykExeToRz", Peer::Rz, 21, 21 }, ComCase{ "SzToVykExe", Peer::Sz, 22, 22 },
+                                             ComCase{ "VykExeToVykExe", Peer::VykExe, 23, 23, 24 },
+                                             ComCase{ "PortNamedByVykCom", Peer::Rz, 3, 25 } ),
+                          []( const auto & param_info ) { return std::string( param_info.param.name ); } );
+
+} // namespace
+} // namespace vyk::test

@@ -1,0 +1,79 @@
+// vyk.exe's status screen in the Windows console as a user sees it: Wine's terminal console,
+// running in a tmux pane, draws the console into the pane and turns the keys typed there into
+// console input. The line is a COM port whose far end never answers, so the sender waits for its
+// receiver until a key ends the run.
+
+#include "wine_vyk.hxx"
+
+#include <memory>
+
+namespace vyk::test {
+namespace {
+
+// The first Wine start in a fresh tree makes the prefix; WineTest has waited for that.
+constexpr int StartTimeoutMs = 60000;
+
+std::string Quoted( const std::string & text ) { return "'" + text + "'"; }
+
+class WindowsConsole : public WineTest
+{
+protected:
+    // vyk.exe sending on COM`port` (a port of the test's own); the pane then shows its exit code
+    // and stays.
+    void StartSender( int port, const std::string & options = "" )
+    {
+        if ( TmuxServer::Find().empty() || std::string_view( SOCAT ).empty() )
+            GTEST_SKIP() << "tmux or socat is not installed";
+        WriteFile( dir.file( "big.bin" ), RandomBytes( 1000, 1 ) );
+        const std::string line = dir.file( "line" );
+        socat = std::make_unique<Socat>( std::vector<std::string>{ "PTY,link=" + line + ",raw,echo=0", "EXEC:sleep 120" },
+                                         dir.path(), std::vector<std::string>{ line } );
+        ASSERT_TRUE( socat->ready() ) << "socat made no pseudo terminal";
+        mapping = std::make_unique<WineComPort>( port, line );
+        ASSERT_TRUE( mapping->mapped() );
+        const std::string command = Quoted( WINE_RUN ) + " " + Quoted( VYK_WINDOWS_BINARY ) + " -c" + std::to_string( port ) +
+            " " + options + " sz " + Quoted( WindowsPath( dir.file( "big.bin" ) ) ) +
+            "; rc=$?; printf '\\nEXIT:%d\\n' $rc; exec sleep 60";
+        ASSERT_TRUE( tmux.start( Pane, command, dir.path() ) ) << "tmux did not start";
+        ASSERT_TRUE( tmux.waitFor( Pane, "Waiting for receiver", StartTimeoutMs ) ) << tmux.capture( Pane );
+    }
+
+    std::string Screen() const { return tmux.capture( Pane ); }
+
+    static constexpr const char * Pane = "w";
+    TempDir dir;
+    std::unique_ptr<Socat> socat;
+    std::unique_ptr<WineComPort> mapping;
+    TmuxServer tmux;
+};
+
+TEST_F( WindowsConsole, ShowsTheBoxAndEscEndsTheTransfer )
+{
+    StartSender( 31 );
+    if ( IsSkipped() || HasFatalFailure() )
+        return;
+    const std::string screen = Screen();
+    EXPECT_NE( screen.find( "Holvar Zmodem v1.27" ), std::string::npos ) << screen;
+    EXPECT_NE( screen.find( "Sending" ), std::string::npos ) << screen;
+    EXPECT_NE( screen.find( "Waiting for receiver ..." ), std::string::npos ) << screen;
+    EXPECT_EQ( tmux.display( Pane, "cursor_flag" ), "0" ) << screen;
+
+    tmux.keys( Pane, { "Escape" } );
+    ASSERT_TRUE( tmux.waitFor( Pane, "EXIT:1" ) ) << Screen();
+    EXPECT_NE( Screen().find( "Transfer aborted (Errorlevel 1)." ), std::string::npos ) << Screen();
+    EXPECT_EQ( tmux.display( Pane, "cursor_flag" ), "1" );
+}
+
+// Without the status screen (-nowin) the run still ends on Esc.
+TEST_F( WindowsConsole, EscEndsATransferWithoutTheScreen )
+{
+    StartSender( 32, "-nowin" );
+    if ( IsSkipped() || HasFatalFailure() )
+        return;
+    tmux.keys( Pane, { "Escape" } );
+    ASSERT_TRUE( tmux.waitFor( Pane, "EXIT:1" ) ) << Screen();
+    EXPECT_NE( Screen().find( "Transfer aborted (Errorlevel 1)." ), std::string::npos ) << Screen();
+}
+
+} // namespace
+} // namespace vyk::test

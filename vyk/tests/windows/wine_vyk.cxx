@@ -1,0 +1,62 @@
+#include "wine_vyk.hxx"
+
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+namespace vyk::test {
+
+Socat::Socat( const std::vector<std::string> & addresses, const std::string & workingDir, const std::vector<std::string> & links )
+{
+    if ( std::string_view( SOCAT ).empty() )
+        return;
+    pid_ = fork();
+    if ( pid_ == 0 )
+    {
+        if ( chdir( workingDir.c_str() ) != 0 )
+            _exit( 126 );
+        std::vector<char *> argv = { const_cast<char *>( SOCAT ) };
+        for ( const std::string & a : addresses )
+            argv.push_back( const_cast<char *>( a.c_str() ) );
+        argv.push_back( nullptr );
+        execv( SOCAT, argv.data() );
+        _exit( 127 );
+    }
+    const auto exist = [&] {
+        for ( const std::string & link : links )
+            if ( !std::filesystem::exists( link ) )
+                return false;
+        return true;
+    };
+    for ( int i = 0; i < 500 && !exist(); ++i )
+        std::this_thread::sleep_for( std::chrono::milliseconds( 10 ) );
+    ready_ = exist();
+}
+
+Socat::~Socat()
+{
+    if ( pid_ <= 0 )
+        return;
+    kill( pid_, SIGKILL );
+    waitpid( pid_, nullptr, 0 );
+}
+
+WineComPort::WineComPort( int number, const std::string & device )
+    : link_( std::string( WINE_PREFIX ) + "/dosdevices/com" + std::to_string( number ) )
+{
+    std::error_code ec;
+    std::filesystem::remove( link_, ec ); // left by a run that was killed
+    std::filesystem::create_symlink( device, link_, ec );
+    mapped_ = !ec;
+}
+
+WineComPort::~WineComPort()
+{
+    std::error_code ec;
+    std::filesystem::remove( link_, ec );
+}
+
+} // namespace vyk::test

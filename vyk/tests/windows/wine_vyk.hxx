@@ -1,0 +1,87 @@
+#pragma once
+// vyk.exe of the Windows tree, run under Wine by this tree's tests, with Linux programs (lrzsz,
+// socat, the fault relay, tmux) around it. Wine runs in the Windows tree's prefix; a COM port of
+// that prefix is a link in its dosdevices folder, which Wine reads on every open, so a test maps
+// a port of its own without restarting the Wine server that other tests share.
+
+#include "../integration/transfer_cases.hxx"
+#include "tmux_server.hxx"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace vyk::test {
+
+// Why these tests cannot run here; empty when they can.
+inline std::string WindowsSkipReason()
+{
+    if ( FindOnPath( "wine" ).empty() )
+        return "wine is not installed";
+    if ( !FileExists( VYK_WINDOWS_BINARY ) )
+        return "no " VYK_WINDOWS_BINARY " (make windows builds it)";
+    return "";
+}
+
+// The same file as a Windows user names it: Wine shows this machine's root as drive Z:.
+inline std::string WindowsPath( const std::string & path )
+{
+    std::string windows = "Z:" + path;
+    for ( char & c : windows )
+        if ( c == '/' )
+            c = '\\';
+    return windows;
+}
+
+inline VykProgram VykExe() { return { { WINE_RUN, VYK_WINDOWS_BINARY }, WindowsPath }; }
+
+// Skips without vyk.exe or Wine, and makes the prefix before a test times anything: the first
+// Wine start in a fresh tree takes a while.
+class WineTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if ( const std::string reason = WindowsSkipReason(); !reason.empty() )
+            GTEST_SKIP() << reason;
+        ProgramRun run;
+        run.args = { WINE_RUN, "cmd", "/c", "exit" };
+        run.timeoutSeconds = 240;
+        const ProgramResult r = RunProgram( run );
+        ASSERT_EQ( r.exitCode, 0 ) << "Wine did not start\n" << r.err;
+    }
+};
+
+// socat joining `addresses` (run in `workingDir`) while the object lives; ready() once each of
+// `links`, the pseudo terminals it makes, exists.
+class Socat
+{
+public:
+    Socat( const std::vector<std::string> & addresses, const std::string & workingDir, const std::vector<std::string> & links );
+    ~Socat();
+    Socat( const Socat & ) = delete;
+    Socat & operator=( const Socat & ) = delete;
+    bool ready() const { return ready_; }
+
+private:
+    int pid_ = -1;
+    bool ready_ = false;
+};
+
+// COM`number` of the Wine prefix standing for `device` while the object lives.
+class WineComPort
+{
+public:
+    WineComPort( int number, const std::string & device );
+    ~WineComPort();
+    WineComPort( const WineComPort & ) = delete;
+    WineComPort & operator=( const WineComPort & ) = delete;
+    bool mapped() const { return mapped_; }
+
+private:
+    std::string link_;
+    bool mapped_ = false;
+};
+
+} // namespace vyk::test

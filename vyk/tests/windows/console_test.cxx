@@ -18,9 +18,9 @@ std::string Quoted( const std::string & text ) { return "'" + text + "'"; }
 class WindowsConsole : public WineTest
 {
 protected:
-    // vyk.exe sending on COM`port` (a port of the test's own); the pane then shows its exit code
-    // and stays.
-    void StartSender( int port, const std::string & options = "" )
+    // vyk.exe sending on COM`port` (a port of the test's own) until the pane shows `shown`; the
+    // pane shows its exit code at the end and stays.
+    void StartSender( int port, const std::string & options, const std::string & shown )
     {
         if ( TmuxServer::Find().empty() || std::string_view( SOCAT ).empty() )
             GTEST_SKIP() << "tmux or socat is not installed";
@@ -35,7 +35,7 @@ protected:
             " " + options + " sz " + Quoted( WindowsPath( dir.file( "big.bin" ) ) ) +
             "; rc=$?; printf '\\nEXIT:%d\\n' $rc; exec sleep 60";
         ASSERT_TRUE( tmux.start( Pane, command, dir.path() ) ) << "tmux did not start";
-        ASSERT_TRUE( tmux.waitFor( Pane, "Waiting for receiver", StartTimeoutMs ) ) << tmux.capture( Pane );
+        ASSERT_TRUE( tmux.waitFor( Pane, shown, StartTimeoutMs ) ) << tmux.capture( Pane );
     }
 
     std::string Screen() const { return tmux.capture( Pane ); }
@@ -49,7 +49,7 @@ protected:
 
 TEST_F( WindowsConsole, ShowsTheBoxAndEscEndsTheTransfer )
 {
-    StartSender( 31 );
+    StartSender( 31, "", "Waiting for receiver" );
     if ( IsSkipped() || HasFatalFailure() )
         return;
     const std::string screen = Screen();
@@ -64,10 +64,10 @@ TEST_F( WindowsConsole, ShowsTheBoxAndEscEndsTheTransfer )
     EXPECT_EQ( tmux.display( Pane, "cursor_flag" ), "1" );
 }
 
-// Without the status screen (-nowin) the run still ends on Esc.
+// Without the status screen (-nowin) only the logo shows; Esc still ends the run.
 TEST_F( WindowsConsole, EscEndsATransferWithoutTheScreen )
 {
-    StartSender( 32, "-nowin" );
+    StartSender( 32, "-nowin", "based on Holvar Zmodem v1.26 for DOS" );
     if ( IsSkipped() || HasFatalFailure() )
         return;
     tmux.keys( Pane, { "Escape" } );

@@ -3,10 +3,13 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace vyk {
 
+// The system this build is for, as the banner names it.
+std::string_view HostSystemName();
 // The arguments after the program's name.
 std::vector<std::string> HostArguments( int argc, char ** argv );
 // The value of an environment variable; nothing when it is not set.

@@ -4,6 +4,8 @@
 
 namespace vyk {
 
+std::string_view HostSystemName() { return "Linux"; }
+
 std::vector<std::string> HostArguments( int argc, char ** argv ) { return std::vector<std::string>( argv + ( argc > 0 ? 1 : 0 ), argv + argc ); }
 
 std::optional<std::string> HostEnvironment( const std::string & name )

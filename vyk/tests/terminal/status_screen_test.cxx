@@ -1,6 +1,7 @@
 // The status screen and the chat as a person sees them: vyk in a real terminal (tmux).
 
 #include "../integration/transfer_runner.hxx"
+#include "screen_text.hxx"
 #include "tmux_server.hxx"
 
 #include <gtest/gtest.h>
@@ -30,20 +31,6 @@ bool StartSlowLine( TmuxServer & tmux, const TempDir & dir, const std::string & 
     return std::filesystem::exists( a ) && std::filesystem::exists( b );
 }
 
-// The text of a row from `column` on (both counted from 1).
-std::string At( const std::string & row, int column, std::size_t length )
-{
-    // The screen's glyphs are several bytes each in UTF-8: count characters, not bytes.
-    std::size_t byte = 0;
-    for ( int c = 1; c < column && byte < row.size(); ++c )
-    {
-        ++byte;
-        while ( byte < row.size() && ( static_cast<unsigned char>( row[byte] ) & 0xC0 ) == 0x80 )
-            ++byte;
-    }
-    return byte < row.size() ? row.substr( byte, length ) : std::string();
-}
-
 TEST( StatusScreen, ShowsTheBoxAndGoesAwayOnEsc )
 {
     if ( TmuxServer::Find().empty() )
@@ -56,18 +43,8 @@ TEST( StatusScreen, ShowsTheBoxAndGoesAwayOnEsc )
         "s", Held( std::string( "echo before; sleep 60 | VYK_COM2=- " ) + VYK_BINARY + " -q sz big.bin >/dev/null" ), dir.path() ) );
     ASSERT_TRUE( tmux.waitFor( "s", "Waiting for receiver" ) ) << tmux.capture( "s" );
     EXPECT_EQ( tmux.display( "s", "alternate_on" ), "1" );
-    EXPECT_EQ( At( tmux.row( "s", 5 ), 14, 21 ), "  Holvar Zmodem v1.27" );
-    EXPECT_EQ( At( tmux.row( "s", 5 ), 59, 7 ), "Sending" );
-    EXPECT_EQ( At( tmux.row( "s", 7 ), 16, 4 ), "File" );
-    EXPECT_EQ( At( tmux.row( "s", 7 ), 44, 5 ), "Batch" );
-    EXPECT_EQ( At( tmux.row( "s", 14 ), 16, 3 ), "cps" );
-    EXPECT_EQ( At( tmux.row( "s", 15 ), 44, 3 ), "CRC" );
-    std::string bar;
-    for ( int i = 0; i < 40; ++i )
-        bar += "░";
-    EXPECT_EQ( At( tmux.row( "s", 17 ), 26, bar.size() ), bar );
-    EXPECT_EQ( At( tmux.row( "s", 19 ), 16, 6 ), "Status" );
-    EXPECT_EQ( At( tmux.row( "s", 19 ), 26, 24 ), "Waiting for receiver ..." );
+    for ( const ShownText & shown : WaitingSenderBox() )
+        EXPECT_EQ( At( tmux.row( "s", shown.row ), shown.column, shown.text.size() ), shown.text ) << "row " << shown.row;
 
     tmux.keys( "s", { "Escape" } );
     ASSERT_TRUE( tmux.waitFor( "s", "Transfer aborted (Errorlevel 1)." ) ) << tmux.capture( "s" );

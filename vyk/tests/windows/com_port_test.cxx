@@ -31,9 +31,12 @@ void PrintTo( const ComCase & c, std::ostream * out ) { *out << c.name; }
 class WindowsComPort : public WineTest, public ::testing::WithParamInterface<ComCase>
 {};
 
+// Ports above 4 are FOSSIL ports to vyk (-f): on Windows, the same COM ports.
 std::vector<std::string> VykExeOn( int port, std::vector<std::string> args )
 {
     args.insert( args.begin(), { "-c" + std::to_string( port ), "-b38400" } );
+    if ( port > 4 )
+        args.insert( args.begin(), "-f" );
     return Vyk( args, VykExe().command );
 }
 

@@ -3,6 +3,7 @@
 // console input. The line is a COM port whose far end never answers, so the sender waits for its
 // receiver until a key ends the run.
 
+#include "../terminal/screen_text.hxx"
 #include "wine_vyk.hxx"
 
 #include <memory>
@@ -18,7 +19,7 @@ std::string Quoted( const std::string & text ) { return "'" + text + "'"; }
 class WindowsConsole : public WineTest
 {
 protected:
-    // vyk.exe sending on COM`port` (a port of the test's own) until the pane shows `shown`; the
+    // vyk.exe sending on COM`port` (a port of the test's own, a FOSSIL port to vyk) until the pane shows `shown`; the
     // pane shows its exit code at the end and stays.
     void StartSender( int port, const std::string & options, const std::string & shown )
     {
@@ -31,7 +32,7 @@ protected:
         ASSERT_TRUE( socat->ready() ) << "socat made no pseudo terminal";
         mapping = std::make_unique<WineComPort>( port, line );
         ASSERT_TRUE( mapping->mapped() );
-        const std::string command = Quoted( WINE_RUN ) + " " + Quoted( VYK_WINDOWS_BINARY ) + " -c" + std::to_string( port ) +
+        const std::string command = Quoted( WINE_RUN ) + " " + Quoted( VYK_WINDOWS_BINARY ) + " -f -c" + std::to_string( port ) +
             " " + options + " sz " + Quoted( WindowsPath( dir.file( "big.bin" ) ) ) +
             "; rc=$?; printf '\\nEXIT:%d\\n' $rc; exec sleep 60";
         ASSERT_TRUE( tmux.start( Pane, command, dir.path() ) ) << "tmux did not start";
@@ -47,20 +48,24 @@ protected:
     TmuxServer tmux;
 };
 
+// The same box as on a Linux terminal, in the console's colours; at the end the user's screen
+// is back, with the closing message.
 TEST_F( WindowsConsole, ShowsTheBoxAndEscEndsTheTransfer )
 {
     StartSender( 31, "", "Waiting for receiver" );
     if ( IsSkipped() || HasFatalFailure() )
         return;
-    const std::string screen = Screen();
-    EXPECT_NE( screen.find( "Holvar Zmodem v1.27" ), std::string::npos ) << screen;
-    EXPECT_NE( screen.find( "Sending" ), std::string::npos ) << screen;
-    EXPECT_NE( screen.find( "Waiting for receiver ..." ), std::string::npos ) << screen;
-    EXPECT_EQ( tmux.display( Pane, "cursor_flag" ), "0" ) << screen;
+    for ( const ShownText & shown : WaitingSenderBox() )
+        EXPECT_EQ( At( tmux.row( Pane, shown.row ), shown.column, shown.text.size() ), shown.text ) << "row " << shown.row;
+    const std::string coloured = tmux.capture( Pane, true );
+    EXPECT_NE( coloured.find( "\x1b[44m  Holvar Zmodem v1.27   COM31:38400" ), std::string::npos ) << coloured;
+    EXPECT_EQ( tmux.display( Pane, "cursor_flag" ), "0" );
 
     tmux.keys( Pane, { "Escape" } );
     ASSERT_TRUE( tmux.waitFor( Pane, "EXIT:1" ) ) << Screen();
-    EXPECT_NE( Screen().find( "Transfer aborted (Errorlevel 1)." ), std::string::npos ) << Screen();
+    const std::string after = Screen();
+    EXPECT_NE( after.find( "Transfer aborted (Errorlevel 1)." ), std::string::npos ) << after;
+    EXPECT_EQ( after.find( "Waiting for receiver" ), std::string::npos ) << after;
     EXPECT_EQ( tmux.display( Pane, "cursor_flag" ), "1" );
 }
 

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <fcntl.h>
 #include <filesystem>
 #include <sys/wait.h>
 #include <thread>
@@ -16,6 +17,12 @@ Socat::Socat( const std::vector<std::string> & addresses, const std::string & wo
     pid_ = fork();
     if ( pid_ == 0 )
     {
+        // A group of its own, so that the end takes the programs socat runs along; and none of
+        // the test's output, which ctest waits on until every holder has gone.
+        setpgid( 0, 0 );
+        const int null = open( "/dev/null", O_RDWR );
+        for ( int fd : { STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO } )
+            dup2( null, fd );
         if ( chdir( workingDir.c_str() ) != 0 )
             _exit( 126 );
         std::vector<char *> argv = { const_cast<char *>( SOCAT ) };
@@ -40,7 +47,7 @@ Socat::~Socat()
 {
     if ( pid_ <= 0 )
         return;
-    kill( pid_, SIGKILL );
+    kill( -pid_, SIGKILL );
     waitpid( pid_, nullptr, 0 );
 }
 

@@ -35,7 +35,7 @@ protected:
         const std::string command = Quoted( WINE_RUN ) + " " + Quoted( VYK_WINDOWS_BINARY ) + " -f -c" + std::to_string( port ) +
             " " + options + " sz " + Quoted( WindowsPath( dir.file( "big.bin" ) ) ) +
             "; rc=$?; printf '\\nEXIT:%d\\n' $rc; exec sleep 60";
-        ASSERT_TRUE( tmux.start( Pane, command, dir.path() ) ) << "tmux did not start";
+        ASSERT_TRUE( tmux.start( Pane, command, dir.path(), WineConsole ) ) << "tmux did not start";
         ASSERT_TRUE( tmux.waitFor( Pane, shown, StartTimeoutMs ) ) << tmux.capture( Pane );
     }
 

@@ -34,6 +34,10 @@ inline std::string WindowsPath( const std::string & path )
     return windows;
 }
 
+// A tmux pane for Wine's console. Wine writes the console to the terminal in the encoding of the
+// Unix locale, and without one that exists it drops the accents of every letter.
+inline const TmuxTerminal WineConsole = { 80, 25, { "LC_ALL=C.UTF-8" } };
+
 inline VykProgram VykExe() { return { { WINE_RUN, VYK_WINDOWS_BINARY }, WindowsPath }; }
 
 // Skips without vyk.exe or Wine, and makes the prefix before a test times anything: the first

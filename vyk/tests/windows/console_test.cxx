@@ -4,6 +4,7 @@
 // receiver until a key ends the run.
 
 #include "../terminal/screen_text.hxx"
+#include "../terminal/slow_line.hxx"
 #include "wine_vyk.hxx"
 
 #include <memory>
@@ -78,6 +79,47 @@ TEST_F( WindowsConsole, EscEndsATransferWithoutTheScreen )
     tmux.keys( Pane, { "Escape" } );
     ASSERT_TRUE( tmux.waitFor( Pane, "EXIT:1" ) ) << Screen();
     EXPECT_NE( Screen().find( "Transfer aborted (Errorlevel 1)." ), std::string::npos ) << Screen();
+}
+
+// Two copies of vyk.exe, each in a console of its own and on a COM port of its own, chat through
+// a slow line while a file goes across: the keys typed in one console show in both.
+class WindowsChat : public WineTest
+{};
+
+TEST_F( WindowsChat, BetweenTwoCopies )
+{
+    if ( TmuxServer::Find().empty() || std::string_view( SOCAT ).empty() )
+        GTEST_SKIP() << "tmux or socat is not installed";
+    TempDir dir;
+    WriteFile( dir.file( "slow.bin" ), RandomBytes( 1 << 20, 2 ) );
+    const std::string a = dir.file( "line-a" );
+    const std::string b = dir.file( "line-b" );
+    TmuxServer tmux;
+    ASSERT_TRUE( StartSlowLine( tmux, dir, a, b, 20000 ) );
+    const WineComPort portA( 33, a );
+    const WineComPort portB( 34, b );
+    ASSERT_TRUE( portA.mapped() && portB.mapped() );
+    const std::string vyk = Quoted( WINE_RUN ) + " " + Quoted( VYK_WINDOWS_BINARY ) + " -q -f ";
+    ASSERT_TRUE( tmux.start( "rx", Held( "mkdir in && " + vyk + "-c34 rz " + Quoted( WindowsPath( dir.file( "in" ) ) ) ),
+                             dir.path(), WineConsole ) );
+    ASSERT_TRUE(
+        tmux.start( "tx", Held( vyk + "-c33 sz " + Quoted( WindowsPath( dir.file( "slow.bin" ) ) ) ), dir.path(), WineConsole ) );
+    ASSERT_TRUE( tmux.waitFor( "tx", "Remote                             Chat", StartTimeoutMs ) ) << tmux.capture( "tx" );
+    ASSERT_TRUE( tmux.waitFor( "rx", "Remote                             Chat", StartTimeoutMs ) ) << tmux.capture( "rx" );
+    EXPECT_EQ( At( tmux.row( "tx", 1 ), 14, 21 ), "  Holvar Zmodem v1.27" );
+
+    tmux.keys( "tx", { "-l", "hello there" } );
+    ASSERT_TRUE( tmux.waitFor( "rx", "hello there" ) ) << tmux.capture( "rx" );
+    EXPECT_EQ( At( tmux.row( "rx", 20 ), 2, 11 ), "hello there" );
+    EXPECT_EQ( At( tmux.row( "tx", 20 ), 42, 11 ), "hello there" );
+    tmux.keys( "rx", { "-l", "hi" } );
+    ASSERT_TRUE( tmux.waitFor( "tx", "hi" ) );
+    EXPECT_EQ( At( tmux.row( "tx", 20 ), 2, 2 ), "hi" );
+
+    tmux.keys( "tx", { "Escape" } );
+    tmux.keys( "rx", { "Escape" } );
+    EXPECT_TRUE( tmux.waitFor( "tx", "Transfer aborted", 30000 ) ) << tmux.capture( "tx" );
+    EXPECT_TRUE( tmux.waitFor( "rx", "Transfer aborted", 30000 ) ) << tmux.capture( "rx" );
 }
 
 } // namespace

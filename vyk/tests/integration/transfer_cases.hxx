@@ -1,13 +1,16 @@
 #pragma once
 // The transfers every build of vyk must manage through the fault relay, against lrzsz and
-// against itself: a batch of awkward sizes and contents, and a noisy line. The tables and the
+// against itself: a batch of awkward sizes and contents, a noisy line, and a line that dies
+// half-way and a second run that resumes. The tables and the
 // checks take the vyk to run, so that vyk.exe under Wine meets the same cases as this tree's vyk.
 
 #include "transfer_runner.hxx"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -164,6 +167,75 @@ inline void ExpectTheNoisyLineTransferEndsIntact( const NoisyCase & c, const Vyk
     EXPECT_EQ( r.receiverExit, 0 ) << r.run.err;
     ASSERT_TRUE( FileExists( stored ) );
     EXPECT_TRUE( ReadFile( stored ) == content ) << "the received file differs";
+}
+
+enum class Line
+{
+    Plain,
+    DeepNoisy
+};
+
+struct RecoveryCase
+{
+    Pair pair;
+    Line line;
+};
+
+inline void PrintTo( const RecoveryCase & c, std::ostream * os )
+{
+    *os << ( c.pair == Pair::SzToVyk ? "sz -> vyk" : "vyk -> vyk" ) << ( c.line == Line::DeepNoisy ? ", deep noisy line" : "" );
+}
+
+inline std::vector<RecoveryCase> RecoveryCases()
+{
+    return { RecoveryCase{ Pair::SzToVyk, Line::Plain }, RecoveryCase{ Pair::VykToVyk, Line::Plain },
+             RecoveryCase{ Pair::SzToVyk, Line::DeepNoisy }, RecoveryCase{ Pair::VykToVyk, Line::DeepNoisy } };
+}
+
+inline std::string RecoveryCaseName( const ::testing::TestParamInfo<RecoveryCase> & info )
+{
+    return std::string( info.param.pair == Pair::SzToVyk ? "SzToVyk" : "VykToVyk" ) +
+        ( info.param.line == Line::DeepNoisy ? "OnADeepNoisyLine" : "" );
+}
+
+// The line dies half-way; the second run, on the same kind of line, resumes from the partial
+// copy and ends with the whole file, sending only the rest. A new copy instead of a resumed one
+// would be stored as RESUME.BI1, next to the partial one.
+inline void ExpectAnInterruptedTransferToResume( const RecoveryCase & c, const VykProgram & vyk )
+{
+    if ( c.pair != Pair::VykToVyk && !LrzszInstalled() )
+        GTEST_SKIP() << "lrzsz is not installed";
+    const bool deep = c.line == Line::DeepNoisy;
+    TempDir from;
+    TempDir to;
+    const std::string content = RandomBytes( deep ? 2 << 20 : 600000, 11 );
+    WriteFile( from.file( "resume.bin" ), content );
+    SetTime( from.file( "resume.bin" ), 3 );
+    Transfer t = Between( c.pair, { from.file( "resume.bin" ) }, {}, to.path(), vyk );
+    t.receiver.insert( t.receiver.end() - 1, "-lz" + vyk.path( to.file( "vyk.log" ) ) );
+    t.relayOptions = deep ? DeepNoisyLineOptions( 7 ) : std::vector<std::string>{};
+    t.relayOptions.insert( t.relayOptions.end(), { "--cut-after", std::to_string( content.size() / 2 ) } );
+    if ( deep )
+        t.timeoutSeconds = 150;
+    const TransferResult cut = RunTransfer( t );
+    EXPECT_NE( cut.receiverExit, 0 );
+    EXPECT_NE( cut.senderExit, 0 );
+    ASSERT_TRUE( FileExists( to.file( "RESUME.BIN" ) ) ) << cut.run.err;
+    const std::uintmax_t partial = std::filesystem::file_size( to.file( "RESUME.BIN" ) );
+    EXPECT_GT( partial, 0u );
+    EXPECT_LT( partial, content.size() );
+    EXPECT_TRUE( ReadFile( to.file( "RESUME.BIN" ) ) == content.substr( 0, partial ) ) << "the partial copy differs";
+
+    t.relayOptions = deep ? DeepNoisyLineOptions( 8 ) : std::vector<std::string>{};
+    const TransferResult resumed = RunTransfer( t );
+    EXPECT_EQ( resumed.receiverExit, 0 ) << resumed.run.err;
+    EXPECT_TRUE( ReadFile( to.file( "RESUME.BIN" ) ) == content );
+    EXPECT_FALSE( FileExists( to.file( "RESUME.BI1" ) ) );
+    const std::string log = ReadFile( to.file( "vyk.log" ) );
+    const std::string resumedPart = std::to_string( content.size() - partial ) + "/" + std::to_string( content.size() ) +
+        " bytes, ";
+    EXPECT_NE( log.find( resumedPart ), std::string::npos ) << log;
+    EXPECT_EQ( log.front(), 'L' ) << log;
 }
 
 } // namespace vyk::test

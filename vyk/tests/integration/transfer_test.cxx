@@ -176,75 +176,12 @@ TEST( Transfer, ACompleteCopyIsSkipped )
     EXPECT_EQ( ReadFile( to.file( "SAME.TXT" ) ), "same content" );
 }
 
-enum class Line
-{
-    Plain,
-    DeepNoisy
-};
-
-struct RecoveryCase
-{
-    Pair pair;
-    Line line;
-};
-
-void PrintTo( const RecoveryCase & c, std::ostream * os )
-{
-    *os << ( c.pair == Pair::SzToVyk ? "sz -> vyk" : "vyk -> vyk" ) << ( c.line == Line::DeepNoisy ? ", deep noisy line" : "" );
-}
-
 class CrashRecovery : public ::testing::TestWithParam<RecoveryCase>
 {};
 
-// The line dies half-way; the second run, on the same kind of line, resumes from the partial
-// copy and ends with the whole file, sending only the rest. A new copy instead of a resumed one
-// would be stored as RESUME.BI1, next to the partial one.
-TEST_P( CrashRecovery, AnInterruptedTransferResumes )
-{
-    const RecoveryCase c = GetParam();
-    if ( c.pair != Pair::VykToVyk && !LrzszInstalled() )
-        GTEST_SKIP() << "lrzsz is not installed";
-    const bool deep = c.line == Line::DeepNoisy;
-    TempDir from;
-    TempDir to;
-    const std::string content = RandomBytes( deep ? 2 << 20 : 600000, 11 );
-    WriteFile( from.file( "resume.bin" ), content );
-    SetTime( from.file( "resume.bin" ), 3 );
-    Transfer t = Between( c.pair, { from.file( "resume.bin" ) }, {}, to.path() );
-    t.receiver.insert( t.receiver.end() - 1, "-lz" + to.file( "vyk.log" ) );
-    t.relayOptions = deep ? DeepNoisyLineOptions( 7 ) : std::vector<std::string>{};
-    t.relayOptions.insert( t.relayOptions.end(), { "--cut-after", std::to_string( content.size() / 2 ) } );
-    if ( deep )
-        t.timeoutSeconds = 150;
-    const TransferResult cut = RunTransfer( t );
-    EXPECT_NE( cut.receiverExit, 0 );
-    EXPECT_NE( cut.senderExit, 0 );
-    ASSERT_TRUE( FileExists( to.file( "RESUME.BIN" ) ) ) << cut.run.err;
-    const std::uintmax_t partial = fs::file_size( to.file( "RESUME.BIN" ) );
-    EXPECT_GT( partial, 0u );
-    EXPECT_LT( partial, content.size() );
-    EXPECT_TRUE( ReadFile( to.file( "RESUME.BIN" ) ) == content.substr( 0, partial ) ) << "the partial copy differs";
+TEST_P( CrashRecovery, AnInterruptedTransferResumes ) { ExpectAnInterruptedTransferToResume( GetParam(), {} ); }
 
-    t.relayOptions = deep ? DeepNoisyLineOptions( 8 ) : std::vector<std::string>{};
-    const TransferResult resumed = RunTransfer( t );
-    EXPECT_EQ( resumed.receiverExit, 0 ) << resumed.run.err;
-    EXPECT_TRUE( ReadFile( to.file( "RESUME.BIN" ) ) == content );
-    EXPECT_FALSE( FileExists( to.file( "RESUME.BI1" ) ) );
-    const std::string log = ReadFile( to.file( "vyk.log" ) );
-    const std::string resumedPart = std::to_string( content.size() - partial ) + "/" + std::to_string( content.size() ) +
-        " bytes, ";
-    EXPECT_NE( log.find( resumedPart ), std::string::npos ) << log;
-    EXPECT_EQ( log.front(), 'L' ) << log;
-}
-
-INSTANTIATE_TEST_SUITE_P( Pairs, CrashRecovery,
-                          ::testing::Values( RecoveryCase{ Pair::SzToVyk, Line::Plain }, RecoveryCase{ Pair::VykToVyk, Line::Plain },
-                                             RecoveryCase{ Pair::SzToVyk, Line::DeepNoisy },
-                                             RecoveryCase{ Pair::VykToVyk, Line::DeepNoisy } ),
-                          []( const auto & param_info ) {
-                              return std::string( param_info.param.pair == Pair::SzToVyk ? "SzToVyk" : "VykToVyk" ) +
-                                  ( param_info.param.line == Line::DeepNoisy ? "OnADeepNoisyLine" : "" );
-                          } );
+INSTANTIATE_TEST_SUITE_P( Pairs, CrashRecovery, ::testing::ValuesIn( RecoveryCases() ), RecoveryCaseName );
 
 TEST( Transfer, WithoutCrashRecoveryTheBrokenFileGoes )
 {

@@ -1,5 +1,6 @@
 // vyk.exe with the line on standard input and output ("-"), which the fault relay makes a Unix
-// socket: the batch and the noisy line of this tree's own vyk, against lrzsz and vyk.exe itself.
+// socket: the batch, the noisy line and the crash recovery of this tree's own vyk, against lrzsz
+// and vyk.exe itself.
 
 #include "wine_vyk.hxx"
 
@@ -19,6 +20,13 @@ class WindowsNoisyLine : public WineTest, public ::testing::WithParamInterface<N
 TEST_P( WindowsNoisyLine, TransfersEndIntact ) { ExpectTheNoisyLineTransferEndsIntact( GetParam(), VykExe() ); }
 
 INSTANTIATE_TEST_SUITE_P( Pairs, WindowsNoisyLine, ::testing::ValuesIn( NoisyCases() ), NoisyCaseName );
+
+class WindowsCrashRecovery : public WineTest, public ::testing::WithParamInterface<RecoveryCase>
+{};
+
+TEST_P( WindowsCrashRecovery, AnInterruptedTransferResumes ) { ExpectAnInterruptedTransferToResume( GetParam(), VykExe() ); }
+
+INSTANTIATE_TEST_SUITE_P( Pairs, WindowsCrashRecovery, ::testing::ValuesIn( RecoveryCases() ), RecoveryCaseName );
 
 class WindowsTransfer : public WineTest
 {};

@@ -1,6 +1,6 @@
 // vyk.exe on a COM port, as a Windows user runs it: the port is a pseudo terminal of socat's
-// that Wine shows as COMn, and on its far end lrzsz or a second vyk.exe on another port. Each
-// case has ports of its own, so that cases run side by side.
+// that Wine shows as COMn, and on its far end lrzsz (directly or through the fault relay) or a
+// second vyk.exe on another port. Each case has ports of its own, so that cases run side by side.
 
 #include "wine_vyk.hxx"
 
@@ -21,9 +21,10 @@ struct ComCase
 {
     const char * name;
     Peer peer;
-    int port;             // the -c number vyk.exe is given
-    int mappedPort;       // the COM port Wine maps to the line: `port` unless VYK_COMn names another
-    int receiverPort = 0; // for two copies of vyk.exe: the receiver's port
+    int port;               // the -c number vyk.exe is given
+    int mappedPort;         // the COM port Wine maps to the line: `port` unless VYK_COMn names another
+    int receiverPort = 0;   // for two copies of vyk.exe: the receiver's port
+    unsigned noiseSeed = 0; // lrzsz behind the fault relay, one byte in 10,000 damaged each way
 };
 
 void PrintTo( const ComCase & c, std::ostream * out ) { *out << c.name; }
@@ -61,15 +62,27 @@ TEST_P( WindowsComPort, TheFileArrivesIntact )
     WriteFile( from.file( "com.bin" ), content );
     const std::string line = from.file( "line" );
     const std::string far = from.file( "far" );
-    std::vector<std::string> addresses = { "PTY,link=" + line + ",raw,echo=0" };
-    if ( c.peer == Peer::Rz )
-        addresses.push_back( std::string( "EXEC:" ) + LRZSZ_RZ + " -q" );
-    else if ( c.peer == Peer::Sz )
-        addresses.push_back( std::string( "EXEC:" ) + LRZSZ_SZ + " -q " + from.file( "com.bin" ) );
+    const std::string pty = "PTY,link=" + line + ",raw,echo=0";
+    const std::vector<std::string> lrzsz = c.peer == Peer::Rz ? std::vector<std::string>{ LRZSZ_RZ, "-q" }
+                                                              : std::vector<std::string>{ LRZSZ_SZ, "-q", from.file( "com.bin" ) };
+    std::vector<std::string> args;
+    if ( c.peer == Peer::VykExe )
+        args = { SOCAT, pty, "PTY,link=" + far + ",raw,echo=0" };
+    else if ( c.noiseSeed == 0 )
+    {
+        std::string command = "EXEC:" + lrzsz[0];
+        for ( std::size_t i = 1; i < lrzsz.size(); ++i )
+            command += " " + lrzsz[i];
+        args = { SOCAT, pty, command };
+    }
     else
-        addresses.push_back( "PTY,link=" + far + ",raw,echo=0" );
-    const Socat socat( addresses, to.path(), c.peer == Peer::VykExe ? std::vector{ line, far } : std::vector{ line } );
-    ASSERT_TRUE( socat.ready() ) << "socat made no pseudo terminal";
+    {
+        args = { FAULT_RELAY, "--timeout", "120", "--error-rate", "10000", "--seed", std::to_string( c.noiseSeed ) };
+        args.insert( args.end(), { "--", SOCAT, "STDIO", pty, "--" } );
+        args.insert( args.end(), lrzsz.begin(), lrzsz.end() );
+    }
+    const LineProgram linePeer( args, to.path(), c.peer == Peer::VykExe ? std::vector{ line, far } : std::vector{ line } );
+    ASSERT_TRUE( linePeer.ready() ) << "no pseudo terminal for the line";
     const WineComPort port( c.mappedPort, line );
     ASSERT_TRUE( port.mapped() );
     std::vector<std::string> env = { "TZ=UTC" };
@@ -101,7 +114,9 @@ TEST_P( WindowsComPort, TheFileArrivesIntact )
 INSTANTIATE_TEST_SUITE_P( Cases, WindowsComPort,
                           ::testing::Values( ComCase{ "VykExeToRz", Peer::Rz, 21, 21 }, ComCase{ "SzToVykExe", Peer::Sz, 22, 22 },
                                              ComCase{ "VykExeToVykExe", Peer::VykExe, 23, 23, 24 },
-                                             ComCase{ "PortNamedByVykCom", Peer::Rz, 3, 25 } ),
+                                             ComCase{ "PortNamedByVykCom", Peer::Rz, 3, 25 },
+                                             ComCase{ "VykExeToRzOnANoisyLine", Peer::Rz, 26, 26, 0, 1 },
+                                             ComCase{ "SzToVykExeOnANoisyLine", Peer::Sz, 27, 27, 0, 2 } ),
                           []( const auto & param_info ) { return std::string( param_info.param.name ); } );
 
 } // namespace

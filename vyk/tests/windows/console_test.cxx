@@ -28,8 +28,9 @@ protected:
             GTEST_SKIP() << "tmux or socat is not installed";
         WriteFile( dir.file( "big.bin" ), RandomBytes( 1000, 1 ) );
         const std::string line = dir.file( "line" );
-        socat = std::make_unique<Socat>( std::vector<std::string>{ "PTY,link=" + line + ",raw,echo=0", "EXEC:sleep 120" },
-                                         dir.path(), std::vector<std::string>{ line } );
+        socat = std::make_unique<LineProgram>(
+            std::vector<std::string>{ SOCAT, "PTY,link=" + line + ",raw,echo=0", "EXEC:sleep 120" }, dir.path(),
+            std::vector<std::string>{ line } );
         ASSERT_TRUE( socat->ready() ) << "socat made no pseudo terminal";
         mapping = std::make_unique<WineComPort>( port, line );
         ASSERT_TRUE( mapping->mapped() );
@@ -44,7 +45,7 @@ protected:
 
     static constexpr const char * Pane = "w";
     TempDir dir;
-    std::unique_ptr<Socat> socat;
+    std::unique_ptr<LineProgram> socat;
     std::unique_ptr<WineComPort> mapping;
     TmuxServer tmux;
 };

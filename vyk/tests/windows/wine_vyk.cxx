@@ -10,26 +10,25 @@
 
 namespace vyk::test {
 
-Socat::Socat( const std::vector<std::string> & addresses, const std::string & workingDir, const std::vector<std::string> & links )
+LineProgram::LineProgram( const std::vector<std::string> & args, const std::string & workingDir,
+                          const std::vector<std::string> & links )
 {
-    if ( std::string_view( SOCAT ).empty() )
-        return;
     pid_ = fork();
     if ( pid_ == 0 )
     {
-        // A group of its own, so that the end takes the programs socat runs along; and none of
-        // the test's output, which ctest waits on until every holder has gone.
+        // A group of its own, so that the end takes the programs it runs along; and none of the
+        // test's output, which ctest waits on until every holder has gone.
         setpgid( 0, 0 );
         const int null = open( "/dev/null", O_RDWR );
         for ( int fd : { STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO } )
             dup2( null, fd );
         if ( chdir( workingDir.c_str() ) != 0 )
             _exit( 126 );
-        std::vector<char *> argv = { const_cast<char *>( SOCAT ) };
-        for ( const std::string & a : addresses )
+        std::vector<char *> argv;
+        for ( const std::string & a : args )
             argv.push_back( const_cast<char *>( a.c_str() ) );
         argv.push_back( nullptr );
-        execv( SOCAT, argv.data() );
+        execv( argv[0], argv.data() );
         _exit( 127 );
     }
     const auto exist = [&] {
@@ -43,7 +42,7 @@ Socat::Socat( const std::vector<std::string> & addresses, const std::string & wo
     ready_ = exist();
 }
 
-Socat::~Socat()
+LineProgram::~LineProgram()
 {
     if ( pid_ <= 0 )
         return;

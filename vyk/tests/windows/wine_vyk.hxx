@@ -57,15 +57,16 @@ protected:
     }
 };
 
-// socat joining `addresses` (run in `workingDir`) while the object lives; ready() once each of
-// `links`, the pseudo terminals it makes, exists.
-class Socat
+// A Linux program that makes the line (socat, or the fault relay around it), run in
+// `workingDir` while the object lives; ready() once each of `links`, the pseudo terminals it
+// makes, exists.
+class LineProgram
 {
 public:
-    Socat( const std::vector<std::string> & addresses, const std::string & workingDir, const std::vector<std::string> & links );
-    ~Socat();
-    Socat( const Socat & ) = delete;
-    Socat & operator=( const Socat & ) = delete;
+    LineProgram( const std::vector<std::string> & args, const std::string & workingDir, const std::vector<std::string> & links );
+    ~LineProgram();
+    LineProgram( const LineProgram & ) = delete;
+    LineProgram & operator=( const LineProgram & ) = delete;
     bool ready() const { return ready_; }
 
 private:

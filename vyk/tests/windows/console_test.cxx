@@ -8,6 +8,7 @@
 #include "wine_vyk.hxx"
 
 #include <memory>
+#include <ostream>
 
 namespace vyk::test {
 namespace {
@@ -50,9 +51,8 @@ protected:
     TmuxServer tmux;
 };
 
-// The same box as on a Linux terminal, in the console's colours; at the end the user's screen
-// is back, with the closing message.
-TEST_F( WindowsConsole, ShowsTheBoxAndEscEndsTheTransfer )
+// The same box as on a Linux terminal, in the console's colours, and no cursor.
+TEST_F( WindowsConsole, ShowsTheSameBoxAsOnLinux )
 {
     StartSender( 31, "", "Waiting for receiver" );
     if ( IsSkipped() || HasFatalFailure() )
@@ -62,25 +62,50 @@ TEST_F( WindowsConsole, ShowsTheBoxAndEscEndsTheTransfer )
     const std::string coloured = tmux.capture( Pane, true );
     EXPECT_NE( coloured.find( "\x1b[44m  Holvar Zmodem v1.27   COM31:38400" ), std::string::npos ) << coloured;
     EXPECT_EQ( tmux.display( Pane, "cursor_flag" ), "0" );
+}
 
-    tmux.keys( Pane, { "Escape" } );
-    ASSERT_TRUE( tmux.waitFor( Pane, "EXIT:1" ) ) << Screen();
+// How a run that waits for its receiver ends on a key: the user's screen is back, with the
+// cursor and the closing message.
+struct EndCase
+{
+    const char * name;
+    int port;
+    const char * options;
+    const char * shown; // once this shows, the run waits for its receiver
+    const char * key;
+    const char * exitLine;
+    const char * message;
+};
+
+void PrintTo( const EndCase & end, std::ostream * out ) { *out << end.name; }
+
+class WindowsConsoleEnd : public WindowsConsole, public ::testing::WithParamInterface<EndCase>
+{};
+
+TEST_P( WindowsConsoleEnd, PutsTheUsersScreenBack )
+{
+    const EndCase & end = GetParam();
+    StartSender( end.port, end.options, end.shown );
+    if ( IsSkipped() || HasFatalFailure() )
+        return;
+    tmux.keys( Pane, { end.key } );
+    ASSERT_TRUE( tmux.waitFor( Pane, end.exitLine ) ) << Screen();
     const std::string after = Screen();
-    EXPECT_NE( after.find( "Transfer aborted (Errorlevel 1)." ), std::string::npos ) << after;
+    EXPECT_NE( after.find( end.message ), std::string::npos ) << after;
     EXPECT_EQ( after.find( "Waiting for receiver" ), std::string::npos ) << after;
     EXPECT_EQ( tmux.display( Pane, "cursor_flag" ), "1" );
 }
 
-// Without the status screen (-nowin) only the logo shows; Esc still ends the run.
-TEST_F( WindowsConsole, EscEndsATransferWithoutTheScreen )
-{
-    StartSender( 32, "-nowin", "based on Holvar Zmodem v1.26 for DOS" );
-    if ( IsSkipped() || HasFatalFailure() )
-        return;
-    tmux.keys( Pane, { "Escape" } );
-    ASSERT_TRUE( tmux.waitFor( Pane, "EXIT:1" ) ) << Screen();
-    EXPECT_NE( Screen().find( "Transfer aborted (Errorlevel 1)." ), std::string::npos ) << Screen();
-}
+// Ctrl-C ends vyk.exe with STATUS_CONTROL_C_EXIT, of which a Unix parent sees the low byte.
+// Without the status screen (-nowin) only the logo shows while the sender waits.
+INSTANTIATE_TEST_SUITE_P(
+    Keys, WindowsConsoleEnd,
+    ::testing::Values( EndCase{ "EscAbortsTheTransfer", 32, "", "Waiting for receiver", "Escape", "\nEXIT:1\n",
+                                "Transfer aborted (Errorlevel 1)." },
+                       EndCase{ "CtrlCEndsTheRunAsFailed", 33, "", "Waiting for receiver", "C-c", "\nEXIT:58\n", "" },
+                       EndCase{ "EscAbortsATransferWithoutTheScreen", 34, "-nowin", "based on Holvar Zmodem v1.26 for DOS",
+                                "Escape", "\nEXIT:1\n", "Transfer aborted (Errorlevel 1)." } ),
+    []( const auto & param_info ) { return std::string( param_info.param.name ); } );
 
 // Two copies of vyk.exe, each in a console of its own and on a COM port of its own, chat through
 // a slow line while a file goes across: the keys typed in one console show in both.
@@ -97,14 +122,14 @@ TEST_F( WindowsChat, BetweenTwoCopies )
     const std::string b = dir.file( "line-b" );
     TmuxServer tmux;
     ASSERT_TRUE( StartSlowLine( tmux, dir, a, b, 20000 ) );
-    const WineComPort portA( 33, a );
-    const WineComPort portB( 34, b );
+    const WineComPort portA( 35, a );
+    const WineComPort portB( 36, b );
     ASSERT_TRUE( portA.mapped() && portB.mapped() );
     const std::string vyk = Quoted( WINE_RUN ) + " " + Quoted( VYK_WINDOWS_BINARY ) + " -q -f ";
-    ASSERT_TRUE( tmux.start( "rx", Held( "mkdir in && " + vyk + "-c34 rz " + Quoted( WindowsPath( dir.file( "in" ) ) ) ),
+    ASSERT_TRUE( tmux.start( "rx", Held( "mkdir in && " + vyk + "-c36 rz " + Quoted( WindowsPath( dir.file( "in" ) ) ) ),
                              dir.path(), WineConsole ) );
     ASSERT_TRUE(
-        tmux.start( "tx", Held( vyk + "-c33 sz " + Quoted( WindowsPath( dir.file( "slow.bin" ) ) ) ), dir.path(), WineConsole ) );
+        tmux.start( "tx", Held( vyk + "-c35 sz " + Quoted( WindowsPath( dir.file( "slow.bin" ) ) ) ), dir.path(), WineConsole ) );
     ASSERT_TRUE( tmux.waitFor( "tx", "Remote                             Chat", StartTimeoutMs ) ) << tmux.capture( "tx" );
     ASSERT_TRUE( tmux.waitFor( "rx", "Remote                             Chat", StartTimeoutMs ) ) << tmux.capture( "rx" );
     EXPECT_EQ( At( tmux.row( "tx", 1 ), 14, 21 ), "  Holvar Zmodem v1.27" );

@@ -25,8 +25,7 @@ TEST( StatusScreen, ShowsTheBoxAndGoesAwayOnEsc )
         "s", Held( std::string( "echo before; sleep 60 | VYK_COM2=- " ) + VYK_BINARY + " -q sz big.bin >/dev/null" ), dir.path() ) );
     ASSERT_TRUE( tmux.waitFor( "s", "Waiting for receiver" ) ) << tmux.capture( "s" );
     EXPECT_EQ( tmux.display( "s", "alternate_on" ), "1" );
-    for ( const ShownText & shown : WaitingSenderBox() )
-        EXPECT_EQ( At( tmux.row( "s", shown.row ), shown.column, shown.text.size() ), shown.text ) << "row " << shown.row;
+    ExpectTheWaitingSenderBox( tmux, "s" );
 
     tmux.keys( "s", { "Escape" } );
     ASSERT_TRUE( tmux.waitFor( "s", "Transfer aborted (Errorlevel 1)." ) ) << tmux.capture( "s" );
@@ -65,23 +64,7 @@ TEST( StatusScreen, ChatBetweenTwoCopies )
     ASSERT_TRUE( StartSlowLine( tmux, dir, a, b, 20000 ) );
     ASSERT_TRUE( tmux.start( "rx", Held( "mkdir in && VYK_COM2=" + b + " " + VYK_BINARY + " -q rz in" ), dir.path() ) );
     ASSERT_TRUE( tmux.start( "tx", Held( "VYK_COM2=" + a + " " + VYK_BINARY + " -q sz slow.bin" ), dir.path() ) );
-    ASSERT_TRUE( tmux.waitFor( "tx", "Remote                             Chat" ) ) << tmux.capture( "tx" );
-    ASSERT_TRUE( tmux.waitFor( "rx", "Remote                             Chat" ) ) << tmux.capture( "rx" );
-    // The box has moved up to make room: its title is on the first row.
-    EXPECT_EQ( At( tmux.row( "tx", 1 ), 14, 21 ), "  Holvar Zmodem v1.27" );
-
-    tmux.keys( "tx", { "-l", "hello there" } );
-    ASSERT_TRUE( tmux.waitFor( "rx", "hello there" ) ) << tmux.capture( "rx" );
-    EXPECT_EQ( At( tmux.row( "rx", 20 ), 2, 11 ), "hello there" );
-    EXPECT_EQ( At( tmux.row( "tx", 20 ), 42, 11 ), "hello there" );
-    tmux.keys( "rx", { "-l", "hi" } );
-    ASSERT_TRUE( tmux.waitFor( "tx", "hi" ) );
-    EXPECT_EQ( At( tmux.row( "tx", 20 ), 2, 2 ), "hi" );
-
-    tmux.keys( "tx", { "Escape" } );
-    tmux.keys( "rx", { "Escape" } );
-    EXPECT_TRUE( tmux.waitFor( "tx", "Transfer aborted", 30000 ) ) << tmux.capture( "tx" );
-    EXPECT_TRUE( tmux.waitFor( "rx", "Transfer aborted", 30000 ) ) << tmux.capture( "rx" );
+    ExpectTheCopiesToChat( tmux, 15000 );
 }
 
 } // namespace

@@ -13,7 +13,7 @@
 namespace vyk::test {
 namespace {
 
-// The first Wine start in a fresh tree makes the prefix; WineTest has waited for that.
+// Wine starts slowly on a loaded machine, even once WineTest has made the prefix.
 constexpr int StartTimeoutMs = 60000;
 
 std::string Quoted( const std::string & text ) { return "'" + text + "'"; }
@@ -21,8 +21,8 @@ std::string Quoted( const std::string & text ) { return "'" + text + "'"; }
 class WindowsConsole : public WineTest
 {
 protected:
-    // vyk.exe sending on COM`port` (a port of the test's own, a FOSSIL port to vyk) until the pane shows `shown`; the
-    // pane shows its exit code at the end and stays.
+    // vyk.exe sending on COM`port` (a port of the test's own, a FOSSIL port to vyk) until the
+    // pane shows `shown`; the pane shows its exit code at the end and stays.
     void StartSender( int port, const std::string & options, const std::string & shown )
     {
         if ( TmuxServer::Find().empty() || std::string_view( SOCAT ).empty() )
@@ -57,8 +57,7 @@ TEST_F( WindowsConsole, ShowsTheSameBoxAsOnLinux )
     StartSender( 31, "", "Waiting for receiver" );
     if ( IsSkipped() || HasFatalFailure() )
         return;
-    for ( const ShownText & shown : WaitingSenderBox() )
-        EXPECT_EQ( At( tmux.row( Pane, shown.row ), shown.column, shown.text.size() ), shown.text ) << "row " << shown.row;
+    ExpectTheWaitingSenderBox( tmux, Pane );
     const std::string coloured = tmux.capture( Pane, true );
     EXPECT_NE( coloured.find( "\x1b[44m  Holvar Zmodem v1.27   COM31:38400" ), std::string::npos ) << coloured;
     EXPECT_EQ( tmux.display( Pane, "cursor_flag" ), "0" );
@@ -130,22 +129,7 @@ TEST_F( WindowsChat, BetweenTwoCopies )
                              dir.path(), WineConsole ) );
     ASSERT_TRUE(
         tmux.start( "tx", Held( vyk + "-c35 sz " + Quoted( WindowsPath( dir.file( "slow.bin" ) ) ) ), dir.path(), WineConsole ) );
-    ASSERT_TRUE( tmux.waitFor( "tx", "Remote                             Chat", StartTimeoutMs ) ) << tmux.capture( "tx" );
-    ASSERT_TRUE( tmux.waitFor( "rx", "Remote                             Chat", StartTimeoutMs ) ) << tmux.capture( "rx" );
-    EXPECT_EQ( At( tmux.row( "tx", 1 ), 14, 21 ), "  Holvar Zmodem v1.27" );
-
-    tmux.keys( "tx", { "-l", "hello there" } );
-    ASSERT_TRUE( tmux.waitFor( "rx", "hello there" ) ) << tmux.capture( "rx" );
-    EXPECT_EQ( At( tmux.row( "rx", 20 ), 2, 11 ), "hello there" );
-    EXPECT_EQ( At( tmux.row( "tx", 20 ), 42, 11 ), "hello there" );
-    tmux.keys( "rx", { "-l", "hi" } );
-    ASSERT_TRUE( tmux.waitFor( "tx", "hi" ) );
-    EXPECT_EQ( At( tmux.row( "tx", 20 ), 2, 2 ), "hi" );
-
-    tmux.keys( "tx", { "Escape" } );
-    tmux.keys( "rx", { "Escape" } );
-    EXPECT_TRUE( tmux.waitFor( "tx", "Transfer aborted", 30000 ) ) << tmux.capture( "tx" );
-    EXPECT_TRUE( tmux.waitFor( "rx", "Transfer aborted", 30000 ) ) << tmux.capture( "rx" );
+    ExpectTheCopiesToChat( tmux, StartTimeoutMs );
 }
 
 } // namespace

@@ -78,8 +78,8 @@ void i8086::iret()
 
 void i8086::unhandled_instruction( const uint8_t * pcode, uint16_t instruction_ip )
 {
-    ip = instruction_ip; // the trace shows the instruction's own address
-    LoopState state {};
+    ip = instruction_ip;                 // the trace shows the instruction's own address
+    LoopState<CpuModel::I8086> state {}; // translated code is 8086 code
     state._pcode = pcode;
     reset_disassembler();
     trace_state();

@@ -1,6 +1,7 @@
 // The reference loop: one instruction at a time through the switch of execute.hxx.
 
 #include "cpu/execute.hxx"
+#include "cpu/execute_80286.hxx"
 #include "cpu/execution_path.hxx"
 
 #include <algorithm>
@@ -35,7 +36,8 @@ i8086::CodeSegment i8086::code_segment( uint16_t segment )
 // follows CS after every transfer of control. The opcode comes back as a host word, the index
 // of the counters, the cycle table and the switch, which then need no zero extension of
 // their own.
-[[gnu::always_inline]] inline size_t i8086::decode_instruction( CodeSegment & code, LoopState & state, uint16_t at_ip )
+template <CpuModel M>
+[[gnu::always_inline]] inline size_t i8086::decode_instruction( CodeSegment & code, LoopState<M> & state, uint16_t at_ip )
 {
     state.ip = at_ip;
     state._pcode = instruction_bytes( code, at_ip );
@@ -52,9 +54,11 @@ i8086::CodeSegment i8086::code_segment( uint16_t segment )
 // decoding field carries over from one instruction to the next; only the cycle count and the
 // IP do. `ip` gets next_ip where handle_state may read or change it. False when emulate is to
 // return: after a HLT, or when the run state says so.
-[[gnu::always_inline]] inline bool i8086::run_unit( CodeSegment & code, uint16_t & next_ip, uint64_t & to_go )
+template <CpuModel M> [[gnu::always_inline]] inline bool i8086::run_unit( CodeSegment & code, uint16_t & next_ip, uint64_t & to_go )
 {
     Step step;
+    if constexpr ( CpuModel::I80286 == M )
+        fault_ip = next_ip;
     do
     {
         if ( 0 != g_State.load( std::memory_order_relaxed ) ) [[unlikely]]
@@ -65,9 +69,9 @@ i8086::CodeSegment i8086::code_segment( uint16_t segment )
             follow_code_segment( code ); // a single-step trap enters its handler
             next_ip = ip;
         }
-        LoopState state;
+        LoopState<M> state;
         state.cycles = to_go;
-        step = execute_instruction( decode_instruction( code, state, next_ip ), state );
+        step = execute_instruction<M>( decode_instruction( code, state, next_ip ), state );
         to_go = state.cycles;
         if ( Step::Halt == step )
             return false; // the HLT left IP at itself
@@ -83,7 +87,7 @@ i8086::CodeSegment i8086::code_segment( uint16_t segment )
 // The batch: units until maxcycles are spent or the run state stops it. The count runs from
 // -budget up toward 0 (in two's complement), so that the test after each unit is a sign test.
 // A batch is held to 2^63 cycles, which no run reaches, so that the sign stays meaningful.
-[[gnu::always_inline]] inline uint64_t i8086::run_batch( uint64_t maxcycles )
+template <CpuModel M> [[gnu::always_inline]] inline uint64_t i8086::run_batch( uint64_t maxcycles )
 {
     CodeSegment code = code_segment( cs );
     uint16_t next_ip = ip;
@@ -93,27 +97,37 @@ i8086::CodeSegment i8086::code_segment( uint16_t segment )
     prefix_repeat_opcode = NoPrefix;
     do
     {
-        if ( !run_unit( code, next_ip, to_go ) )
+        if ( !run_unit<M>( code, next_ip, to_go ) )
             return to_go + budget;
     } while ( static_cast<int64_t>( to_go ) < 0 );
     ip = next_ip;
     return to_go + budget;
 }
 
+// Only 8086 code is translated, so only the 8086 hands instructions over.
 bool i8086::reference_step( uint64_t & to_go )
 {
     CodeSegment code = code_segment( cs );
     uint16_t next_ip = ip;
-    if ( !run_unit( code, next_ip, to_go ) )
+    if ( !run_unit<CpuModel::I8086>( code, next_ip, to_go ) )
         return false;
     ip = next_ip;
     return true;
 }
 
+// Each model's loop is a function of its own: inlined side by side into one, they slowed
+// the 8086's. Called last, it is jumped to.
+template <CpuModel M> [[gnu::noinline]] uint64_t i8086::emulate_model( uint64_t maxcycles )
+{
+    cycles = run_batch<M>( maxcycles );
+    return cycles;
+}
+
 uint64_t i8086::emulate_reference( uint64_t maxcycles )
 {
-    cycles = 0 == maxcycles ? 0 : run_batch( maxcycles );
-    return cycles;
+    if ( 0 == maxcycles )
+        return cycles = 0;
+    return CpuModel::I8086 == model ? emulate_model<CpuModel::I8086>( maxcycles ) : emulate_model<CpuModel::I80286>( maxcycles );
 }
 
 #ifndef VOMEK_TRANSLATION

@@ -4,6 +4,7 @@
 // length (_bc) the decoding grew to.
 
 #include "cpu/instructions.hxx"
+#include "cpu/opcodes_80286.hxx"
 
 #include <utility>
 
@@ -22,7 +23,7 @@ inline constexpr uint32_t HostTrapLimit = 0x1000;
 
 // A write to CS moves control like a far jump to the next instruction, so that the loop picks up
 // the new code segment.
-[[gnu::always_inline]] inline void i8086::code_segment_written( LoopState & state )
+template <CpuModel M> [[gnu::always_inline]] inline void i8086::code_segment_written( LoopState<M> & state )
 {
     state.ip = static_cast<uint16_t>( state.ip + state._bc );
     state.control_moved_far();
@@ -40,7 +41,7 @@ inline constexpr uint32_t HostTrapLimit = 0x1000;
     return pcode;
 }
 
-[[gnu::always_inline]] inline void i8086::mov_sreg_modrm( LoopState & state )
+template <CpuModel M> [[gnu::always_inline]] inline void i8086::mov_sreg_modrm( LoopState<M> & state )
 {
     uint8_t * rm = get_rm_ptr<uint16_t>( state );
     if ( state.rm_is_memory() )
@@ -56,7 +57,7 @@ inline constexpr uint32_t HostTrapLimit = 0x1000;
         store16( rm, seg_reg( state.reg() ) );
 }
 
-[[gnu::always_inline]] inline void i8086::lea( LoopState & state )
+template <CpuModel M> [[gnu::always_inline]] inline void i8086::lea( LoopState<M> & state )
 {
     if ( !state.rm_is_memory() )
         unhandled_instruction( state._pcode, state.ip );
@@ -66,7 +67,7 @@ inline constexpr uint32_t HostTrapLimit = 0x1000;
 }
 
 // LES and LDS: the register from the operand, the segment register from the word after it.
-[[gnu::always_inline]] inline void i8086::load_far_pointer( LoopState & state, uint8_t segment_number )
+template <CpuModel M> [[gnu::always_inline]] inline void i8086::load_far_pointer( LoopState<M> & state, uint8_t segment_number )
 {
     if ( !state.rm_is_memory() )
         unhandled_instruction( state._pcode, state.ip );
@@ -77,9 +78,9 @@ inline constexpr uint32_t HostTrapLimit = 0x1000;
 }
 
 // The word is popped before the operand address is formed, so [SP] forms see the new SP.
-[[gnu::always_inline]] inline void i8086::pop_rm( LoopState & state )
+template <CpuModel M> [[gnu::always_inline]] inline void i8086::pop_rm( LoopState<M> & state )
 {
-    uint16_t v = pop();
+    uint16_t v = pop<WrapOf<M>>();
     uint8_t * rm = get_rm_ptr<uint16_t>( state );
     if ( state.rm_is_memory() )
         state.cycles += PopRmMemoryCycles;
@@ -87,7 +88,7 @@ inline constexpr uint32_t HostTrapLimit = 0x1000;
 }
 
 // CRC loops and byte counters use INC/DEC on byte registers often enough to keep it inline.
-[[gnu::always_inline]] inline void i8086::inc_dec_group8( LoopState & state )
+template <CpuModel M> [[gnu::always_inline]] inline void i8086::inc_dec_group8( LoopState<M> & state )
 {
     uint8_t * rm = get_rm_ptr<uint8_t>( state );
     if ( state.rm_is_memory() )
@@ -100,7 +101,7 @@ inline constexpr uint8_t WordGroupCycles[ 8 ][ 2 ] = {
     { 21, 21 }, { 21, 21 }, { 18, 27 }, { 34, 51 }, { 13, 16 }, { 16, 25 }, { 22, 22 }, { 22, 22 },
 };
 
-[[gnu::always_inline]] inline void i8086::word_group( LoopState & state )
+template <CpuModel M> [[gnu::always_inline]] inline void i8086::word_group( LoopState<M> & state )
 {
     uint8_t * rm = get_rm_ptr<uint16_t>( state );
     state.cycles += WordGroupCycles[ state.reg() ][ state.rm_is_memory() ];
@@ -111,7 +112,7 @@ inline constexpr uint8_t WordGroupCycles[ 8 ][ 2 ] = {
         case 2:
         {
             uint16_t target = load16( rm );
-            push( static_cast<uint16_t>( state.ip + state._bc ) );
+            push<WrapOf<M>>( static_cast<uint16_t>( state.ip + state._bc ) );
             jump_to( state, target );
             break;
         }
@@ -121,8 +122,8 @@ inline constexpr uint8_t WordGroupCycles[ 8 ][ 2 ] = {
                 unhandled_instruction( state._pcode, state.ip );
             uint16_t target_ip = load16( rm );
             uint16_t target_cs = load16( rm + 2 );
-            push( cs );
-            push( static_cast<uint16_t>( state.ip + state._bc ) );
+            push<WrapOf<M>>( cs );
+            push<WrapOf<M>>( static_cast<uint16_t>( state.ip + state._bc ) );
             jump_far( state, target_cs, target_ip );
             break;
         }
@@ -135,9 +136,9 @@ inline constexpr uint8_t WordGroupCycles[ 8 ][ 2 ] = {
         default:
             // PUSH SP pushes the value SP has after the decrement. The operand is SP itself.
             if ( reinterpret_cast<uint8_t *>( &sp ) == rm )
-                push( static_cast<uint16_t>( sp - 2 ) );
+                push<WrapOf<M>>( static_cast<uint16_t>( sp - 2 ) );
             else
-                push( load16( rm ) );
+                push<WrapOf<M>>( load16( rm ) );
             break;
     }
 }
@@ -148,7 +149,8 @@ inline constexpr uint8_t WordGroupCycles[ 8 ][ 2 ] = {
 
 [[gnu::always_inline]] inline void i8086::dec_reg16( uint8_t reg ) { word_reg( reg ) = op_dec<uint16_t>( word_reg( reg ) ); }
 
-[[gnu::always_inline]] inline void i8086::software_interrupt( LoopState & state, uint8_t vector, uint8_t instruction_length )
+template <CpuModel M>
+[[gnu::always_inline]] inline void i8086::software_interrupt( LoopState<M> & state, uint8_t vector, uint8_t instruction_length )
 {
     ip = state.ip;
     op_interrupt( vector, instruction_length );
@@ -157,10 +159,13 @@ inline constexpr uint8_t WordGroupCycles[ 8 ][ 2 ] = {
 }
 
 // Vector 0 with the full length of the instruction: the handler returns past it.
-[[gnu::always_inline]] inline void i8086::divide_error( LoopState & state ) { software_interrupt( state, 0, state._bc ); }
+template <CpuModel M> [[gnu::always_inline]] inline void i8086::divide_error( LoopState<M> & state )
+{
+    software_interrupt( state, 0, state._bc );
+}
 
 // CD nn: an ordinary software interrupt, or the host trap (INT 69h followed by the number).
-[[gnu::always_inline]] inline void i8086::int_imm( LoopState & state )
+template <CpuModel M> [[gnu::always_inline]] inline void i8086::int_imm( LoopState<M> & state )
 {
     state._bc = 2;
     if ( i8086_interrupt_syscall == state._b1() && fSyscallEnabled && wrapped_linear( cs, state.ip ) < HostTrapLimit )
@@ -180,7 +185,7 @@ inline constexpr uint8_t WordGroupCycles[ 8 ][ 2 ] = {
 
 // Taken: IP = IP + 2 + rel8, else the next instruction. Without a branch: the guest's outcome
 // is as hard for the host to predict as it is frequent.
-[[gnu::always_inline]] inline void i8086::jump_if( LoopState & state, bool taken )
+template <CpuModel M> [[gnu::always_inline]] inline void i8086::jump_if( LoopState<M> & state, bool taken )
 {
     state.ip = static_cast<uint16_t>( state.ip + 2 + ( taken ? static_cast<int8_t>( state._b1() ) : 0 ) );
     state.cycles += taken ? JumpTakenCycles : 0;
@@ -189,7 +194,7 @@ inline constexpr uint8_t WordGroupCycles[ 8 ][ 2 ] = {
 
 // E0h LOOPNE, E1h LOOPE, E2h LOOP, E3h JCXZ.
 // Each has its own case, so the opcode is a constant and only its own test remains.
-template <uint8_t opcode> [[gnu::always_inline]] inline void i8086::loop_instruction( LoopState & state )
+template <uint8_t opcode, CpuModel M> [[gnu::always_inline]] inline void i8086::loop_instruction( LoopState<M> & state )
 {
     state._bc = 2;
     bool taken;
@@ -207,7 +212,7 @@ template <uint8_t opcode> [[gnu::always_inline]] inline void i8086::loop_instruc
     }
 }
 
-[[gnu::always_inline]] inline void i8086::xlat( LoopState & state )
+template <CpuModel M> [[gnu::always_inline]] inline void i8086::xlat( LoopState<M> & state )
 {
     uint8_t segment = SegmentDS;
     if ( NoPrefix != prefix_segment_override )
@@ -215,11 +220,11 @@ template <uint8_t opcode> [[gnu::always_inline]] inline void i8086::loop_instruc
         segment = prefix_segment_override;
         state.cycles += SegmentOverrideCycles;
     }
-    set_al( mbyte( seg_reg( segment ), static_cast<uint16_t>( bx + al() ) ) );
+    set_al( mbyte<WrapOf<M>>( seg_reg( segment ), static_cast<uint16_t>( bx + al() ) ) );
 }
 
 // No coprocessor: the operand is decoded for its length and cycles only.
-[[gnu::always_inline]] inline void i8086::esc( LoopState & state )
+template <CpuModel M> [[gnu::always_inline]] inline void i8086::esc( LoopState<M> & state )
 {
     state._bc = 2;
     if ( state.rm_is_memory() )
@@ -228,8 +233,20 @@ template <uint8_t opcode> [[gnu::always_inline]] inline void i8086::loop_instruc
 
 // Every byte value has a case of its own, with register numbers as constants, so the compiler
 // builds one jump table over the whole switch and no case decodes its register at run time.
-[[gnu::always_inline]] inline i8086::Step i8086::execute_instruction( size_t opcode, LoopState & state )
+// The 286 takes its own opcodes aside first; the 8086 has no such test.
+template <CpuModel M> [[gnu::always_inline]] inline i8086::Step i8086::execute_instruction( size_t opcode, LoopState<M> & state )
 {
+    if constexpr ( CpuModel::I80286 == M )
+    {
+        // Only five prefixes or more can make an instruction too long.
+        const auto prefixes = static_cast<uint16_t>( state.ip - fault_ip );
+        if ( prefixes >= LongestInstruction80286 - LongestInstruction + 1 && too_long_80286( state, prefixes ) )
+            return Step::Transfer;
+        if ( WordAccess::None != word_access_of_80286.access[ opcode ] && word_access_wraps( state, opcode ) )
+            return Step::Transfer;
+        if ( opcodes_of_80286.differs[ opcode ] )
+            return execute_80286( opcode, state );
+    }
     switch ( opcode )
     {
         case 0x00: alu_modrm<uint8_t, AluOp::Add, Direction::ToRm>( state ); break;
@@ -283,12 +300,12 @@ template <uint8_t opcode> [[gnu::always_inline]] inline void i8086::loop_instruc
         case 0x06:
         case 0x0E:
         case 0x16:
-        case 0x1E: push( seg_reg( static_cast<uint8_t>( opcode >> 3 ) ) ); break;
+        case 0x1E: push<WrapOf<M>>( seg_reg( static_cast<uint8_t>( opcode >> 3 ) ) ); break;
         case 0x07:
         case 0x17:
-        case 0x1F: seg_reg( static_cast<uint8_t>( opcode >> 3 ) ) = pop(); break;
+        case 0x1F: seg_reg( static_cast<uint8_t>( opcode >> 3 ) ) = pop<WrapOf<M>>(); break;
         case 0x0F: // POP CS
-            cs = pop();
+            cs = pop<WrapOf<M>>();
             code_segment_written( state );
             break;
         case 0x26:
@@ -315,22 +332,22 @@ template <uint8_t opcode> [[gnu::always_inline]] inline void i8086::loop_instruc
         case 0x4D: dec_reg16( 5 ); break;
         case 0x4E: dec_reg16( 6 ); break;
         case 0x4F: dec_reg16( 7 ); break;
-        case 0x50: push( word_reg( 0 ) ); break;
-        case 0x51: push( word_reg( 1 ) ); break;
-        case 0x52: push( word_reg( 2 ) ); break;
-        case 0x53: push( word_reg( 3 ) ); break;
-        case 0x54: push( static_cast<uint16_t>( sp - 2 ) ); break; // the value after the decrement
-        case 0x55: push( word_reg( 5 ) ); break;
-        case 0x56: push( word_reg( 6 ) ); break;
-        case 0x57: push( word_reg( 7 ) ); break;
-        case 0x58: word_reg( 0 ) = pop(); break;
-        case 0x59: word_reg( 1 ) = pop(); break;
-        case 0x5A: word_reg( 2 ) = pop(); break;
-        case 0x5B: word_reg( 3 ) = pop(); break;
-        case 0x5C: word_reg( 4 ) = pop(); break;
-        case 0x5D: word_reg( 5 ) = pop(); break;
-        case 0x5E: word_reg( 6 ) = pop(); break;
-        case 0x5F: word_reg( 7 ) = pop(); break;
+        case 0x50: push<WrapOf<M>>( word_reg( 0 ) ); break;
+        case 0x51: push<WrapOf<M>>( word_reg( 1 ) ); break;
+        case 0x52: push<WrapOf<M>>( word_reg( 2 ) ); break;
+        case 0x53: push<WrapOf<M>>( word_reg( 3 ) ); break;
+        case 0x54: push<WrapOf<M>>( static_cast<uint16_t>( sp - 2 ) ); break; // the value after the decrement
+        case 0x55: push<WrapOf<M>>( word_reg( 5 ) ); break;
+        case 0x56: push<WrapOf<M>>( word_reg( 6 ) ); break;
+        case 0x57: push<WrapOf<M>>( word_reg( 7 ) ); break;
+        case 0x58: word_reg( 0 ) = pop<WrapOf<M>>(); break;
+        case 0x59: word_reg( 1 ) = pop<WrapOf<M>>(); break;
+        case 0x5A: word_reg( 2 ) = pop<WrapOf<M>>(); break;
+        case 0x5B: word_reg( 3 ) = pop<WrapOf<M>>(); break;
+        case 0x5C: word_reg( 4 ) = pop<WrapOf<M>>(); break;
+        case 0x5D: word_reg( 5 ) = pop<WrapOf<M>>(); break;
+        case 0x5E: word_reg( 6 ) = pop<WrapOf<M>>(); break;
+        case 0x5F: word_reg( 7 ) = pop<WrapOf<M>>(); break;
         // 60h-6Fh act exactly as 70h-7Fh.
         case 0x60:
         case 0x70: jump_if( state, fOverflow ); break;
@@ -394,17 +411,17 @@ template <uint8_t opcode> [[gnu::always_inline]] inline void i8086::loop_instruc
         {
             uint16_t target_ip = load16( state._pcode + 1 );
             uint16_t target_cs = load16( state._pcode + 3 );
-            push( cs );
-            push( static_cast<uint16_t>( state.ip + 5 ) );
+            push<WrapOf<M>>( cs );
+            push<WrapOf<M>>( static_cast<uint16_t>( state.ip + 5 ) );
             jump_far( state, target_cs, target_ip );
             break;
         }
         case 0x9B: break; // WAIT: no coprocessor to wait for
         case 0x9C:
             materializeFlags();
-            push( flags );
+            push<WrapOf<M>>( flags );
             break;
-        case 0x9D: set_flags( pop() ); break;
+        case 0x9D: set_flags( pop<WrapOf<M>>() ); break;
         case 0x9E:
         {
             uint8_t v = ah();
@@ -452,12 +469,12 @@ template <uint8_t opcode> [[gnu::always_inline]] inline void i8086::loop_instruc
         case 0xC2: // C0h is an alias of RET imm16
         {
             uint16_t release = load16( state._pcode + 1 );
-            jump_to( state, pop() );
+            jump_to( state, pop<WrapOf<M>>() );
             sp = static_cast<uint16_t>( sp + release );
             break;
         }
         case 0xC1:
-        case 0xC3: jump_to( state, pop() ); break;
+        case 0xC3: jump_to( state, pop<WrapOf<M>>() ); break;
         case 0xC4: load_far_pointer( state, SegmentES ); break;
         case 0xC5: load_far_pointer( state, SegmentDS ); break;
         case 0xC6: mov_rm_imm<uint8_t>( state ); break;
@@ -466,16 +483,16 @@ template <uint8_t opcode> [[gnu::always_inline]] inline void i8086::loop_instruc
         case 0xCA: // C8h is an alias of RETF imm16
         {
             uint16_t release = load16( state._pcode + 1 );
-            uint16_t target_ip = pop();
-            jump_far( state, pop(), target_ip );
+            uint16_t target_ip = pop<WrapOf<M>>();
+            jump_far( state, pop<WrapOf<M>>(), target_ip );
             sp = static_cast<uint16_t>( sp + release );
             break;
         }
         case 0xC9:
         case 0xCB:
         {
-            uint16_t target_ip = pop();
-            jump_far( state, pop(), target_ip );
+            uint16_t target_ip = pop<WrapOf<M>>();
+            jump_far( state, pop<WrapOf<M>>(), target_ip );
             break;
         }
         case 0xCC:
@@ -539,7 +556,7 @@ template <uint8_t opcode> [[gnu::always_inline]] inline void i8086::loop_instruc
             out_port<uint16_t>( state, state._b1() );
             break;
         case 0xE8:
-            push( static_cast<uint16_t>( state.ip + 3 ) );
+            push<WrapOf<M>>( static_cast<uint16_t>( state.ip + 3 ) );
             jump_to( state, static_cast<uint16_t>( state.ip + 3 + load16( state._pcode + 1 ) ) );
             break;
         case 0xE9: jump_to( state, static_cast<uint16_t>( state.ip + 3 + load16( state._pcode + 1 ) ) ); break;

@@ -42,12 +42,39 @@ i8086::i8086()
                       reinterpret_cast<uint8_t *>( &ax ) + 1, reinterpret_cast<uint8_t *>( &cx ) + 1,
                       reinterpret_cast<uint8_t *>( &dx ) + 1, reinterpret_cast<uint8_t *>( &bx ) + 1 },
       reg16_pointers { &ax, &cx, &dx, &bx, &sp, &bp, &si, &di },
-      cycles( 0 )
+      cycles( 0 ),
+      model( CpuModel::I8086 ),
+      flags_always_set( FlagsAlwaysSet ),
+      fault_ip( 0 ),
+      msw( 0 ),
+      gdtr_limit( 0 ),
+      idtr_limit( 0 ),
+      gdtr_base( 0 ),
+      idtr_base( 0 )
 {}
+
+void i8086::set_model( CpuModel m )
+{
+    model = m;
+    flags_always_set = CpuModel::I8086 == m ? FlagsAlwaysSet : FlagsAlwaysSet80286;
+    // The 286 resets with MSW FFF0h (the reserved bits read as 1) and the IDT at 0, limit 3FFh.
+    msw = CpuModel::I8086 == m ? 0 : 0xFFF0;
+    idtr_base = 0;
+    idtr_limit = CpuModel::I8086 == m ? 0 : 0x3FF;
+    gdtr_base = 0;
+    gdtr_limit = 0;
+    linear_mask = LinearAddressMask;
+}
+
+void i8086::set_a20( bool on )
+{
+    if ( CpuModel::I80286 == model )
+        linear_mask = on ? LinearAddressMaskA20 : LinearAddressMask;
+}
 
 void i8086::materializeFlags()
 {
-    uint16_t f = FlagsAlwaysSet;
+    uint16_t f = flags_always_set;
     if ( fCarry )
         f |= FlagCarry;
     if ( fParityEven )

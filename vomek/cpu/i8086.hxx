@@ -3,6 +3,7 @@
 // addresses. Both are process-wide singletons (`cpu`, `memory`) that the host services read and
 // write directly while they serve an interrupt.
 
+#include "cpu/cpu_model.hxx"
 #include "cpu/cycles.hxx"
 
 #include <atomic>
@@ -19,6 +20,16 @@ static_assert( std::endian::native == std::endian::little, "the byte-register po
 constexpr uint32_t MemorySize = 0x10FFF0;
 constexpr uint32_t LinearAddressMask = 0xFFFFF;
 extern uint8_t memory[ MemorySize ];
+
+// Which mask a linear address takes. The 8086 always wraps at 1 MB, so its loop uses the
+// constant; the 80286's follows A20 (see set_a20). Host code and the rare paths of either
+// loop read the current mask, which on an 8086 is the 1 MB wrap too.
+enum class Wrap : uint8_t
+{
+    Fixed1MB,
+    Current
+};
+template <CpuModel M> inline constexpr Wrap WrapOf = CpuModel::I8086 == M ? Wrap::Fixed1MB : Wrap::Current;
 
 // Run-state bits in g_State.
 constexpr uint32_t stateTraceInstructions = 1; // one trace line before each instruction
@@ -43,8 +54,11 @@ constexpr uint16_t FlagTrap = 0x0100;
 constexpr uint16_t FlagInterrupt = 0x0200;
 constexpr uint16_t FlagDirection = 0x0400;
 constexpr uint16_t FlagOverflow = 0x0800;
-// Bit 1 and bits 12-15 read as 1 on an 8086.
+// Bit 1 and bits 12-15 read as 1 on an 8086; a real-mode 286 keeps bits 12-15 at 0.
 constexpr uint16_t FlagsAlwaysSet = 0xF002;
+constexpr uint16_t FlagsAlwaysSet80286 = 0x0002;
+// With A20 on, a 286 reaches FFFF:FFFF = 10FFEFh without the 1 MB wrap.
+constexpr uint32_t LinearAddressMaskA20 = 0x1FFFFF;
 
 // The host trap: INT 69h executed below linear 0x1000 calls i8086_invoke_syscall.
 constexpr uint8_t i8086_interrupt_syscall = 0x69;
@@ -88,6 +102,23 @@ public:
 
     uint64_t cycles; // clock cycles consumed in the current emulate call
 
+    // The processor modelled; set_model changes it. The 8086 is the default.
+    CpuModel model;
+    // Bits materializeFlags sets whatever the flags: FlagsAlwaysSet, or FlagsAlwaysSet80286.
+    uint16_t flags_always_set;
+    // Where the instruction being executed starts, its prefixes included: a 286 fault returns
+    // there. Only the 286 loop keeps it.
+    uint16_t fault_ip;
+    // The 286's machine status word (SMSW, LMSW, CLTS) and descriptor table registers, which
+    // real mode loads and stores but does not use: limit, then 24-bit base.
+    uint16_t msw;
+    uint16_t gdtr_limit, idtr_limit;
+    uint32_t gdtr_base, idtr_base;
+
+    // The linear address mask: 1 MB wrap, except on a 286 with A20 on. Only set_model and
+    // set_a20 change it.
+    static inline uint32_t linear_mask = LinearAddressMask;
+
     // Copy of the instruction bytes when they run across the end of CS or of the 1 MB; _pcode
     // then points here instead of into memory.
     uint8_t code_window[ 8 ];
@@ -96,6 +127,12 @@ public:
     // The pointer tables point into this object, so it cannot be copied.
     i8086( const i8086 & ) = delete;
     i8086 & operator=( const i8086 & ) = delete;
+
+    // Chooses the processor; its reset state (A20 off, MSW 0) goes with it. The 8086's state
+    // is what it was before any model was chosen.
+    void set_model( CpuModel m );
+    // The A20 gate of a 286 (port 92h, 8042 command D1h); an 8086 has no such line.
+    void set_a20( bool on );
 
     // Byte halves.
     uint8_t al() const { return static_cast<uint8_t>( ax ); }
@@ -164,7 +201,7 @@ public:
     bool get_interrupt() const { return fInterrupt; }
     bool get_overflow() const { return fOverflow; }
 
-    // Builds `flags` from the booleans (bit 1 and bits 12-15 set, bits 3 and 5 clear).
+    // Builds `flags` from the booleans (bit 1 and flags_always_set set, bits 3 and 5 clear).
     void materializeFlags();
     // Splits `flags` into the booleans.
     void unmaterializeFlags();
@@ -176,18 +213,31 @@ public:
     }
     static uint8_t * flat_address( uint16_t segment, uint16_t offset ) { return memory + flat_linear( segment, offset ); }
 
-    // CPU side: the linear address wraps at 1 MB like an 8086's.
-    static uint32_t wrapped_linear( uint16_t segment, uint16_t offset )
+    // CPU side: the linear address wraps at 1 MB like an 8086's (or a 286's with A20 off).
+    template <Wrap W = Wrap::Current> static uint32_t address_mask()
     {
-        return flat_linear( segment, offset ) & LinearAddressMask;
+        return Wrap::Fixed1MB == W ? LinearAddressMask : linear_mask;
     }
-    static uint8_t * flat_address8( uint16_t segment, uint16_t offset ) { return memory + wrapped_linear( segment, offset ); }
+    template <Wrap W = Wrap::Current> static uint32_t wrapped_linear( uint16_t segment, uint16_t offset )
+    {
+        return flat_linear( segment, offset ) & address_mask<W>();
+    }
+    template <Wrap W = Wrap::Current> static uint8_t * flat_address8( uint16_t segment, uint16_t offset )
+    {
+        return memory + wrapped_linear<W>( segment, offset );
+    }
     // A word operand is the byte at the wrapped address and the one after it (linear FFFFF
     // uses 0x100000). Words in memory may be unaligned: use load16/store16 or mword/setmword.
     static uint8_t * flat_address16( uint16_t segment, uint16_t offset ) { return memory + wrapped_linear( segment, offset ); }
-    static uint8_t mbyte( uint16_t segment, uint16_t offset ) { return *flat_address8( segment, offset ); }
+    template <Wrap W = Wrap::Current> static uint8_t mbyte( uint16_t segment, uint16_t offset )
+    {
+        return *flat_address8<W>( segment, offset );
+    }
     static uint16_t mword( uint16_t segment, uint16_t offset ) { return load16( flat_address16( segment, offset ) ); }
-    static void setmbyte( uint16_t segment, uint16_t offset, uint8_t v ) { *flat_address8( segment, offset ) = v; }
+    template <Wrap W = Wrap::Current> static void setmbyte( uint16_t segment, uint16_t offset, uint8_t v )
+    {
+        *flat_address8<W>( segment, offset ) = v;
+    }
     static void setmword( uint16_t segment, uint16_t offset, uint16_t v ) { store16( flat_address16( segment, offset ), v ); }
 
     // Stack through SS:SP; each byte's address is formed on its own, so SP = 1 stores the high
@@ -198,10 +248,10 @@ public:
     {
         return 0 == ( offset & 1 ) || ( 0xFFFF != offset && LinearAddressMask != linear );
     }
-    void push( uint16_t value )
+    template <Wrap W = Wrap::Current> void push( uint16_t value )
     {
         uint16_t low_sp = static_cast<uint16_t>( sp - 2 );
-        uint32_t low = wrapped_linear( ss, low_sp );
+        uint32_t low = wrapped_linear<W>( ss, low_sp );
         if ( stack_word_adjacent( low_sp, low ) ) [[likely]]
         {
             sp = low_sp;
@@ -209,18 +259,18 @@ public:
             return;
         }
         sp = static_cast<uint16_t>( sp - 1 );
-        setmbyte( ss, sp, static_cast<uint8_t>( value >> 8 ) );
+        setmbyte<W>( ss, sp, static_cast<uint8_t>( value >> 8 ) );
         sp = static_cast<uint16_t>( sp - 1 );
-        setmbyte( ss, sp, static_cast<uint8_t>( value ) );
+        setmbyte<W>( ss, sp, static_cast<uint8_t>( value ) );
     }
-    uint16_t pop()
+    template <Wrap W = Wrap::Current> uint16_t pop()
     {
         uint16_t value;
-        uint32_t low = wrapped_linear( ss, sp );
+        uint32_t low = wrapped_linear<W>( ss, sp );
         if ( stack_word_adjacent( sp, low ) ) [[likely]]
             value = load16( memory + low );
         else
-            value = static_cast<uint16_t>( mbyte( ss, sp ) | ( mbyte( ss, static_cast<uint16_t>( sp + 1 ) ) << 8 ) );
+            value = static_cast<uint16_t>( mbyte<W>( ss, sp ) | ( mbyte<W>( ss, static_cast<uint16_t>( sp + 1 ) ) << 8 ) );
         sp = static_cast<uint16_t>( sp + 2 );
         return value;
     }
@@ -297,8 +347,10 @@ private:
     // into the loop: a store through an operand pointer may reach any field of `cpu`, so state
     // kept there would be stored and reloaded around every such store, while a local whose
     // address never leaves the loop stays in host registers. Out-of-line code never sees it;
-    // emulate hands `cycles` over to the field of the same name when it returns.
-    struct LoopState
+    // emulate hands `cycles` over to the field of the same name when it returns. It is a type
+    // of each model's loop, so that the instructions know the model (and its address mask) at
+    // compile time.
+    template <CpuModel M> struct LoopState
     {
         // Where the instruction starts; a transfer of control sets it to the target. The loop
         // carries the IP here and writes the field `ip` only where out-of-line code may read
@@ -344,6 +396,7 @@ private:
             far_transfer = true;
         }
     };
+    using LoopState286 = LoopState<CpuModel::I80286>;
     enum class AluOp : uint8_t
     {
         Add,
@@ -384,13 +437,16 @@ private:
     };
     static CodeSegment code_segment( uint16_t segment );
     void follow_code_segment( CodeSegment & code );
-    void code_segment_written( LoopState & state );
+    template <CpuModel M> void code_segment_written( LoopState<M> & state );
     const uint8_t * instruction_bytes( const CodeSegment & code, uint16_t at_ip );
-    size_t decode_instruction( CodeSegment & code, LoopState & state, uint16_t at_ip ); // returns the opcode byte
+    template <CpuModel M>
+    size_t decode_instruction( CodeSegment & code, LoopState<M> & state, uint16_t at_ip ); // returns the opcode byte
     const uint8_t * fetch_across_boundary();
-    Step execute_instruction( size_t opcode, LoopState & state );
-    bool run_unit( CodeSegment & code, uint16_t & next_ip, uint64_t & to_go );
-    uint64_t run_batch( uint64_t maxcycles ); // returns the cycles spent
+    // The loop is built once per model: the 8086's has no test of the model in it.
+    template <CpuModel M> Step execute_instruction( size_t opcode, LoopState<M> & state );
+    template <CpuModel M> bool run_unit( CodeSegment & code, uint16_t & next_ip, uint64_t & to_go );
+    template <CpuModel M> uint64_t run_batch( uint64_t maxcycles );     // returns the cycles spent
+    template <CpuModel M> uint64_t emulate_model( uint64_t maxcycles ); // emulate_reference for M
     // Takes the instruction's bytes and IP alone: the loop's LoopState must never be copied or
     // have its address taken, or it leaves the host registers.
     [[noreturn]] void unhandled_instruction( const uint8_t * pcode, uint16_t instruction_ip );
@@ -399,18 +455,18 @@ private:
     // Decoding and operand access (operands.hxx).
     uint16_t & seg_reg( uint8_t n );
     uint16_t & word_reg( uint8_t n );
-    uint16_t rm_offset( LoopState & state, uint16_t & default_segment_value );
-    uint8_t * rm_memory_pointer( LoopState & state );
+    template <CpuModel M> uint16_t rm_offset( LoopState<M> & state, uint16_t & default_segment_value );
+    template <CpuModel M> uint8_t * rm_memory_pointer( LoopState<M> & state );
     template <typename T> uint8_t * get_preg( size_t reg );
-    template <typename T> uint8_t * get_rm_ptr( LoopState & state );
-    static uint16_t read_word( const LoopState & state, const uint8_t * p );
-    static void write_word( const LoopState & state, uint8_t * p, uint16_t v );
-    template <typename T> static T read_rm_alu( const LoopState & state, const uint8_t * p );
-    template <typename T> static void write_rm_alu( const LoopState & state, uint8_t * p, T v );
+    template <typename T, CpuModel M> uint8_t * get_rm_ptr( LoopState<M> & state );
+    template <CpuModel M> static uint16_t read_word( const LoopState<M> & state, const uint8_t * p );
+    template <CpuModel M> static void write_word( const LoopState<M> & state, uint8_t * p, uint16_t v );
+    template <typename T, CpuModel M> static T read_rm_alu( const LoopState<M> & state, const uint8_t * p );
+    template <typename T, CpuModel M> static void write_rm_alu( const LoopState<M> & state, uint8_t * p, T v );
     static uint16_t add_two_wrap( const uint8_t * p, uint16_t effective_offset );
     uint8_t * string_source_pointer( uint16_t offset );
-    void jump_to( LoopState & state, uint16_t target );
-    void jump_far( LoopState & state, uint16_t segment, uint16_t offset );
+    template <CpuModel M> void jump_to( LoopState<M> & state, uint16_t target );
+    template <CpuModel M> void jump_far( LoopState<M> & state, uint16_t segment, uint16_t offset );
 
     // Flags and arithmetic (alu.hxx, alu.cxx).
     template <typename T> void set_PSZ( T v );
@@ -439,40 +495,63 @@ private:
     void op_aas();
     bool op_aam( uint8_t base ); // false: divide error
     void op_aad( uint8_t base );
+    // The 80286's own (alu_80286.cxx).
+    void op_aaa_80286();
+    void op_aas_80286();
+    void op_daa_80286();
+    void op_das_80286();
 
     // Instructions (instructions.hxx, emulate.cxx, string_ops.cxx, control.cxx).
-    template <typename T, AluOp op, Direction dir> void alu_modrm( LoopState & state );
-    template <typename T, AluOp op, Direction dir, bool in_memory>
-    void alu_operands( LoopState & state, uint8_t * rm, uint8_t * reg );
-    template <typename T, AluOp op> void alu_acc_imm( LoopState & state );
-    template <typename T, typename Imm> void alu_modrm_imm( LoopState & state );
-    template <typename T> void test_modrm( LoopState & state );
-    template <typename T> void test_acc_imm( LoopState & state );
-    template <typename T> void xchg_modrm( LoopState & state );
-    template <typename T, Direction dir> void mov_modrm( LoopState & state );
-    template <typename T> void mov_acc_moffs( LoopState & state );
-    template <typename T> void mov_reg_imm( LoopState & state, uint8_t reg );
-    template <typename T> void mov_rm_imm( LoopState & state );
-    template <typename T, bool by_cl> void shift_group( LoopState & state );
-    template <typename T> void math_group( LoopState & state );
-    template <typename T> void in_port( const LoopState & state, uint16_t port );
-    template <typename T> void out_port( const LoopState & state, uint16_t port );
-    void mov_sreg_modrm( LoopState & state );
-    void lea( LoopState & state );
-    void load_far_pointer( LoopState & state, uint8_t segment_number );
-    void pop_rm( LoopState & state );
-    void inc_dec_group8( LoopState & state );
-    void word_group( LoopState & state );
-    void jump_if( LoopState & state, bool taken );
+    template <typename T, AluOp op, Direction dir, CpuModel M> void alu_modrm( LoopState<M> & state );
+    template <typename T, AluOp op, Direction dir, bool in_memory, CpuModel M>
+    void alu_operands( LoopState<M> & state, uint8_t * rm, uint8_t * reg );
+    template <typename T, AluOp op, CpuModel M> void alu_acc_imm( LoopState<M> & state );
+    template <typename T, typename Imm, CpuModel M> void alu_modrm_imm( LoopState<M> & state );
+    template <typename T, CpuModel M> void test_modrm( LoopState<M> & state );
+    template <typename T, CpuModel M> void test_acc_imm( LoopState<M> & state );
+    template <typename T, CpuModel M> void xchg_modrm( LoopState<M> & state );
+    template <typename T, Direction dir, CpuModel M> void mov_modrm( LoopState<M> & state );
+    template <typename T, CpuModel M> void mov_acc_moffs( LoopState<M> & state );
+    template <typename T, CpuModel M> void mov_reg_imm( LoopState<M> & state, uint8_t reg );
+    template <typename T, CpuModel M> void mov_rm_imm( LoopState<M> & state );
+    template <typename T, bool by_cl, CpuModel M> void shift_group( LoopState<M> & state );
+    template <typename T, CpuModel M> void math_group( LoopState<M> & state );
+    template <typename T, CpuModel M> void in_port( const LoopState<M> & state, uint16_t port );
+    template <typename T, CpuModel M> void out_port( const LoopState<M> & state, uint16_t port );
+    template <CpuModel M> void mov_sreg_modrm( LoopState<M> & state );
+    template <CpuModel M> void lea( LoopState<M> & state );
+    template <CpuModel M> void load_far_pointer( LoopState<M> & state, uint8_t segment_number );
+    template <CpuModel M> void pop_rm( LoopState<M> & state );
+    template <CpuModel M> void inc_dec_group8( LoopState<M> & state );
+    template <CpuModel M> void word_group( LoopState<M> & state );
+    template <CpuModel M> void jump_if( LoopState<M> & state, bool taken );
     void inc_reg16( uint8_t reg );
     void dec_reg16( uint8_t reg );
-    template <uint8_t opcode> void loop_instruction( LoopState & state );
-    void software_interrupt( LoopState & state, uint8_t vector, uint8_t instruction_length );
-    void int_imm( LoopState & state );
+    template <uint8_t opcode, CpuModel M> void loop_instruction( LoopState<M> & state );
+    template <CpuModel M> void software_interrupt( LoopState<M> & state, uint8_t vector, uint8_t instruction_length );
+    template <CpuModel M> void int_imm( LoopState<M> & state );
     bool host_trap( uint8_t interrupt ); // false: the service moved CS:IP
-    void xlat( LoopState & state );
-    void esc( LoopState & state );
-    void divide_error( LoopState & state );
+    template <CpuModel M> void xlat( LoopState<M> & state );
+    template <CpuModel M> void esc( LoopState<M> & state );
+    template <CpuModel M> void divide_error( LoopState<M> & state );
+    // The 80286's own instructions and those it executes otherwise than the 8086
+    // (execute_80286.hxx); only the 286 loop reaches them.
+    Step execute_80286( size_t opcode, LoopState286 & state );
+    void fault_80286( LoopState286 & state, uint8_t vector );
+    void group_0f( LoopState286 & state );
+    void push_all();
+    void pop_all();
+    void bound( LoopState286 & state );
+    template <typename Imm> void imul_imm( LoopState286 & state );
+    void enter( LoopState286 & state );
+    void store_table_register( uint8_t * p, uint16_t limit, uint32_t base );
+    bool word_access_wraps( LoopState286 & state, size_t opcode );
+    bool too_long_80286( LoopState286 & state, uint16_t prefixes );
+    template <StringOp op> void word_string_80286( LoopState286 & state );
+    template <typename T, uint8_t count_from> void shift_group_80286( LoopState286 & state );
+    template <typename T> void math_group_80286( LoopState286 & state );
+    template <typename T> bool op_idiv_80286( T v );
+    template <typename T, bool input> void port_string( LoopState286 & state );
     // Returns the cycles of all its elements.
     template <typename T, StringOp op> uint64_t string_instruction();
     template <typename T, StringOp op> bool string_element();

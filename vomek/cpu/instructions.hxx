@@ -20,7 +20,8 @@ inline constexpr uint8_t IncDecByteMemoryCycles = 12;
 
 // 00h-3Bh. Each opcode has its own case with the direction as a constant: the register
 // operands of CMP and ADD forms are the most frequent instructions of all.
-template <typename T, i8086::AluOp op, i8086::Direction dir> [[gnu::always_inline]] inline void i8086::alu_modrm( LoopState & state )
+template <typename T, i8086::AluOp op, i8086::Direction dir, CpuModel M>
+[[gnu::always_inline]] inline void i8086::alu_modrm( LoopState<M> & state )
 {
     uint8_t * rm = get_rm_ptr<T>( state );
     uint8_t * reg = get_preg<T>( state.reg() );
@@ -32,8 +33,8 @@ template <typename T, i8086::AluOp op, i8086::Direction dir> [[gnu::always_inlin
 
 // A word in memory takes the end-of-segment wrap of read_word/write_word; a register never
 // does, so the register form is built without the test.
-template <typename T, i8086::AluOp op, i8086::Direction dir, bool in_memory>
-[[gnu::always_inline]] inline void i8086::alu_operands( LoopState & state, uint8_t * rm, uint8_t * reg )
+template <typename T, i8086::AluOp op, i8086::Direction dir, bool in_memory, CpuModel M>
+[[gnu::always_inline]] inline void i8086::alu_operands( LoopState<M> & state, uint8_t * rm, uint8_t * reg )
 {
     T rm_value = in_memory ? read_rm_alu<T>( state, rm ) : load<T>( rm );
     if constexpr ( Direction::ToReg == dir )
@@ -55,7 +56,7 @@ template <typename T, i8086::AluOp op, i8086::Direction dir, bool in_memory>
     }
 }
 
-template <typename T, i8086::AluOp op> [[gnu::always_inline]] inline void i8086::alu_acc_imm( LoopState & state )
+template <typename T, i8086::AluOp op, CpuModel M> [[gnu::always_inline]] inline void i8086::alu_acc_imm( LoopState<M> & state )
 {
     T imm = 1 == sizeof( T ) ? state.fetch_imm8() : state.fetch_imm16();
     T r = alu<T>( op, static_cast<T>( ax ), imm );
@@ -68,7 +69,7 @@ template <typename T, i8086::AluOp op> [[gnu::always_inline]] inline void i8086:
 // 80h-83h; 82h is 80h again and 83h sign-extends its byte. Imm is the size of the immediate;
 // 83h has its own case, so the choice is made at compile time. As in alu_modrm, the register
 // form is built without the end-of-segment test.
-template <typename T, typename Imm> [[gnu::always_inline]] inline void i8086::alu_modrm_imm( LoopState & state )
+template <typename T, typename Imm, CpuModel M> [[gnu::always_inline]] inline void i8086::alu_modrm_imm( LoopState<M> & state )
 {
     uint8_t * dst = get_rm_ptr<T>( state );
     state.cycles += state.is_direct_address() ? AluImmDirectCycles : AluImmOtherCycles;
@@ -92,7 +93,7 @@ template <typename T, typename Imm> [[gnu::always_inline]] inline void i8086::al
     }
 }
 
-template <typename T> [[gnu::always_inline]] inline void i8086::test_modrm( LoopState & state )
+template <typename T, CpuModel M> [[gnu::always_inline]] inline void i8086::test_modrm( LoopState<M> & state )
 {
     uint8_t * rm = get_rm_ptr<T>( state );
     if ( state.rm_is_memory() )
@@ -100,13 +101,13 @@ template <typename T> [[gnu::always_inline]] inline void i8086::test_modrm( Loop
     op_logic_result<T>( static_cast<T>( load<T>( rm ) & load<T>( get_preg<T>( state.reg() ) ) ) );
 }
 
-template <typename T> [[gnu::always_inline]] inline void i8086::test_acc_imm( LoopState & state )
+template <typename T, CpuModel M> [[gnu::always_inline]] inline void i8086::test_acc_imm( LoopState<M> & state )
 {
     T imm = 1 == sizeof( T ) ? state.fetch_imm8() : state.fetch_imm16();
     op_logic_result<T>( static_cast<T>( load<T>( get_preg<T>( 0 ) ) & imm ) );
 }
 
-template <typename T> [[gnu::always_inline]] inline void i8086::xchg_modrm( LoopState & state )
+template <typename T, CpuModel M> [[gnu::always_inline]] inline void i8086::xchg_modrm( LoopState<M> & state )
 {
     uint8_t * rm = get_rm_ptr<T>( state );
     if ( state.rm_is_memory() )
@@ -117,7 +118,7 @@ template <typename T> [[gnu::always_inline]] inline void i8086::xchg_modrm( Loop
     store<T>( reg, a );
 }
 
-template <typename T, i8086::Direction dir> [[gnu::always_inline]] inline void i8086::mov_modrm( LoopState & state )
+template <typename T, i8086::Direction dir, CpuModel M> [[gnu::always_inline]] inline void i8086::mov_modrm( LoopState<M> & state )
 {
     uint8_t * rm = get_rm_ptr<T>( state );
     if ( state.rm_is_memory() )
@@ -130,7 +131,7 @@ template <typename T, i8086::Direction dir> [[gnu::always_inline]] inline void i
 }
 
 // A0h-A3h: AL/AX to or from [moffs16] in DS or the override segment.
-template <typename T> [[gnu::always_inline]] inline void i8086::mov_acc_moffs( LoopState & state )
+template <typename T, CpuModel M> [[gnu::always_inline]] inline void i8086::mov_acc_moffs( LoopState<M> & state )
 {
     uint16_t offset = state.fetch_imm16();
     uint8_t segment = SegmentDS;
@@ -139,7 +140,7 @@ template <typename T> [[gnu::always_inline]] inline void i8086::mov_acc_moffs( L
         segment = prefix_segment_override;
         state.cycles += SegmentOverrideCycles;
     }
-    uint8_t * p = flat_address8( seg_reg( segment ), offset );
+    uint8_t * p = flat_address8<WrapOf<M>>( seg_reg( segment ), offset );
     uint8_t * acc = get_preg<T>( 0 );
     if ( state.toreg() )
         store<T>( p, load<T>( acc ) );
@@ -148,7 +149,7 @@ template <typename T> [[gnu::always_inline]] inline void i8086::mov_acc_moffs( L
 }
 
 // B0h-BFh, one case per register.
-template <typename T> [[gnu::always_inline]] inline void i8086::mov_reg_imm( LoopState & state, uint8_t reg )
+template <typename T, CpuModel M> [[gnu::always_inline]] inline void i8086::mov_reg_imm( LoopState<M> & state, uint8_t reg )
 {
     state._bc = 1;
     if constexpr ( 1 == sizeof( T ) )
@@ -163,7 +164,7 @@ template <typename T> [[gnu::always_inline]] inline void i8086::mov_reg_imm( Loo
 }
 
 // C6h/C7h: _reg is ignored, as by the 8086.
-template <typename T> [[gnu::always_inline]] inline void i8086::mov_rm_imm( LoopState & state )
+template <typename T, CpuModel M> [[gnu::always_inline]] inline void i8086::mov_rm_imm( LoopState<M> & state )
 {
     uint8_t * rm = get_rm_ptr<T>( state );
     T imm = 1 == sizeof( T ) ? state.fetch_imm8() : state.fetch_imm16();
@@ -172,7 +173,7 @@ template <typename T> [[gnu::always_inline]] inline void i8086::mov_rm_imm( Loop
 
 // D0h/D1h shift by one, D2h/D3h by CL. Each opcode has its own case, so the common shift by
 // one compiles with its count as a constant.
-template <typename T, bool by_cl> [[gnu::always_inline]] inline void i8086::shift_group( LoopState & state )
+template <typename T, bool by_cl, CpuModel M> [[gnu::always_inline]] inline void i8086::shift_group( LoopState<M> & state )
 {
     uint8_t * rm = get_rm_ptr<T>( state );
     uint8_t count = 1;
@@ -197,7 +198,7 @@ template <> inline constexpr uint8_t MathCycles<uint16_t>[ 8 ][ 2 ] = {
     { 0, 10 }, { 0, 10 }, { 0, 19 }, { 0, 19 }, { 133, 133 }, { 154, 154 }, { 162, 162 }, { 184, 184 },
 };
 
-template <typename T> [[gnu::always_inline]] inline void i8086::math_group( LoopState & state )
+template <typename T, CpuModel M> [[gnu::always_inline]] inline void i8086::math_group( LoopState<M> & state )
 {
     uint8_t * rm = get_rm_ptr<T>( state );
     state.cycles += MathCycles<T>[ state.reg() ][ state.rm_is_memory() ];
@@ -227,7 +228,7 @@ template <typename T> [[gnu::always_inline]] inline void i8086::math_group( Loop
     }
 }
 
-template <typename T> [[gnu::always_inline]] inline void i8086::in_port( const LoopState & state, uint16_t port )
+template <typename T, CpuModel M> [[gnu::always_inline]] inline void i8086::in_port( const LoopState<M> & state, uint16_t port )
 {
     ip = state.ip; // the host's port handlers see the instruction's address
     if constexpr ( 1 == sizeof( T ) )
@@ -236,7 +237,7 @@ template <typename T> [[gnu::always_inline]] inline void i8086::in_port( const L
         ax = i8086_invoke_in_word( port );
 }
 
-template <typename T> [[gnu::always_inline]] inline void i8086::out_port( const LoopState & state, uint16_t port )
+template <typename T, CpuModel M> [[gnu::always_inline]] inline void i8086::out_port( const LoopState<M> & state, uint16_t port )
 {
     ip = state.ip;
     if constexpr ( 1 == sizeof( T ) )

@@ -67,7 +67,8 @@ constexpr uint8_t SegmentOverrideCycles = 2;
 // the direct address: word accesses through it never take the end-of-segment wrap); grows _bc
 // by the displacement and reports the value of the default segment, DS or SS, read as the
 // field itself. _bc already counts the opcode and ModR/M bytes.
-[[gnu::always_inline]] inline uint16_t i8086::rm_offset( LoopState & state, uint16_t & default_segment_value )
+template <CpuModel M>
+[[gnu::always_inline]] inline uint16_t i8086::rm_offset( LoopState<M> & state, uint16_t & default_segment_value )
 {
     assert( state.mod() < 3 && state.rm() < 8 );
     state.cycles += address_cycles_by_modrm.cycles[ state._b1() ];
@@ -119,7 +120,7 @@ constexpr uint8_t SegmentOverrideCycles = 2;
 }
 
 // Pointer to the memory operand, its segment from the override or the default.
-[[gnu::always_inline]] inline uint8_t * i8086::rm_memory_pointer( LoopState & state )
+template <CpuModel M> [[gnu::always_inline]] inline uint8_t * i8086::rm_memory_pointer( LoopState<M> & state )
 {
     uint16_t segment_value;
     uint16_t offset = rm_offset( state, segment_value );
@@ -128,7 +129,7 @@ constexpr uint8_t SegmentOverrideCycles = 2;
         segment_value = seg_reg( prefix_segment_override );
         state.cycles += SegmentOverrideCycles;
     }
-    return flat_address8( segment_value, offset );
+    return flat_address8<WrapOf<M>>( segment_value, offset );
 }
 
 // The register number as a host word: taken as a byte, GCC computed the field once more for
@@ -143,9 +144,10 @@ template <typename T> inline uint8_t * i8086::get_preg( size_t reg )
 
 // Byte form only for byte instructions, word form for word instructions and the segment
 // register moves and LES, which are even opcodes.
-template <typename T> [[gnu::always_inline]] inline uint8_t * i8086::get_rm_ptr( LoopState & state )
+template <typename T, CpuModel M> [[gnu::always_inline]] inline uint8_t * i8086::get_rm_ptr( LoopState<M> & state )
 {
-    assert( ( 2 == sizeof( T ) ) == ( state.isword() || 0x8C == state._b0() || 0x8E == state._b0() || 0xC4 == state._b0() ) );
+    assert( ( 2 == sizeof( T ) ) ==
+            ( state.isword() || 0x8C == state._b0() || 0x8E == state._b0() || 0xC4 == state._b0() || 0x62 == state._b0() ) );
     state._bc = 2;
     if ( !state.rm_is_memory() )
     {
@@ -157,29 +159,29 @@ template <typename T> [[gnu::always_inline]] inline uint8_t * i8086::get_rm_ptr(
 
 // The word at an operand of the arithmetic group, LES and LDS: at offset FFFFh the high byte
 // comes from offset 0000h of the same segment, as on an 8086.
-[[gnu::always_inline]] inline uint16_t i8086::read_word( const LoopState & state, const uint8_t * p )
+template <CpuModel M> [[gnu::always_inline]] inline uint16_t i8086::read_word( const LoopState<M> & state, const uint8_t * p )
 {
     if ( 0xFFFF != state._effective_offset ) [[likely]]
         return load16( p );
-    uint32_t high = ( static_cast<uint32_t>( p - memory ) - 0xFFFF ) & LinearAddressMask;
+    uint32_t high = ( static_cast<uint32_t>( p - memory ) - 0xFFFF ) & address_mask<WrapOf<M>>();
     return static_cast<uint16_t>( p[ 0 ] | ( memory[ high ] << 8 ) );
 }
 
-[[gnu::always_inline]] inline void i8086::write_word( const LoopState & state, uint8_t * p, uint16_t v )
+template <CpuModel M> [[gnu::always_inline]] inline void i8086::write_word( const LoopState<M> & state, uint8_t * p, uint16_t v )
 {
     if ( 0xFFFF != state._effective_offset ) [[likely]]
     {
         store16( p, v );
         return;
     }
-    uint32_t high = ( static_cast<uint32_t>( p - memory ) - 0xFFFF ) & LinearAddressMask;
+    uint32_t high = ( static_cast<uint32_t>( p - memory ) - 0xFFFF ) & address_mask<WrapOf<M>>();
     p[ 0 ] = static_cast<uint8_t>( v );
     memory[ high ] = static_cast<uint8_t>( v >> 8 );
 }
 
 // get_rm_ptr sets _effective_offset to 0 for a register operand, so registers always take the
 // plain path.
-template <typename T> [[gnu::always_inline]] inline T i8086::read_rm_alu( const LoopState & state, const uint8_t * p )
+template <typename T, CpuModel M> [[gnu::always_inline]] inline T i8086::read_rm_alu( const LoopState<M> & state, const uint8_t * p )
 {
     if constexpr ( 1 == sizeof( T ) )
         return *p;
@@ -187,7 +189,8 @@ template <typename T> [[gnu::always_inline]] inline T i8086::read_rm_alu( const 
         return read_word( state, p );
 }
 
-template <typename T> [[gnu::always_inline]] inline void i8086::write_rm_alu( const LoopState & state, uint8_t * p, T v )
+template <typename T, CpuModel M>
+[[gnu::always_inline]] inline void i8086::write_rm_alu( const LoopState<M> & state, uint8_t * p, T v )
 {
     if constexpr ( 1 == sizeof( T ) )
         *p = v;
@@ -195,13 +198,13 @@ template <typename T> [[gnu::always_inline]] inline void i8086::write_rm_alu( co
         write_word( state, p, v );
 }
 
-[[gnu::always_inline]] inline void i8086::jump_to( LoopState & state, uint16_t target )
+template <CpuModel M> [[gnu::always_inline]] inline void i8086::jump_to( LoopState<M> & state, uint16_t target )
 {
     state.ip = target;
     state.control_moved();
 }
 
-[[gnu::always_inline]] inline void i8086::jump_far( LoopState & state, uint16_t segment, uint16_t offset )
+template <CpuModel M> [[gnu::always_inline]] inline void i8086::jump_far( LoopState<M> & state, uint16_t segment, uint16_t offset )
 {
     cs = segment;
     state.ip = offset;

@@ -1,21 +1,33 @@
-// cpu-conformance FILE-OR-FOLDER...: one line per failing test vector, then "N passed, M failed".
-// The undefined-flag masks come from metadata.json next to the vector files.
+// cpu-conformance [--cpu=8086|--cpu=80286] FILE-OR-FOLDER...: one line per failing test vector,
+// then "N passed, M failed". The undefined-flag masks come from metadata.json next to the vector
+// files. The processor is the 8086 unless --cpu names the 80286 (its real-mode vectors).
 
 #include "tools/conformance/vector_runner.hxx"
 
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 
 int main( int argc, char * argv[] )
 {
-    if ( argc < 2 )
+    CpuModel model = CpuModel::I8086;
+    int first = 1;
+    if ( first < argc && 0 == std::strncmp( argv[ first ], "--cpu=", 6 ) )
     {
-        std::fprintf( stderr, "usage: cpu-conformance FILE-OR-FOLDER...\n" );
+        const char * name = argv[ first++ ] + 6;
+        if ( 0 == std::strcmp( name, "80286" ) )
+            model = CpuModel::I80286;
+        else if ( 0 != std::strcmp( name, "8086" ) )
+            first = argc + 1; // not a processor this tool knows: the usage line
+    }
+    if ( first >= argc )
+    {
+        std::fprintf( stderr, "usage: cpu-conformance [--cpu=8086|--cpu=80286] FILE-OR-FOLDER...\n" );
         return 2;
     }
     size_t passed = 0, failed = 0;
     bool read_error = false;
-    for ( int a = 1; a < argc; a++ )
+    for ( int a = first; a < argc; a++ )
     {
         for ( const std::string & file : conformance::VectorFiles( argv[ a ] ) )
         {
@@ -27,7 +39,7 @@ int main( int argc, char * argv[] )
                 std::fprintf( stderr, "cpu-conformance: %s\n", error.c_str() );
                 return 2;
             }
-            conformance::FileReport report = conformance::RunFile( file, masks );
+            conformance::FileReport report = conformance::RunFile( file, masks, model );
             if ( !report.error.empty() )
             {
                 std::fprintf( stderr, "cpu-conformance: %s\n", report.error.c_str() );

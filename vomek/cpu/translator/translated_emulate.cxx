@@ -152,7 +152,7 @@ uint64_t i8086::emulate( uint64_t maxcycles )
     // The usual call, a batch of the main loop, is kept short: a budget within one slice, no run
     // state, straight into the block the table has, and back when translated code spent it.
     if ( maxcycles - 1 < static_cast<uint64_t>( SliceCycles ) && 0 == g_State.load( std::memory_order_relaxed ) && translating &&
-         0 != s_block_limit ) [[likely]]
+         0 != s_block_limit && CpuModel::I8086 == model ) [[likely]]
     {
         s_context.to_go = -static_cast<int64_t>( maxcycles );
         translator::ExitReason why = s_cache.run( s_cache.runnable() + s_cache.dispatch(), s_context );
@@ -161,7 +161,8 @@ uint64_t i8086::emulate( uint64_t maxcycles )
             return cycles = to_go + maxcycles;
         return cycles = EmulateOn( *this, maxcycles, to_go, FollowExit( *this, why, to_go ) );
     }
-    if ( 0 == maxcycles || 0 == s_block_limit || !translating ) [[unlikely]]
+    // The translator knows the 8086 only: any other model runs on the reference loop.
+    if ( 0 == maxcycles || 0 == s_block_limit || !translating || CpuModel::I8086 != model ) [[unlikely]]
         return emulate_reference( maxcycles );
     const uint64_t budget = std::min<uint64_t>( maxcycles, INT64_MAX );
     return cycles = EmulateOn( *this, budget, 0 - budget, true );

@@ -50,6 +50,23 @@ TEST( ConformanceTool, PassingFileEndsWithTheSummary )
     EXPECT_EQ( "750 passed, 0 failed", LastLine( r.out ) );
 }
 
+TEST( ConformanceTool, The80286RunsItsRealModeVectors )
+{
+    const std::string folder = std::string( SHARED_DATA_DIR ) + "/conformance/80286";
+    if ( !std::filesystem::exists( folder + "/27.json.gz" ) )
+        GTEST_SKIP() << "no test vectors in " << folder;
+    ProgramResult r = RunProgram( { { CPU_CONFORMANCE_BINARY, "--cpu=80286", folder + "/27.json.gz" } } );
+    EXPECT_EQ( 0, r.exitCode );
+    EXPECT_EQ( "300 passed, 0 failed", LastLine( r.out ) );
+}
+
+TEST( ConformanceTool, UnknownProcessorIsAUsageError )
+{
+    ProgramResult r = RunProgram( { { CPU_CONFORMANCE_BINARY, "--cpu=80386", VectorFolder } } );
+    EXPECT_EQ( 2, r.exitCode );
+    EXPECT_NE( std::string::npos, r.err.find( "usage: cpu-conformance [--cpu=8086|--cpu=80286]" ) ) << r.err;
+}
+
 TEST( ConformanceTool, ChangedExpectationIsReportedPerTest )
 {
     if ( !std::filesystem::exists( VectorFolder + "/metadata.json" ) )

@@ -51,6 +51,7 @@ void i8086_hard_exit( const char * message ) { throw HardExit( message ); }
 uint32_t ResetMachine()
 {
     std::fill( memory, memory + MemorySize, 0 );
+    cpu.set_model( CpuModel::I8086 );
     cpu.ax = cpu.bx = cpu.cx = cpu.dx = cpu.si = cpu.di = cpu.bp = 0;
     cpu.es = cpu.ds = 0;
     cpu.cs = 0x1000;

@@ -30,7 +30,7 @@ struct TestHost
 
 extern TestHost g_host;
 
-// Zeroes memory, registers and run state, clears the host record and places CS:IP at
+// Zeroes memory, registers and run state (the 8086 model), clears the host record and places CS:IP at
 // 1000:0100 with SS:SP 2000:FFFE; returns the linear address of CS:IP.
 uint32_t ResetMachine();
 

@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <stdexcept>
 
 namespace conformance
@@ -36,7 +37,14 @@ bool ReadGzip( const std::string & path, std::string & text )
     return ok;
 }
 
-bool IsPrefix( uint8_t b ) { return 0x26 == b || 0x2E == b || 0x36 == b || 0x3E == b || 0xF2 == b || 0xF3 == b; }
+bool IsPrefix( uint8_t b ) { return 0x26 == b || 0x2E == b || 0x36 == b || 0x3E == b || 0xF0 == b || 0xF2 == b || 0xF3 == b; }
+
+constexpr uint8_t Hlt = 0xF4;
+// Bits 12-15 of a real-mode 286's FLAGS.
+constexpr uint16_t FlagsOutsideRealMode = 0xF000;
+// A transfer of control reaches its HLT after one more instruction at most; a fault in
+// between makes it two.
+constexpr int MostStepsToHlt = 4;
 
 const char * const RegisterNames[ 14 ] = { "ax", "bx", "cx", "dx", "cs", "ss", "ds", "es", "sp", "bp", "si", "di", "ip", "flags" };
 
@@ -65,16 +73,46 @@ std::string Hex4( unsigned v )
     return buf;
 }
 
+// The 286's final memory lists only what changed: the rest of the initial bytes stay as they were.
+RamBytes Overlaid( const RamBytes & initial_ram, const RamBytes & changed )
+{
+    std::map<uint32_t, uint8_t> bytes( initial_ram.begin(), initial_ram.end() );
+    for ( auto [ address, value ] : changed )
+        bytes[ address ] = value;
+    return RamBytes( bytes.begin(), bytes.end() );
+}
+
+// The 286's test ends with the HLT that follows the instruction or its transfer of control:
+// executed, it leaves IP one past itself.
+bool RunToHlt()
+{
+    for ( int step = 0; step < MostStepsToHlt; step++ )
+    {
+        if ( Hlt == i8086::mbyte( cpu.cs, cpu.ip ) )
+        {
+            cpu.ip = static_cast<uint16_t>( cpu.ip + 1 );
+            return true;
+        }
+        cpu.emulate( 1 );
+    }
+    return false;
+}
+
 // Returns what differed, or an empty text.
-std::string RunTest( const json & test, uint16_t mask, std::string & rule )
+std::string RunTest( const json & test, uint16_t mask, CpuModel model, std::string & rule )
 {
     ClearPreviousTest();
+    const bool is_8086 = CpuModel::I8086 == model;
+    // The 286 runs with A20 on: its addresses reach above 1 MB.
+    const uint32_t address_mask = is_8086 ? LinearAddressMask : LinearAddressMaskA20;
     const json & initial = test[ "initial" ];
     RamBytes initial_ram, expected_ram;
     for ( const auto & pair : initial[ "ram" ] )
-        initial_ram.emplace_back( pair[ 0 ].get<uint32_t>() & LinearAddressMask, pair[ 1 ].get<uint8_t>() );
+        initial_ram.emplace_back( pair[ 0 ].get<uint32_t>() & address_mask, pair[ 1 ].get<uint8_t>() );
     for ( const auto & pair : test[ "final" ][ "ram" ] )
-        expected_ram.emplace_back( pair[ 0 ].get<uint32_t>() & LinearAddressMask, pair[ 1 ].get<uint8_t>() );
+        expected_ram.emplace_back( pair[ 0 ].get<uint32_t>() & address_mask, pair[ 1 ].get<uint8_t>() );
+    if ( !is_8086 )
+        expected_ram = Overlaid( initial_ram, expected_ram );
 
     uint16_t expected[ 14 ];
     for ( int i = 0; i < 14; i++ )
@@ -82,7 +120,7 @@ std::string RunTest( const json & test, uint16_t mask, std::string & rule )
         expected[ i ] = initial[ "regs" ][ RegisterNames[ i ] ].get<uint16_t>();
         RegisterOf( cpu, i ) = expected[ i ];
     }
-    cpu.set_flags( cpu.flags );
+    cpu.set_flags( is_8086 ? cpu.flags : static_cast<uint16_t>( cpu.flags & ~FlagsOutsideRealMode ) );
     cpu.fIgnoreTrap = false;
     cpu.fSyscallEnabled = false;
     g_State = 0;
@@ -92,7 +130,8 @@ std::string RunTest( const json & test, uint16_t mask, std::string & rule )
             expected[ i ] = final_regs[ RegisterNames[ i ] ].get<uint16_t>();
 
     std::vector<uint8_t> bytes = test[ "bytes" ].get<std::vector<uint8_t>>();
-    rule = ApplyOwnRules( bytes, initial, expected, initial_ram, expected_ram );
+    if ( is_8086 )
+        rule = ApplyOwnRules( bytes, initial, expected, initial_ram, expected_ram );
     // A rule may place bytes above 1 MB, where a word at linear FFFFF puts its high byte.
     for ( auto [ address, value ] : initial_ram )
     {
@@ -104,7 +143,10 @@ std::string RunTest( const json & test, uint16_t mask, std::string & rule )
 
     try
     {
-        cpu.emulate( 1 );
+        if ( is_8086 )
+            cpu.emulate( 1 );
+        else if ( !RunToHlt() )
+            return "no HLT reached";
     }
     catch ( const std::exception & e )
     {
@@ -122,14 +164,15 @@ std::string RunTest( const json & test, uint16_t mask, std::string & rule )
     }
     // A divide error's pushed FLAGS carry the same undefined bits as the register.
     uint32_t pushed_flags = ( ( static_cast<uint32_t>( expected[ 5 ] ) << 4 ) + static_cast<uint16_t>( expected[ 8 ] + 4 ) ) &
-        LinearAddressMask;
-    bool frame_masked = 0xFFFF != mask && 0 == expected[ 4 ] && 0x400 == expected[ 12 ];
+        address_mask;
+    bool frame_masked = 0xFFFF != mask &&
+        ( is_8086 ? 0 == expected[ 4 ] && 0x400 == expected[ 12 ] : test.contains( "exception" ) );
     for ( auto [ address, value ] : expected_ram )
     {
         uint8_t m = 0xFF;
         if ( frame_masked && address == pushed_flags )
             m = static_cast<uint8_t>( mask );
-        else if ( frame_masked && address == ( ( pushed_flags + 1 ) & LinearAddressMask ) )
+        else if ( frame_masked && address == ( ( pushed_flags + 1 ) & address_mask ) )
             m = static_cast<uint8_t>( mask >> 8 );
         if ( ( memory[ address ] & m ) != ( value & m ) )
         {
@@ -188,7 +231,7 @@ uint16_t FlagMasks::MaskFor( const std::vector<uint8_t> & bytes ) const
     return whole == masks.end() ? 0xFFFF : whole->second;
 }
 
-FileReport RunFile( const std::string & path, const FlagMasks & masks )
+FileReport RunFile( const std::string & path, const FlagMasks & masks, CpuModel model )
 {
     FileReport report;
     std::string text;
@@ -206,10 +249,12 @@ FileReport RunFile( const std::string & path, const FlagMasks & masks )
     std::string file = std::filesystem::path( path ).filename().string();
     // Each vector is one instruction: blocks of one run it on the execution path itself.
     unsigned block_limit = cpu.set_block_limit( 1 );
+    cpu.set_model( model );
+    cpu.set_a20( true );
     for ( const json & test : tests )
     {
         std::string rule;
-        std::string diff = RunTest( test, masks.MaskFor( test[ "bytes" ].get<std::vector<uint8_t>>() ), rule );
+        std::string diff = RunTest( test, masks.MaskFor( test[ "bytes" ].get<std::vector<uint8_t>>() ), model, rule );
         if ( !rule.empty() )
             report.deviations[ rule ]++;
         if ( diff.empty() )
@@ -222,6 +267,7 @@ FileReport RunFile( const std::string & path, const FlagMasks & masks )
         }
     }
     cpu.set_block_limit( block_limit );
+    cpu.set_model( CpuModel::I8086 );
     return report;
 }
 

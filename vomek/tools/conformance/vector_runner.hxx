@@ -2,6 +2,8 @@
 // Runs single-instruction hardware test vectors (gzip JSON arrays of tests with initial and final
 // registers and memory) against `cpu` and `memory`, one instruction per test.
 
+#include "cpu/cpu_model.hxx"
+
 #include <cstdint>
 #include <map>
 #include <string>
@@ -33,7 +35,11 @@ struct FileReport
     std::string error; // set when the file could not be read
 };
 
-FileReport RunFile( const std::string & path, const FlagMasks & masks );
+// The 8086's vectors list every byte of the test in their final memory, and the test ends after
+// the instruction. The 80286's (real mode, A20 on) list only the bytes that changed and end
+// with the HLT after the instruction or at the target it transferred control to; their
+// FLAGS images may carry bits 12-15, which a real-mode 286 cannot hold.
+FileReport RunFile( const std::string & path, const FlagMasks & masks, CpuModel model = CpuModel::I8086 );
 
 // Every *.json.gz below a folder, sorted; a single file stands for itself.
 std::vector<std::string> VectorFiles( const std::string & file_or_folder );

@@ -1,0 +1,209 @@
+// The 80286 model where the hardware vectors do not reach: ENTER, the 0Fh group, the A20 gate,
+// the address a fault pushes, and the execution path, which must not run 286 code as 8086 code.
+
+#include "test_host.hxx"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace
+{
+constexpr uint8_t Hlt = 0xF4;
+constexpr uint16_t HandlerSegment = 0x3000;
+
+// Vector n leads to a HLT of its own at 3000:(n * 2).
+void VectorToHlt( uint8_t n )
+{
+    i8086::setmword( 0, static_cast<uint16_t>( n * 4 ), static_cast<uint16_t>( n * 2 ) );
+    i8086::setmword( 0, static_cast<uint16_t>( n * 4 + 2 ), HandlerSegment );
+    i8086::setmbyte( HandlerSegment, static_cast<uint16_t>( n * 2 ), Hlt );
+}
+
+uint16_t StackWord( int index ) { return i8086::mword( cpu.ss, static_cast<uint16_t>( cpu.sp + 2 * index ) ); }
+
+struct Case
+{
+    const char * name;
+    std::vector<uint8_t> code;          // at 1000:0100
+    std::function<void()> setup;        // after the reset to the 286 model
+    int steps;                          // instructions run
+    std::function<void()> expectations; // checked afterwards
+};
+
+const Case Cases[] = {
+    { "EnterWithoutNestingMakesTheFrame",
+      { 0xC8, 0x08, 0x00, 0x00 },
+      [] { cpu.bp = 0x1234; },
+      1,
+      [] {
+          EXPECT_EQ( 0xFFFC, cpu.bp );
+          EXPECT_EQ( 0xFFF4, cpu.sp );
+          EXPECT_EQ( 0x1234, i8086::mword( cpu.ss, 0xFFFC ) );
+          EXPECT_EQ( 0x0104, cpu.ip );
+      } },
+    { "EnterAtLevelTwoCopiesTheOuterFramePointer",
+      { 0xC8, 0x04, 0x00, 0x02 },
+      [] {
+          cpu.bp = 0x8000;
+          i8086::setmword( cpu.ss, 0x7FFE, 0xAAAA );
+      },
+      1,
+      [] {
+          EXPECT_EQ( 0xFFFC, cpu.bp );
+          EXPECT_EQ( 0xFFF4, cpu.sp );
+          EXPECT_EQ( 0xFFFC, StackWord( 2 ) ); // the new frame pointer
+          EXPECT_EQ( 0xAAAA, StackWord( 3 ) ); // the outer frame's
+          EXPECT_EQ( 0x8000, StackWord( 4 ) ); // the old BP
+      } },
+    { "SmswReadsTheResetMachineStatusWord",
+      { 0x0F, 0x01, 0xE0 },
+      [] {},
+      1,
+      [] {
+          EXPECT_EQ( 0xFFF0, cpu.ax );
+          EXPECT_EQ( 0x0103, cpu.ip );
+      } },
+    { "LmswSetsTaskSwitchedAndCltsClearsIt",
+      { 0x0F, 0x01, 0xF0, 0x0F, 0x01, 0xE1, 0x0F, 0x06, 0x0F, 0x01, 0xE2 },
+      [] { cpu.ax = 0x0008; },
+      4,
+      [] {
+          EXPECT_EQ( 0xFFF8, cpu.cx );
+          EXPECT_EQ( 0xFFF0, cpu.dx );
+      } },
+    { "SgdtStoresWhatLgdtLoaded",
+      { 0x0F, 0x01, 0x16, 0x00, 0x02, 0x0F, 0x01, 0x06, 0x10, 0x02 },
+      [] {
+          const uint8_t table[] = { 0xFF, 0x03, 0x00, 0x10, 0x02 };
+          for ( uint16_t i = 0; i < 5; i++ )
+              i8086::setmbyte( cpu.ds, static_cast<uint16_t>( 0x200 + i ), table[ i ] );
+      },
+      2,
+      [] {
+          const uint8_t stored[] = { 0xFF, 0x03, 0x00, 0x10, 0x02, 0xFF };
+          for ( uint16_t i = 0; i < 6; i++ )
+              EXPECT_EQ( stored[ i ], i8086::mbyte( cpu.ds, static_cast<uint16_t>( 0x210 + i ) ) ) << i;
+      } },
+    { "ProtectedModeInstructionRaisesInvalidOpcode",
+      { 0x0F, 0x00, 0xC0 },
+      [] { VectorToHlt( 6 ); },
+      1,
+      [] {
+          EXPECT_EQ( HandlerSegment, cpu.cs );
+          EXPECT_EQ( 0x0100, StackWord( 0 ) );
+      } },
+    { "UndefinedOpcodePushesTheAddressOfItsFirstPrefix",
+      { 0x2E, 0x3E, 0x63, 0xC0 },
+      [] { VectorToHlt( 6 ); },
+      1,
+      [] {
+          EXPECT_EQ( HandlerSegment, cpu.cs );
+          EXPECT_EQ( 12, cpu.ip );
+          EXPECT_EQ( 0x0100, StackWord( 0 ) );
+          EXPECT_EQ( 0x1000, StackWord( 1 ) );
+      } },
+    { "DivideErrorReturnsToTheFaultingInstruction",
+      { 0x26, 0xF6, 0xF3 },
+      [] { VectorToHlt( 0 ); },
+      1,
+      [] {
+          EXPECT_EQ( HandlerSegment, cpu.cs );
+          EXPECT_EQ( 0x0100, StackWord( 0 ) );
+      } },
+    { "PushfHoldsBits12To15Clear", { 0x9C }, [] { cpu.set_flags( 0xFFFF ); }, 1, [] { EXPECT_EQ( 0x0FD7, StackWord( 0 ) ); } },
+    { "PushSpPushesSpAsItWas", { 0x54 }, [] {}, 1, [] { EXPECT_EQ( 0xFFFE, StackWord( 0 ) ); } },
+    { "WithA20OffAddressesWrapAt1MB",
+      { 0xA0, 0x10, 0x00 },
+      [] {
+          cpu.ds = 0xFFFF;
+          memory[ 0x000000 ] = 0x11;
+          memory[ 0x100000 ] = 0x22;
+      },
+      1,
+      [] { EXPECT_EQ( 0x11, cpu.al() ); } },
+    { "WithA20OnAddressesReachAbove1MB",
+      { 0xA0, 0x10, 0x00 },
+      [] {
+          cpu.set_a20( true );
+          cpu.ds = 0xFFFF;
+          memory[ 0x000000 ] = 0x11;
+          memory[ 0x100000 ] = 0x22;
+      },
+      1,
+      [] { EXPECT_EQ( 0x22, cpu.al() ); } },
+};
+
+class Model80286 : public testing::TestWithParam<Case>
+{
+protected:
+    void SetUp() override
+    {
+        ResetMachine();
+        cpu.set_model( CpuModel::I80286 );
+    }
+    void TearDown() override { ResetMachine(); }
+};
+
+TEST_P( Model80286, Executes )
+{
+    const Case & c = GetParam();
+    LoadCode( c.code );
+    c.setup();
+    Step( c.steps );
+    c.expectations();
+}
+
+std::string CaseName( const testing::TestParamInfo<Case> & case_info ) { return case_info.param.name; }
+
+INSTANTIATE_TEST_SUITE_P( Cases, Model80286, testing::ValuesIn( Cases ), CaseName );
+
+class Model80286Run : public testing::Test
+{
+protected:
+    void SetUp() override { ResetMachine(); }
+    void TearDown() override { ResetMachine(); }
+};
+
+// 68h is PUSH imm16 on the 286 and an alias of JS on the 8086: a batch of the execution path
+// must run it as the 286 does.
+TEST_F( Model80286Run, ABatchRunsTheModelsOwnInstructions )
+{
+    cpu.set_model( CpuModel::I80286 );
+    LoadCode( { 0x68, 0x34, 0x12, 0x6A, 0xFF, Hlt } );
+    cpu.emulate( 1000 );
+    EXPECT_EQ( 1, g_host.halts );
+    EXPECT_EQ( 0x1234, i8086::mword( cpu.ss, 0xFFFC ) );
+    EXPECT_EQ( 0xFFFF, i8086::mword( cpu.ss, 0xFFFA ) );
+}
+
+TEST_F( Model80286Run, LmswEnteringProtectedModeStopsTheRun )
+{
+    cpu.set_model( CpuModel::I80286 );
+    LoadCode( { 0x0F, 0x01, 0xF0 } );
+    cpu.ax = 1;
+    try
+    {
+        Step();
+        ADD_FAILURE() << "no fatal stop";
+    }
+    catch ( const HardExit & e )
+    {
+        EXPECT_NE( std::string::npos, std::string( e.what() ).find( "protected mode" ) ) << e.what();
+    }
+}
+
+// Back on the 8086, 0Fh is POP CS again and FLAGS bits 12-15 read as 1.
+TEST_F( Model80286Run, The8086ModelIsAsBefore )
+{
+    cpu.set_model( CpuModel::I80286 );
+    cpu.set_model( CpuModel::I8086 );
+    cpu.set_a20( true );        // no such line on an 8086
+    LoadCode( { 0x9C, 0x0F } ); // PUSHF, then POP CS takes the flags pushed
+    Step();
+    EXPECT_EQ( 0xF002, StackWord( 0 ) );
+    Step();
+    EXPECT_EQ( 0xF002, cpu.cs );
+    EXPECT_EQ( 0x0000, i8086::wrapped_linear( 0xFFFF, 0x0010 ) );
+}
+} // namespace

@@ -10,7 +10,8 @@
 #include "config/config_block.hxx"
 #include "log/log_lines.hxx"
 #include "port/controlling_terminal.hxx"
-#include "port/posix_serial_port.hxx"
+#include "port/host_process.hxx"
+#include "port/serial_port.hxx"
 #include "screen/terminal_display.hxx"
 #include "screen/transfer_status.hxx"
 #include "session/transfer.hxx"
@@ -99,7 +100,7 @@ int Run( const std::string & programPath, const std::vector<std::string> & args 
     console.flush();
 
     MonotonicTicks clock;
-    PosixSerialPort port( clock );
+    SerialPort port( clock );
     if ( const int portExit = OpenLine( settings, port, clock, console ); portExit != 0 )
         return portExit;
 
@@ -163,6 +164,5 @@ int Run( const std::string & programPath, const std::vector<std::string> & args 
 
 int main( int argc, char ** argv )
 {
-    const std::vector<std::string> args( argv + 1, argv + argc );
-    return Run( argc > 0 ? argv[0] : "vyk", args );
+    return Run( argc > 0 ? argv[0] : "vyk", HostArguments( argc, argv ) );
 }

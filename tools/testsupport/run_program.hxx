@@ -1,6 +1,7 @@
 #pragma once
 // Runs a program as a child process and captures what it prints, for end-to-end tests.
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -39,7 +40,7 @@ private:
     std::string dir;
 };
 
-// A host path as vomek shows it in messages and its trace log: Windows paths on Windows.
+// A host path as the programs show it in messages and logs: Windows paths on Windows.
 std::string ShownHostPath( const std::string & path );
 
 // The 8.3 name DOS sees for a host file: the volume's own short name where it keeps one
@@ -56,6 +57,9 @@ void RenameInProgram( const std::string & program, const std::string & from, con
 
 // Whether the tests run on Windows, for what its file layer (or Wine's) cannot do.
 bool HostIsWindows();
+
+// Sets (or, with nothing, removes) a variable of this process's environment.
+void SetEnvironmentValue( const std::string & name, const std::optional<std::string> & value );
 
 std::string ReadFile( const std::string & path );
 void WriteFile( const std::string & path, const std::string & content );

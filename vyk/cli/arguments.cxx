@@ -3,6 +3,7 @@
 #include "cli/file_names.hxx"
 #include "cli/send_list.hxx"
 #include "cli/time_limit.hxx"
+#include "port/host_file.hxx"
 #include "text/letter_case.hxx"
 #include "text/messages.hxx"
 
@@ -27,7 +28,7 @@ bool StartsWith( std::string_view text, std::string_view prefix ) { return text.
 bool IsAbsolutePath( const std::string & argument )
 {
     std::error_code ec;
-    return argument.find( '/', 1 ) != std::string::npos || std::filesystem::exists( argument, ec );
+    return argument.find( '/', 1 ) != std::string::npos || std::filesystem::exists( HostPath( argument ), ec );
 }
 
 struct FlagSwitch
@@ -167,7 +168,7 @@ void ArgumentProcessor::processParameterFile( const std::string & argument, int 
         recordError( msg::NestedTooDeeply, name );
         return;
     }
-    std::ifstream file( name, std::ios::binary );
+    std::ifstream file( HostPath( name ), std::ios::binary );
     if ( !file )
     {
         recordError( msg::FileNotFound, name );

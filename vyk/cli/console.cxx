@@ -1,9 +1,5 @@
 #include "cli/console.hxx"
 
-#include "port/terminal.hxx"
-#include "text/cp437.hxx"
-#include "text/locale.hxx"
-
 #include <chrono>
 #include <thread>
 
@@ -11,7 +7,7 @@ namespace vyk {
 
 // While held back, highlighting is kept as long as the stream might be a terminal.
 Console::Console()
-    : terminal_( IsTerminal( TerminalStream::Output ) || IsTerminal( TerminalStream::Error ) ), utf8_( LocaleIsUtf8() )
+    : terminal_( IsTerminal( TerminalStream::Output ) || IsTerminal( TerminalStream::Error ) )
 {
 }
 
@@ -19,8 +15,8 @@ void Console::settle( bool toErrorStream )
 {
     if ( stream_ )
         return;
-    stream_ = toErrorStream ? stderr : stdout;
-    terminal_ = IsTerminal( toErrorStream ? TerminalStream::Error : TerminalStream::Output );
+    stream_ = toErrorStream ? TerminalStream::Error : TerminalStream::Output;
+    terminal_ = IsTerminal( *stream_ );
     // Highlighting was held back as escape sequences; a stream that is no terminal gets none.
     if ( !terminal_ )
         for ( std::string_view seq : { "\x1b[1;37m", "\x1b[0m" } )
@@ -39,8 +35,7 @@ void Console::write( std::string_view text )
         held_.append( text );
         return;
     }
-    const std::string shown = utf8_ ? std::string( text ) : Cp437Bytes( text );
-    std::fwrite( shown.data(), 1, shown.size(), stream_ );
+    WriteText( *stream_, text );
 }
 
 void Console::line( std::string_view text )
@@ -61,7 +56,7 @@ void Console::white( std::string_view text )
 void Console::flush()
 {
     if ( stream_ )
-        std::fflush( stream_ );
+        FlushText( *stream_ );
 }
 
 void Console::readingPause( unsigned ms )

@@ -2,9 +2,11 @@
 // Messages on standard output, or on standard error when standard output is the serial line.
 // Until that is known (after the arguments) messages are held back. Highlighted text (the PC's
 // white, 0Fh) becomes bright white on a terminal and plain text elsewhere. The texts are UTF-8;
-// they are written as code page 437 when the locale is not UTF-8.
+// the host writes them in the characters of the user's terminal or console.
 
-#include <cstdio>
+#include "port/terminal.hxx"
+
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -26,9 +28,8 @@ public:
     void settle( bool toErrorStream );
 
 private:
-    std::FILE * stream_ = nullptr;
+    std::optional<TerminalStream> stream_;
     bool terminal_;
-    bool utf8_;
     std::string held_;
 };
 

@@ -1,5 +1,7 @@
 #include "cli/file_names.hxx"
 
+#include "port/host_file.hxx"
+
 #include <cstdio>
 #include <filesystem>
 #include <system_error>
@@ -17,9 +19,10 @@ bool ExistsOrCreates( const std::string & name, bool & created )
 {
     std::error_code ec;
     created = false;
-    if ( fs::exists( name, ec ) )
-        return !fs::is_directory( name, ec );
-    std::FILE * f = std::fopen( name.c_str(), "ab" );
+    const fs::path path = HostPath( name );
+    if ( fs::exists( path, ec ) )
+        return !fs::is_directory( path, ec );
+    std::FILE * f = OpenHostFile( path, "ab" );
     if ( !f )
         return false;
     std::fclose( f );
@@ -39,7 +42,7 @@ bool IsValidLogName( const std::string & name )
     // The log is created when its first line is written, not by this test.
     std::error_code ec;
     if ( created )
-        fs::remove( name, ec );
+        fs::remove( HostPath( name ), ec );
     return true;
 }
 
@@ -48,20 +51,20 @@ std::optional<ReceiveTarget> ReceiveTargetFor( const std::string & name )
     std::error_code ec;
     if ( name.empty() )
         return std::nullopt;
-    if ( fs::is_directory( name, ec ) )
+    const fs::path path = HostPath( name );
+    if ( fs::is_directory( path, ec ) )
         return ReceiveTarget{ name, {} };
     if ( HasWildcards( name ) )
         return std::nullopt;
-    const fs::path path( name );
-    const std::string fileName = path.filename().string();
+    const std::string fileName = PathText( path.filename() );
     if ( fileName.empty() || fileName.size() > MaxFixedNameLength )
         return std::nullopt;
     bool created = false;
     if ( !ExistsOrCreates( name, created ) )
         return std::nullopt;
-    if ( created && !fs::remove( name, ec ) )
+    if ( created && !fs::remove( path, ec ) )
         return std::nullopt;
-    return ReceiveTarget{ path.parent_path().string(), fileName };
+    return ReceiveTarget{ PathText( path.parent_path() ), fileName };
 }
 
 } // namespace vyk

@@ -1,11 +1,13 @@
 #include "cli/help.hxx"
 
+#include "port/host_process.hxx"
 #include "port/terminal.hxx"
 #include "text/messages.hxx"
 
 #include <algorithm>
 #include <array>
 #include <span>
+#include <string>
 #include <string_view>
 
 namespace vyk {
@@ -139,7 +141,10 @@ constexpr std::string_view s_german3[] = {
 const std::array<Page, 3> s_englishPages = { s_english1, s_english2, s_english3 };
 const std::array<Page, 3> s_germanPages = { s_german1, s_german2, s_german3 };
 
-constexpr std::string_view BannerLine = "Holvar Zmodem v1.27     09/02/2006     Linux build by the vyk authors";
+std::string BannerLine()
+{
+    return "Holvar Zmodem v1.27     09/02/2006     " + std::string( HostSystemName() ) + " build by the vyk authors";
+}
 
 const std::array<Page, 3> & CurrentPages() { return CurrentLanguage() == Language::English ? s_englishPages : s_germanPages; }
 
@@ -148,7 +153,7 @@ const std::array<Page, 3> & CurrentPages() { return CurrentLanguage() == Languag
 void ShowBanner( Console & console )
 {
     console.line();
-    console.line( BannerLine );
+    console.line( BannerLine() );
     console.line( "based on Holvar Zmodem v1.26 for DOS" );
     console.line();
 }
@@ -191,7 +196,7 @@ std::optional<int> AnswerLongOption( const std::vector<std::string> & args, Cons
     else
     {
         console.line( "vyk " PACKAGE_VERSION );
-        console.line( BannerLine );
+        console.line( BannerLine() );
     }
     console.flush();
     return 0;

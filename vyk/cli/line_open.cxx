@@ -20,7 +20,7 @@ void SleepTicks( TickClock & clock, std::uint32_t changes )
         clock.sleepTick();
 }
 
-int PortError( const TextPair & text, const Settings & settings, PosixSerialPort & port, TickClock & clock, Console & console )
+int PortError( const TextPair & text, const Settings & settings, SerialPort & port, TickClock & clock, Console & console )
 {
     console.white( std::string( Say( text ) ) + PortName( settings ) + "\a" );
     console.line();
@@ -43,7 +43,7 @@ std::string PortName( const Settings & settings )
     return text;
 }
 
-int OpenLine( Settings & settings, PosixSerialPort & port, TickClock & clock, Console & console )
+int OpenLine( Settings & settings, SerialPort & port, TickClock & clock, Console & console )
 {
     const int number = settings.portNumber;
     if ( !PortNumberSupported( number, settings.fossil ) )
@@ -81,6 +81,6 @@ int OpenLine( Settings & settings, PosixSerialPort & port, TickClock & clock, Co
     return 0;
 }
 
-void CloseLine( const Settings & settings, PosixSerialPort & port ) { port.close( settings.dropDtrOnExit ); }
+void CloseLine( const Settings & settings, SerialPort & port ) { port.close( settings.dropDtrOnExit ); }
 
 } // namespace vyk

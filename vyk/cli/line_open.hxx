@@ -3,7 +3,7 @@
 
 #include "cli/console.hxx"
 #include "cli/settings.hxx"
-#include "port/posix_serial_port.hxx"
+#include "port/serial_port.hxx"
 
 #include <string>
 
@@ -14,8 +14,8 @@ std::string PortName( const Settings & settings );
 
 // Opens and sets up the port, then waits for carrier and CTS. On success returns 0 (and may
 // fill in the line speed); otherwise reports and returns the exit code (2), the port closed.
-int OpenLine( Settings & settings, PosixSerialPort & port, TickClock & clock, Console & console );
+int OpenLine( Settings & settings, SerialPort & port, TickClock & clock, Console & console );
 
-void CloseLine( const Settings & settings, PosixSerialPort & port );
+void CloseLine( const Settings & settings, SerialPort & port );
 
 } // namespace vyk

@@ -1,13 +1,14 @@
 #include "cli/program_name.hxx"
 
+#include "port/host_file.hxx"
 #include "text/letter_case.hxx"
 
 namespace vyk {
 
 Mode ModeFromProgramName( std::string_view programPath )
 {
-    std::string_view name = programPath.substr( programPath.find_last_of( '/' ) + 1 );
-    name = name.substr( 0, name.find( '.' ) );
+    const std::string file = PathText( HostPath( programPath ).filename() );
+    const std::string_view name = std::string_view( file ).substr( 0, file.find( '.' ) );
     const std::string upper = UpperCase( name );
     if ( upper == "SZ" )
         return Mode::Send;

@@ -1,5 +1,6 @@
 #include "cli/send_list.hxx"
 
+#include "port/host_file.hxx"
 #include "text/messages.hxx"
 
 #include <algorithm>
@@ -56,7 +57,7 @@ struct Search
         std::error_code ec;
         for ( fs::directory_iterator it( directory.empty() ? "." : directory, ec ), end; !ec && it != end; it.increment( ec ) )
         {
-            const std::string name = it->path().filename().string();
+            const std::string name = PathText( it->path().filename() );
             if ( name.front() == '.' && pattern.front() != '.' )
                 continue;
             if ( MatchesPattern( pattern, name ) )
@@ -89,7 +90,7 @@ struct Search
                     return;
                 }
                 const std::uint64_t size = entry.file_size( ec );
-                list.files.push_back( { shown.string(), size } );
+                list.files.push_back( { PathText( shown ), size } );
                 list.totalBytes += size;
             }
         }
@@ -116,8 +117,8 @@ bool MatchesPattern( std::string_view pattern, std::string_view name )
 
 void AddToSendList( SendList & list, const std::string & argument, bool recurse, Console & console )
 {
-    const fs::path path( argument );
-    const std::string pattern = path.filename().string();
+    const fs::path path = HostPath( argument );
+    const std::string pattern = PathText( path.filename() );
     Search search{ list, pattern, recurse };
     if ( pattern.empty() || !AnyFileMatches( path.parent_path(), search ) )
     {

@@ -1,6 +1,8 @@
 #include "cli/startup_checks.hxx"
 
 #include "cli/file_names.hxx"
+#include "port/host_file.hxx"
+#include "port/host_process.hxx"
 #include "port/port_setup.hxx"
 #include "text/messages.hxx"
 
@@ -82,21 +84,21 @@ bool RunStartupChecks( Settings & s, const SendList & sendList, Console & consol
     if ( s.portAddress != 0 )
         report.warning( msg::NoPortAddressHere );
     std::error_code ec;
-    if ( !s.fidoMailPath.empty() && !std::filesystem::is_directory( s.fidoMailPath, ec ) )
+    if ( !s.fidoMailPath.empty() && !std::filesystem::is_directory( HostPath( s.fidoMailPath ), ec ) )
         report.warning( msg::IllegalMailPath );
     return true;
 }
 
 void ChooseLogFromEnvironment( Settings & s )
 {
-    if ( const char * dsz = std::getenv( "DSZLOG" ); dsz && IsValidLogName( dsz ) )
+    if ( const std::optional<std::string> dsz = HostEnvironment( "DSZLOG" ); dsz && IsValidLogName( *dsz ) )
     {
-        s.logFile = dsz;
+        s.logFile = *dsz;
         s.dszLog = true;
     }
-    if ( const char * own = std::getenv( "VYKLOG" ); own && IsValidLogName( own ) )
+    if ( const std::optional<std::string> own = HostEnvironment( "VYKLOG" ); own && IsValidLogName( *own ) )
     {
-        s.logFile = own;
+        s.logFile = *own;
         s.ownLog = true;
     }
 }

@@ -1,5 +1,7 @@
 #include "files/dos_time.hxx"
 
+#include "port/local_time.hxx"
+
 #include <chrono>
 #include <ctime>
 #include <system_error>
@@ -67,7 +69,7 @@ std::optional<DosDateTime> FileDosTime( const std::filesystem::path & path )
     const std::time_t when = std::chrono::system_clock::to_time_t(
         std::chrono::time_point_cast<std::chrono::system_clock::duration>( std::chrono::file_clock::to_sys( written ) ) );
     std::tm tm{};
-    if ( !localtime_r( &when, &tm ) )
+    if ( !LocalTime( when, tm ) )
         return std::nullopt;
     return DosStamp( FromTm( tm ) );
 }
@@ -95,7 +97,7 @@ DosDateTime LocalNow()
 {
     const std::time_t now = std::time( nullptr );
     std::tm tm{};
-    localtime_r( &now, &tm );
+    LocalTime( now, tm );
     return FromTm( tm );
 }
 

@@ -1,5 +1,6 @@
 #include "log/log_lines.hxx"
 
+#include "port/host_file.hxx"
 #include "text/letter_case.hxx"
 
 #include <algorithm>
@@ -77,7 +78,7 @@ std::string TimeSyncLogLine( const DosDateTime & remote, std::int64_t difference
 
 void AppendLogLine( const std::string & path, const std::string & line )
 {
-    std::ofstream log( path, std::ios::app | std::ios::binary );
+    std::ofstream log( HostPath( path ), std::ios::app | std::ios::binary );
     if ( log )
         log << line << "\n";
 }

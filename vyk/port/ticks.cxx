@@ -1,5 +1,7 @@
 #include "port/ticks.hxx"
 
+#include "port/local_time.hxx"
+
 #include <chrono>
 #include <ctime>
 #include <thread>
@@ -33,7 +35,7 @@ std::uint32_t TicksSinceMidnight()
 {
     const std::time_t t = std::time( nullptr );
     std::tm local{};
-    localtime_r( &t, &local );
+    LocalTime( t, local );
     const long seconds = local.tm_hour * 3600L + local.tm_min * 60L + local.tm_sec;
     return static_cast<std::uint32_t>( seconds * TicksPerSecond );
 }

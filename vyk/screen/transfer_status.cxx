@@ -1,6 +1,7 @@
 #include "screen/transfer_status.hxx"
 
 #include "log/log_lines.hxx"
+#include "port/host_file.hxx"
 #include "text/cp437.hxx"
 #include "text/letter_case.hxx"
 #include "text/messages.hxx"
@@ -656,11 +657,11 @@ void TransferStatus::logLine( char letter, const std::string & name, bool skippe
     if ( config_.ownLogFormat )
     {
         std::error_code ec;
-        const std::filesystem::path path( name );
-        std::string full = std::filesystem::absolute( path, ec ).lexically_normal().string();
+        const std::filesystem::path path = HostPath( name );
+        std::string full = PathText( std::filesystem::absolute( path, ec ).lexically_normal() );
         if ( ec )
             full = name;
-        if ( UpperCase( path.filename().string() ) == "$TIME$.T" )
+        if ( UpperCase( PathText( path.filename() ) ) == "$TIME$.T" )
             full = "$time$.t";
         AppendLogLine( config_.logFile, OwnLogLine( e, full ) );
     }

@@ -1,6 +1,7 @@
 #include "session/file_receiver.hxx"
 
 #include "files/dos_time.hxx"
+#include "port/host_file.hxx"
 #include "session/file_info.hxx"
 #include "session/receiver_handshake.hxx"
 #include "session/renamed_name.hxx"
@@ -48,7 +49,7 @@ using FileHandle = std::unique_ptr<std::FILE, FileCloser>;
 // The receiver collects its own 8 KB blocks; a second buffer in the stream would only split them.
 FileHandle OpenOutput( const std::filesystem::path & path, const char * mode )
 {
-    FileHandle f( std::fopen( path.c_str(), mode ) );
+    FileHandle f( OpenHostFile( path, mode ) );
     if ( f )
         std::setvbuf( f.get(), nullptr, _IONBF, 0 );
     return f;
@@ -191,7 +192,7 @@ Frame BatchReceiver::receiveFiles()
         default:
             break;
         }
-        status_.logLine( letter, target_.full().string(), skipped, info_.serialNumber );
+        status_.logLine( letter, PathText( target_.full() ), skipped, info_.serialNumber );
         status_.startFileLog();
         if ( result != Frame::ZEOF && result != Frame::ZSKIP )
             return result;
@@ -522,7 +523,7 @@ Frame BatchReceiver::createFile( bool & neverOpened )
         switch ( protocol_.overwriteMode )
         {
         case 0:
-            status_.statusText( full.string() + std::string( Say( msg::AlreadyExists ) ), true );
+            status_.statusText( PathText( full ) + std::string( Say( msg::AlreadyExists ) ), true );
             refusedExisting_ = true;
             return Frame::ZFERR;
         case 1:
@@ -534,7 +535,7 @@ Frame BatchReceiver::createFile( bool & neverOpened )
             const std::optional<std::string> renamed = FirstFreeRenamedName( target_.directory, target_.name );
             if ( !renamed )
                 return failed();
-            fs::rename( full, target_.directory.empty() ? fs::path( *renamed ) : target_.directory / *renamed, ec );
+            fs::rename( full, target_.directory.empty() ? HostPath( *renamed ) : target_.directory / HostPath( *renamed ), ec );
             if ( ec )
                 return failed();
             status_.status( msg::OldFileRenamed, true );

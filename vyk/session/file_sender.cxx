@@ -1,5 +1,6 @@
 #include "session/file_sender.hxx"
 
+#include "port/host_file.hxx"
 #include "session/file_info.hxx"
 #include "session/sender_handshake.hxx"
 #include "text/messages.hxx"
@@ -61,8 +62,9 @@ struct FileFacts
     std::int64_t modified = 0;
 };
 
-std::optional<FileFacts> ReadFacts( const std::string & path )
+std::optional<FileFacts> ReadFacts( const std::string & name )
 {
+    const std::filesystem::path path = HostPath( name );
     std::error_code ec;
     if ( !std::filesystem::is_regular_file( path, ec ) )
         return std::nullopt;
@@ -197,7 +199,7 @@ FileResult BatchSender::sendOne( std::string path, bool first, std::uint32_t fil
     }
     const bool isTimeFile = protocol_.timeSync && path == TimeFileName;
     if ( isTimeFile )
-        FileHandle( std::fopen( TimeFileName, "wb" ) );
+        FileHandle( OpenHostFile( TimeFileName, "wb" ) );
     FileFacts facts;
     if ( !path.empty() )
     {
@@ -222,7 +224,7 @@ FileResult BatchSender::sendOne( std::string path, bool first, std::uint32_t fil
             if ( filesLeft == 0 )
             {
                 path = TimeFileName;
-                FileHandle( std::fopen( TimeFileName, "wb" ) );
+                FileHandle( OpenHostFile( TimeFileName, "wb" ) );
                 facts = ReadFacts( path ).value_or( FileFacts{} );
             }
             ++filesLeft;
@@ -251,7 +253,7 @@ FileResult BatchSender::sendOne( std::string path, bool first, std::uint32_t fil
         return link_.aborted() ? FileResult::Aborted : FileResult::Sent;
     }
 
-    file_.reset( std::fopen( path.c_str(), "rb" ) );
+    file_.reset( OpenHostFile( HostPath( path ), "rb" ) );
     if ( !file_ )
     {
         status_.status( msg::ErrorOpeningFile, true );
@@ -317,7 +319,7 @@ FileResult BatchSender::sendOne( std::string path, bool first, std::uint32_t fil
 
 bool BatchSender::seekTo( std::uint32_t position )
 {
-    return std::fseek( file_.get(), static_cast<long>( position ), SEEK_SET ) == 0;
+    return SeekHostFile( file_.get(), position );
 }
 
 void BatchSender::takeFirstZrpos( std::uint32_t position )

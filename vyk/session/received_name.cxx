@@ -1,5 +1,6 @@
 #include "session/received_name.hxx"
 
+#include "port/host_file.hxx"
 #include "text/letter_case.hxx"
 
 #include <algorithm>
@@ -49,8 +50,8 @@ bool IsSpecialFile( const std::filesystem::path & path )
 std::filesystem::path DirectoryFor( const std::string & name, const NameRules & rules )
 {
     if ( !rules.fidoMailPath.empty() && IsMailName( name, rules.anyDayBundles ) )
-        return rules.fidoMailPath;
-    return rules.target.directory;
+        return HostPath( rules.fidoMailPath );
+    return HostPath( rules.target.directory );
 }
 
 // The directory parts of the sender's path that stay below the target: empty, "." and ".."
@@ -69,7 +70,7 @@ std::filesystem::path SafeSubdirectories( const std::string & path )
         part.erase( 0, part.find_first_not_of( '.' ) == std::string::npos ? part.size() : 0 );
         if ( part.empty() )
             continue;
-        kept /= ReplaceUnsafe( part );
+        kept /= HostPath( ReplaceUnsafe( part ) );
     }
     return kept;
 }
@@ -127,7 +128,7 @@ ReceivedName ChooseReceivedName( const std::string & rawName, const NameRules & 
             result.directory /= SafeSubdirectories( path );
         result.name = CleanName( namePart );
     }
-    if ( IsDeviceName( result.name ) || IsSpecialFile( result.full() ) )
+    if ( IsDeviceName( result.name ) || HostReservesName( result.name ) || IsSpecialFile( result.full() ) )
         result.name = "$" + result.name;
     return result;
 }

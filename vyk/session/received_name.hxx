@@ -4,6 +4,7 @@
 // harmless directory parts of its path are kept below the target directory.
 
 #include "cli/settings.hxx"
+#include "port/host_file.hxx"
 
 #include <filesystem>
 #include <string>
@@ -22,7 +23,7 @@ struct ReceivedName
 {
     std::filesystem::path directory; // empty: the current directory
     std::string name;                // the cleaned DOS name
-    std::filesystem::path full() const { return directory.empty() ? std::filesystem::path( name ) : directory / name; }
+    std::filesystem::path full() const { return directory.empty() ? HostPath( name ) : directory / HostPath( name ); }
 };
 
 // A mail packet (".PKT") or a mail bundle ("xxxxxxxx.MO1"; any last character with

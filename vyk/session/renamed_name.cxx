@@ -1,5 +1,7 @@
 #include "session/renamed_name.hxx"
 
+#include "port/host_file.hxx"
+
 #include <system_error>
 
 namespace vyk {
@@ -30,7 +32,7 @@ std::optional<std::string> FirstFreeRenamedName( const std::filesystem::path & d
     {
         const std::string candidate = RenamedName( name, counter );
         std::error_code ec;
-        const std::filesystem::path path = directory.empty() ? std::filesystem::path( candidate ) : directory / candidate;
+        const std::filesystem::path path = directory.empty() ? HostPath( candidate ) : directory / HostPath( candidate );
         if ( !std::filesystem::exists( std::filesystem::symlink_status( path, ec ) ) )
             return candidate;
     }

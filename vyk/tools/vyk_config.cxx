@@ -2,6 +2,9 @@
 // file of vyk, behind the marker "*vykconfig*". Changes are written to a copy; the program
 // file named on the command line is never modified.
 
+#include "port/host_file.hxx"
+#include "port/host_process.hxx"
+
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -45,7 +48,7 @@ void Usage( std::FILE * stream )
 
 bool ReadAll( const std::string & path, std::vector<char> & bytes )
 {
-    std::ifstream in( path, std::ios::binary );
+    std::ifstream in( vyk::HostPath( path ), std::ios::binary );
     if ( !in )
         return false;
     bytes.assign( std::istreambuf_iterator<char>( in ), std::istreambuf_iterator<char>() );
@@ -96,7 +99,7 @@ bool ParseColour( std::string_view text, int & number, unsigned & value )
 
 int main( int argc, char ** argv )
 {
-    const std::vector<std::string> args( argv + 1, argv + argc );
+    const std::vector<std::string> args = vyk::HostArguments( argc, argv );
     if ( args.empty() )
     {
         Usage( stderr );
@@ -162,20 +165,22 @@ int main( int argc, char ** argv )
         return UsageError;
     }
     std::error_code ec;
-    if ( fs::exists( copy, ec ) && fs::equivalent( copy, program, ec ) )
+    const fs::path copyPath = vyk::HostPath( copy );
+    const fs::path programPath = vyk::HostPath( program );
+    if ( fs::exists( copyPath, ec ) && fs::equivalent( copyPath, programPath, ec ) )
     {
         std::fputs( "vyk-config: the copy must not be the program file itself\n", stderr );
         return UsageError;
     }
     {
-        std::ofstream out( copy, std::ios::binary | std::ios::trunc );
+        std::ofstream out( copyPath, std::ios::binary | std::ios::trunc );
         if ( !out.write( bytes.data(), static_cast<std::streamsize>( bytes.size() ) ) )
         {
             std::fprintf( stderr, "vyk-config: cannot write %s\n", copy.c_str() );
             return 1;
         }
     }
-    fs::permissions( copy, fs::status( program, ec ).permissions(), fs::perm_options::replace, ec );
+    fs::permissions( copyPath, fs::status( programPath, ec ).permissions(), fs::perm_options::replace, ec );
     Show( bytes, block );
     return 0;
 }

@@ -152,3 +152,11 @@ std::string ShownHostPath( const std::string & path ) { return path; }
 std::string DosShortName( const std::string &, const std::string & generated ) { return generated; }
 
 bool HostIsWindows() { return false; }
+
+void SetEnvironmentValue( const std::string & name, const std::optional<std::string> & value )
+{
+    if ( value )
+        setenv( name.c_str(), value->c_str(), 1 );
+    else
+        unsetenv( name.c_str() );
+}

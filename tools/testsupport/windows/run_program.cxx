@@ -298,3 +298,12 @@ std::string DosShortName( const std::string & hostPath, const std::string & gene
 }
 
 bool HostIsWindows() { return true; }
+
+void SetEnvironmentValue( const std::string & name, const std::optional<std::string> & value )
+{
+    // The C run-time's copy, which getenv reads, and the process's own, which children get.
+    const std::wstring wideName = Wide( name );
+    const std::wstring wideValue = value ? Wide( *value ) : std::wstring();
+    _wputenv_s( wideName.c_str(), wideValue.c_str() );
+    SetEnvironmentVariableW( wideName.c_str(), value ? wideValue.c_str() : nullptr );
+}

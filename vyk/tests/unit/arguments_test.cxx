@@ -126,10 +126,10 @@ TEST( SendList, RecursesOnlyWithSAndSkipsDotNames )
     WriteFile( dir.file( "sub/deeper/c.txt" ), "12" );
     const Processed flat = Process( { "sz", dir.file( "*" ) } );
     ASSERT_EQ( flat.sendList.files.size(), 1u );
-    EXPECT_EQ( flat.sendList.files[0].path, dir.file( "a.txt" ) );
+    EXPECT_EQ( flat.sendList.files[0].path, ShownHostPath( dir.file( "a.txt" ) ) );
     const Processed deep = Process( { "-s", "sz", dir.file( "*.*" ) } );
     ASSERT_EQ( deep.sendList.files.size(), 3u );
-    EXPECT_EQ( deep.sendList.files[2].path, dir.file( "sub/deeper/c.txt" ) );
+    EXPECT_EQ( deep.sendList.files[2].path, ShownHostPath( dir.file( "sub/deeper/c.txt" ) ) );
     EXPECT_EQ( deep.sendList.totalBytes, 8u );
     EXPECT_EQ( Process( { "sz", dir.file( ".hidden" ) } ).sendList.files.size(), 1u );
 }
@@ -143,8 +143,8 @@ namespace {
 TEST( LogChoice, DszlogThenVyklogFromTheEnvironment )
 {
     TempDir dir;
-    setenv( "DSZLOG", dir.file( "dsz.log" ).c_str(), 1 );
-    unsetenv( "VYKLOG" );
+    SetEnvironmentValue( "DSZLOG", dir.file( "dsz.log" ) );
+    SetEnvironmentValue( "VYKLOG", std::nullopt );
     Settings dszOnly;
     ChooseLogFromEnvironment( dszOnly );
     EXPECT_EQ( dszOnly.logFile, dir.file( "dsz.log" ) );
@@ -152,19 +152,19 @@ TEST( LogChoice, DszlogThenVyklogFromTheEnvironment )
     EXPECT_FALSE( dszOnly.ownLog );
     EXPECT_FALSE( FileExists( dir.file( "dsz.log" ) ) ); // created by the first log line only
 
-    setenv( "VYKLOG", dir.file( "vyk.log" ).c_str(), 1 );
+    SetEnvironmentValue( "VYKLOG", dir.file( "vyk.log" ) );
     Settings both;
     ChooseLogFromEnvironment( both );
     EXPECT_EQ( both.logFile, dir.file( "vyk.log" ) );
     EXPECT_TRUE( both.ownLog );
 
-    setenv( "DSZLOG", dir.file( "no/such/dir/dsz.log" ).c_str(), 1 );
-    setenv( "VYKLOG", dir.file( "*.log" ).c_str(), 1 );
+    SetEnvironmentValue( "DSZLOG", dir.file( "no/such/dir/dsz.log" ) );
+    SetEnvironmentValue( "VYKLOG", dir.file( "*.log" ) );
     Settings neither;
     ChooseLogFromEnvironment( neither );
     EXPECT_TRUE( neither.logFile.empty() );
-    unsetenv( "DSZLOG" );
-    unsetenv( "VYKLOG" );
+    SetEnvironmentValue( "DSZLOG", std::nullopt );
+    SetEnvironmentValue( "VYKLOG", std::nullopt );
 }
 
 } // namespace

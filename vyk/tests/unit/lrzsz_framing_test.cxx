@@ -2,7 +2,7 @@
 // and stores a file framed by hand from our headers and subpackets.
 
 #include "peer_process.hxx"
-#include "port/posix_serial_port.hxx"
+#include "port/serial_port.hxx"
 #include "zmodem/link.hxx"
 
 #include "run_program.hxx"
@@ -28,7 +28,7 @@ struct PeerLine
 {
     explicit PeerLine( int fd ) : port( clock ), link( ( port.adopt( fd, fd ), port ), clock, events, LinkOptions{} ) {}
     MonotonicTicks clock;
-    PosixSerialPort port;
+    SerialPort port;
     LinkEvents events;
     ZmodemLink link;
 };

@@ -2,12 +2,11 @@
 // back, in order, when its ZACK or ZRPOS seems lost on the way.
 
 #include "link_fixture.hxx"
+#include "run_program.hxx"
 #include "session/file_receiver.hxx"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -55,9 +54,7 @@ TEST( ReceiverRepeat, ALostZackOrZrposIsSentOnceMoreAfterAQuietSpell )
     sender.link.sendData( std::span<const std::uint8_t>( reinterpret_cast<const std::uint8_t *>( data.data() ), data.size() ),
                           ZCRCW );
 
-    char pattern[] = "/tmp/vyk-repeat-XXXXXX";
-    ASSERT_NE( mkdtemp( pattern ), nullptr );
-    const std::filesystem::path dir = pattern;
+    const TempDir dir;
 
     LinkFixture receiver;
     receiver.line.feed( sender.takeSent() );
@@ -66,7 +63,7 @@ TEST( ReceiverRepeat, ALostZackOrZrposIsSentOnceMoreAfterAQuietSpell )
     config.sending = false;
     TransferStatus status( receiver.clock, config, exitCode, nullptr, nullptr );
     ReceiverOptions options;
-    options.names.target.directory = dir.string();
+    options.names.target.directory = dir.path();
     ReceiveBatch( receiver.link, status, options );
     const std::vector<std::uint8_t> bytes = receiver.takeSent();
     const std::vector<SentHeader> headers = HexHeaders( { reinterpret_cast<const char *>( bytes.data() ), bytes.size() } );
@@ -81,7 +78,6 @@ TEST( ReceiverRepeat, ALostZackOrZrposIsSentOnceMoreAfterAQuietSpell )
     EXPECT_EQ( headers[0].type, ZrInit );
     EXPECT_EQ( std::vector<SentHeader>( headers.begin() + 1, headers.begin() + 1 + static_cast<std::ptrdiff_t>( expected.size() ) ),
                expected );
-    std::filesystem::remove_all( dir );
 }
 
 struct LeftoverCase
@@ -116,9 +112,7 @@ TEST_P( ReceiverLeftovers, TheZrposGoesOutAgainWhileLeftoversArriveAFewTimes )
     sender.link.sendHexHeader( Frame::ZFIN, PositionBytes( 0 ) );
     sender.line.feed( std::string_view( "OO" ) );
 
-    char pattern[] = "/tmp/vyk-leftovers-XXXXXX";
-    ASSERT_NE( mkdtemp( pattern ), nullptr );
-    const std::filesystem::path dir = pattern;
+    const TempDir dir;
     LinkFixture receiver;
     receiver.line.feed( sender.takeSent() );
     receiver.line.ticksPerByte = 1;
@@ -127,7 +121,7 @@ TEST_P( ReceiverLeftovers, TheZrposGoesOutAgainWhileLeftoversArriveAFewTimes )
     config.sending = false;
     TransferStatus status( receiver.clock, config, exitCode, nullptr, nullptr );
     ReceiverOptions options;
-    options.names.target.directory = dir.string();
+    options.names.target.directory = dir.path();
     EXPECT_EQ( ReceiveBatch( receiver.link, status, options ).exitCode, 0 );
     const std::vector<std::uint8_t> bytes = receiver.takeSent();
     const std::vector<SentHeader> headers = HexHeaders( { reinterpret_cast<const char *>( bytes.data() ), bytes.size() } );
@@ -143,7 +137,6 @@ TEST_P( ReceiverLeftovers, TheZrposGoesOutAgainWhileLeftoversArriveAFewTimes )
         if ( h.type == ZrInit )
             h.position = 0; // the flags, not a position
     EXPECT_EQ( got, expected );
-    std::filesystem::remove_all( dir );
 }
 
 INSTANTIATE_TEST_SUITE_P( Table, ReceiverLeftovers,

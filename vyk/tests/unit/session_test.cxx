@@ -1,6 +1,6 @@
 // Both ends of the batch start and end run by this program's own layers, over a socket pair.
 
-#include "port/posix_serial_port.hxx"
+#include "port/serial_port.hxx"
 #include "session/receiver_handshake.hxx"
 #include "session/sender_handshake.hxx"
 
@@ -19,7 +19,7 @@ struct End
     ~End() { close( fd_ ); }
     int fd_;
     MonotonicTicks clock;
-    PosixSerialPort port;
+    SerialPort port;
     LinkEvents events;
     ZmodemLink link;
 };

@@ -1,4 +1,4 @@
-#include "port/posix_serial_port.hxx"
+#include "port/serial_port.hxx"
 
 #include <algorithm>
 #include <cerrno>
@@ -44,6 +44,8 @@ void RestoreTerminalOnSignal( int signal )
     std::raise( signal );
 }
 
+void SetModemLine( int fd, int line, bool on ) { ioctl( fd, on ? TIOCMBIS : TIOCMBIC, &line ); }
+
 void RestoreTerminalAtExit()
 {
     if ( s_restoreFd >= 0 )
@@ -52,29 +54,31 @@ void RestoreTerminalAtExit()
 
 } // namespace
 
-struct PosixSerialPort::SavedState
+struct SerialPort::Host
 {
+    int inFd = -1;
+    int outFd = -1;
+    bool ownsFd = false;
+    bool tty = false;
+    bool socketInput = false;
+    bool streaming = false;   // the last read filled the whole buffer
+    int socketSendBuffer = 0; // bytes; 0 when the output is not a socket
+    // The line state to put back (a tty only).
     termios attributes{};
     int modemLines = 0;
 };
 
-std::string PortDevicePath( int number )
-{
-    const std::string variable = "VYK_COM" + std::to_string( number );
-    if ( const char * value = std::getenv( variable.c_str() ); value && *value )
-        return value;
-    return "/dev/ttyS" + std::to_string( number - 1 );
-}
+std::string DefaultPortDevice( int number ) { return "/dev/ttyS" + std::to_string( number - 1 ); }
 
-PosixSerialPort::PosixSerialPort( TickClock & clock ) : clock_( clock ) {}
+SerialPort::SerialPort( TickClock & clock ) : clock_( clock ), host_( std::make_unique<Host>() ) {}
 
-PosixSerialPort::~PosixSerialPort()
+SerialPort::~SerialPort()
 {
     if ( isOpen() )
         close( false );
 }
 
-bool PosixSerialPort::open( const std::string & devicePath, std::string & failure )
+bool SerialPort::open( const std::string & devicePath, std::string & failure )
 {
     if ( devicePath == "-" )
     {
@@ -91,36 +95,37 @@ bool PosixSerialPort::open( const std::string & devicePath, std::string & failur
     }
     fcntl( fd, F_SETFL, fcntl( fd, F_GETFL ) & ~O_NONBLOCK );
     adopt( fd, fd );
-    ownsFd_ = true;
+    host_->ownsFd = true;
     return true;
 }
 
-void PosixSerialPort::adopt( int inFd, int outFd )
+void SerialPort::adopt( HostStream in, HostStream out )
 {
-    inFd_ = inFd;
-    outFd_ = outFd;
-    ownsFd_ = false;
+    host_->inFd = static_cast<int>( in );
+    host_->outFd = static_cast<int>( out );
+    host_->ownsFd = false;
+    open_ = true;
+    hasModemLines_ = false;
     std::signal( SIGPIPE, SIG_IGN );
     hungUp_ = false;
-    tty_ = isatty( inFd_ ) != 0;
+    host_->tty = isatty( host_->inFd ) != 0;
     // The system names the session of a terminal only to the processes it is the controlling
     // terminal of (its /dev/tty would name itself, not the device, to a comparison of devices).
     const auto controlling = []( int fd ) { return isatty( fd ) && tcgetsid( fd ) == getsid( 0 ); };
-    controllingTerminal_ = controlling( inFd_ ) || controlling( outFd_ );
+    controllingTerminal_ = controlling( host_->inFd ) || controlling( host_->outFd );
     int type = 0;
     socklen_t typeLength = sizeof type;
-    socketInput_ = !tty_ && getsockopt( inFd_, SOL_SOCKET, SO_TYPE, &type, &typeLength ) == 0;
-    socklen_t length = sizeof socketSendBuffer_;
-    if ( tty_ || getsockopt( outFd_, SOL_SOCKET, SO_SNDBUF, &socketSendBuffer_, &length ) != 0 )
-        socketSendBuffer_ = 0;
-    if ( tty_ )
+    host_->socketInput = !host_->tty && getsockopt( host_->inFd, SOL_SOCKET, SO_TYPE, &type, &typeLength ) == 0;
+    socklen_t length = sizeof host_->socketSendBuffer;
+    if ( host_->tty || getsockopt( host_->outFd, SOL_SOCKET, SO_SNDBUF, &host_->socketSendBuffer, &length ) != 0 )
+        host_->socketSendBuffer = 0;
+    if ( host_->tty )
     {
-        saved_ = std::make_unique<SavedState>();
-        tcgetattr( inFd_, &saved_->attributes );
+        tcgetattr( host_->inFd, &host_->attributes );
         // A pseudo terminal has no modem lines: it then counts as a line with carrier and CTS.
-        hasModemLines_ = ioctl( inFd_, TIOCMGET, &saved_->modemLines ) == 0;
-        s_restoreFd = inFd_;
-        s_restoreTermios = saved_->attributes;
+        hasModemLines_ = ioctl( host_->inFd, TIOCMGET, &host_->modemLines ) == 0;
+        s_restoreFd = host_->inFd;
+        s_restoreTermios = host_->attributes;
         static const bool s_handlersInstalled = [] {
             std::atexit( RestoreTerminalAtExit );
             for ( int sig : { SIGHUP, SIGINT, SIGTERM, SIGQUIT } )
@@ -128,43 +133,44 @@ void PosixSerialPort::adopt( int inFd, int outFd )
             return true;
         }();
         (void) s_handlersInstalled;
-        termios raw = saved_->attributes;
+        termios raw = host_->attributes;
         cfmakeraw( &raw );
         raw.c_cflag |= CLOCAL | CREAD;
         raw.c_cc[VMIN] = 1;
         raw.c_cc[VTIME] = 0;
-        tcsetattr( inFd_, TCSANOW, &raw );
+        tcsetattr( host_->inFd, TCSANOW, &raw );
     }
 }
 
-void PosixSerialPort::close( bool dropDtr )
+void SerialPort::close( bool dropDtr )
 {
     if ( !isOpen() )
         return;
-    if ( tty_ && saved_ )
+    if ( host_->tty )
     {
-        tcdrain( outFd_ );
-        tcsetattr( inFd_, TCSANOW, &saved_->attributes );
-        int lines = saved_->modemLines;
+        tcdrain( host_->outFd );
+        tcsetattr( host_->inFd, TCSANOW, &host_->attributes );
+        int lines = host_->modemLines;
         if ( dropDtr )
             lines &= ~TIOCM_DTR;
         if ( hasModemLines_ )
-            ioctl( inFd_, TIOCMSET, &lines );
+            ioctl( host_->inFd, TIOCMSET, &lines );
         s_restoreFd = -1;
     }
-    if ( ownsFd_ )
-        ::close( inFd_ );
-    inFd_ = outFd_ = -1;
+    if ( host_->ownsFd )
+        ::close( host_->inFd );
+    host_->inFd = host_->outFd = -1;
+    host_->tty = false;
+    open_ = false;
     controllingTerminal_ = false;
-    saved_.reset();
 }
 
-std::uint32_t PosixSerialPort::currentSpeed() const
+std::uint32_t SerialPort::currentSpeed() const
 {
-    if ( !tty_ )
+    if ( !host_->tty )
         return 0;
     termios t{};
-    tcgetattr( inFd_, &t );
+    tcgetattr( host_->inFd, &t );
     const speed_t code = cfgetospeed( &t );
     for ( const SpeedCode & s : s_speeds )
         if ( s.code == code )
@@ -172,12 +178,12 @@ std::uint32_t PosixSerialPort::currentSpeed() const
     return 0;
 }
 
-bool PosixSerialPort::setLine( std::uint32_t bitsPerSecond, bool hardwareFlow )
+bool SerialPort::setLine( std::uint32_t bitsPerSecond, bool hardwareFlow )
 {
-    if ( !tty_ )
+    if ( !host_->tty )
         return true;
     termios t{};
-    tcgetattr( inFd_, &t );
+    tcgetattr( host_->inFd, &t );
     if ( bitsPerSecond != 0 )
     {
         const SpeedCode * found = nullptr;
@@ -193,28 +199,28 @@ bool PosixSerialPort::setLine( std::uint32_t bitsPerSecond, bool hardwareFlow )
     t.c_cflag |= CS8;
     if ( hardwareFlow )
         t.c_cflag |= CRTSCTS;
-    tcsetattr( inFd_, TCSANOW, &t );
-    setModemLine( TIOCM_DTR, true );
-    setModemLine( TIOCM_RTS, true );
+    tcsetattr( host_->inFd, TCSANOW, &t );
+    setDtr( true );
+    setRts( true );
     return true;
 }
 
-void PosixSerialPort::refill()
+void SerialPort::refill()
 {
-    if ( hungUp_ || inFd_ < 0 )
+    if ( hungUp_ || host_->inFd < 0 )
         return;
     const std::span<std::uint8_t> area = ring_.refillArea();
     ssize_t n = 0;
-    if ( socketInput_ )
+    if ( host_->socketInput )
     {
         // One call instead of a poll and a read: the socket answers at once when it is empty.
-        n = ::recv( inFd_, area.data(), area.size(), MSG_DONTWAIT );
+        n = ::recv( host_->inFd, area.data(), area.size(), MSG_DONTWAIT );
         if ( n < 0 && errno == EAGAIN )
             return;
     }
     else
     {
-        pollfd p{ inFd_, POLLIN, 0 };
+        pollfd p{ host_->inFd, POLLIN, 0 };
         if ( poll( &p, 1, 0 ) <= 0 )
             return;
         if ( ( p.revents & POLLIN ) == 0 )
@@ -223,51 +229,20 @@ void PosixSerialPort::refill()
                 hungUp_ = true;
             return;
         }
-        n = ::read( inFd_, area.data(), area.size() );
+        n = ::read( host_->inFd, area.data(), area.size() );
     }
-    streaming_ = !tty_ && static_cast<std::size_t>( std::max<ssize_t>( n, 0 ) ) == area.size();
+    host_->streaming = !host_->tty && static_cast<std::size_t>( std::max<ssize_t>( n, 0 ) ) == area.size();
     if ( n > 0 )
         ring_.commit( static_cast<std::size_t>( n ) );
     else if ( n == 0 || ( errno != EINTR && errno != EAGAIN ) )
         hungUp_ = true;
 }
 
-std::optional<std::uint8_t> PosixSerialPort::receiveByte()
+void SerialPort::sendBlock( std::span<const std::uint8_t> bytes )
 {
-    if ( ring_.empty() )
-        refill();
-    return ring_.take();
-}
-
-std::span<const std::uint8_t> PosixSerialPort::waiting()
-{
-    if ( ring_.empty() )
-        refill();
-    return ring_.contiguous();
-}
-
-std::optional<std::uint8_t> PosixSerialPort::peekByte()
-{
-    // The sender peeks every 32 bytes while it sends; asking the system each time would cost
-    // more than sending. A byte that arrived less than a millisecond ago is seen at the next peek.
-    constexpr auto PeekInterval = std::chrono::milliseconds( 1 );
-    if ( ring_.empty() )
+    while ( !bytes.empty() && !hungUp_ && host_->outFd >= 0 )
     {
-        const auto now = std::chrono::steady_clock::now();
-        if ( now - lastEmptyPeek_ < PeekInterval )
-            return std::nullopt;
-        refill();
-        if ( ring_.empty() )
-            lastEmptyPeek_ = now;
-    }
-    return ring_.peek();
-}
-
-void PosixSerialPort::sendBlock( std::span<const std::uint8_t> bytes )
-{
-    while ( !bytes.empty() && !hungUp_ && outFd_ >= 0 )
-    {
-        const ssize_t n = ::write( outFd_, bytes.data(), bytes.size() );
+        const ssize_t n = ::write( host_->outFd, bytes.data(), bytes.size() );
         if ( n > 0 )
         {
             bytes = bytes.subspan( static_cast<std::size_t>( n ) );
@@ -275,7 +250,7 @@ void PosixSerialPort::sendBlock( std::span<const std::uint8_t> bytes )
         }
         if ( n < 0 && ( errno == EINTR || errno == EAGAIN ) )
         {
-            pollfd p{ outFd_, POLLOUT, 0 };
+            pollfd p{ host_->outFd, POLLOUT, 0 };
             poll( &p, 1, PollOneTickMs );
             continue;
         }
@@ -283,93 +258,92 @@ void PosixSerialPort::sendBlock( std::span<const std::uint8_t> bytes )
     }
 }
 
-bool PosixSerialPort::carrier()
+bool SerialPort::carrier()
 {
     if ( !isOpen() )
         return false;
-    if ( !tty_ || !hasModemLines_ )
+    if ( !hasModemLines_ )
         return !hungUp_ || !ring_.empty();
     int lines = 0;
-    ioctl( inFd_, TIOCMGET, &lines );
+    ioctl( host_->inFd, TIOCMGET, &lines );
     return ( lines & TIOCM_CAR ) != 0;
 }
 
-bool PosixSerialPort::cts()
+bool SerialPort::cts()
 {
     if ( !isOpen() )
         return false;
-    if ( tty_ && hasModemLines_ )
+    if ( hasModemLines_ )
     {
         int lines = 0;
-        ioctl( inFd_, TIOCMGET, &lines );
+        ioctl( host_->inFd, TIOCMGET, &lines );
         return ( lines & TIOCM_CTS ) != 0;
     }
     // A socket reports itself writable only once its buffer is three quarters empty; asking how
     // much is queued lets the sender top it up instead of waking at every read of the peer.
     // (A local socket takes a whole output buffer at once while its queue is below that size.)
     constexpr int RoomForTwoSubpackets = 2 * ( 2 * 8192 + 64 ); // largest, every byte escaped
-    if ( int queued = 0; socketSendBuffer_ > 0 && ioctl( outFd_, SIOCOUTQ, &queued ) == 0 )
-        return hungUp_ || queued + RoomForTwoSubpackets <= socketSendBuffer_;
-    pollfd p{ outFd_, POLLOUT, 0 };
+    if ( int queued = 0; host_->socketSendBuffer > 0 && ioctl( host_->outFd, SIOCOUTQ, &queued ) == 0 )
+        return hungUp_ || queued + RoomForTwoSubpackets <= host_->socketSendBuffer;
+    pollfd p{ host_->outFd, POLLOUT, 0 };
     return hungUp_ || ( poll( &p, 1, 0 ) > 0 && ( p.revents & POLLOUT ) );
 }
 
-void PosixSerialPort::setModemLine( int line, bool on )
+void SerialPort::setDtr( bool on )
 {
-    if ( tty_ && hasModemLines_ )
-        ioctl( inFd_, on ? TIOCMBIS : TIOCMBIC, &line );
+    if ( hasModemLines_ )
+        SetModemLine( host_->inFd, TIOCM_DTR, on );
 }
 
-void PosixSerialPort::setDtr( bool on ) { setModemLine( TIOCM_DTR, on ); }
-void PosixSerialPort::setRts( bool on ) { setModemLine( TIOCM_RTS, on ); }
-
-void PosixSerialPort::sendBreak()
+void SerialPort::setRts( bool on )
 {
-    if ( !tty_ )
+    if ( hasModemLines_ )
+        SetModemLine( host_->inFd, TIOCM_RTS, on );
+}
+
+void SerialPort::sendBreak()
+{
+    if ( !host_->tty )
         return;
-    ioctl( outFd_, TIOCSBRK );
+    ioctl( host_->outFd, TIOCSBRK );
     // About two ticks: the first tick change may come at once.
     clock_.sleepTick();
     clock_.sleepTick();
-    ioctl( outFd_, TIOCCBRK );
+    ioctl( host_->outFd, TIOCCBRK );
 }
 
-void PosixSerialPort::releaseTimeSlice()
+void SerialPort::releaseTimeSlice()
 {
-    if ( !ring_.empty() || hungUp_ || inFd_ < 0 )
+    if ( !ring_.empty() || hungUp_ || host_->inFd < 0 )
     {
         if ( hungUp_ )
             poll( nullptr, 0, PollOneTickMs );
         return;
     }
-    if ( streaming_ )
+    if ( host_->streaming )
     {
         // The last read filled the buffer: the other side is streaming. Waiting on the line
         // would wake us for each of its writes (and make each of them pay for the wake-up);
         // a short sleep lets a full buffer's worth gather instead.
-        streaming_ = false;
+        host_->streaming = false;
         constexpr timespec StreamingNap{ 0, 200'000 };
         nanosleep( &StreamingNap, nullptr );
         return;
     }
-    pollfd p{ inFd_, POLLIN, 0 };
+    pollfd p{ host_->inFd, POLLIN, 0 };
     poll( &p, 1, PollOneTickMs );
 }
 
-} // namespace vyk
-
-namespace vyk {
-
-void PosixSerialPort::waitForCts()
+void SerialPort::waitForCts()
 {
     // A modem line gives no wake-up for CTS that poll could wait on: look again shortly.
     constexpr int CtsPollMs = 5;
-    if ( outFd_ < 0 || hungUp_ || ( tty_ && hasModemLines_ ) )
+    if ( host_->outFd < 0 || hungUp_ || hasModemLines_ )
     {
         poll( nullptr, 0, CtsPollMs );
         return;
     }
-    pollfd p{ outFd_, POLLOUT, 0 };
+    pollfd p{ host_->outFd, POLLOUT, 0 };
     poll( &p, 1, PollOneTickMs );
 }
 

@@ -1,45 +1,49 @@
 #pragma once
-// A serial line on Linux. Port number N is the device named by the environment variable
-// VYK_COM<N>, else /dev/ttyS<N-1>; the name "-" stands for this process's standard input and
-// output. A tty is used raw with 8N1. A pipe, a socket or a pseudo terminal has no modem lines:
-// carrier is present until the other side hangs up, and CTS is present while the line can take
-// more bytes (a pseudo terminal: always; a socket: while its queue leaves room for two largest
-// subpackets, which keeps it well filled).
+// The serial line of this host. Port number N is the device named by the environment variable
+// VYK_COM<N>, else the host's own name for port N (/dev/ttyS<N-1>, COM<N>); the name "-" stands
+// for this process's standard input and output. A serial device is used raw with 8N1. A pipe, a
+// socket or a pseudo terminal has no modem lines: carrier is present until the other side hangs
+// up, and CTS is present while the line can take more bytes.
 
 #include "port/receive_ring.hxx"
 #include "port/serial_line.hxx"
 #include "port/ticks.hxx"
 
 #include <chrono>
+#include <cstdint>
 #include <memory>
 #include <string>
 
 namespace vyk {
 
+// A stream the system has already opened: a file descriptor, or a handle's value on Windows.
+using HostStream = std::intptr_t;
+
 // The device path that port number `number` stands for.
 std::string PortDevicePath( int number );
+// The host's own name for port number `number`.
+std::string DefaultPortDevice( int number );
 
-class PosixSerialPort final : public SerialLine
+class SerialPort final : public SerialLine
 {
 public:
-    explicit PosixSerialPort( TickClock & clock );
-    ~PosixSerialPort() override;
-    PosixSerialPort( const PosixSerialPort & ) = delete;
-    PosixSerialPort & operator=( const PosixSerialPort & ) = delete;
+    explicit SerialPort( TickClock & clock );
+    ~SerialPort() override;
+    SerialPort( const SerialPort & ) = delete;
+    SerialPort & operator=( const SerialPort & ) = delete;
 
     // Opens the device and saves its line state. On failure returns false with the reason.
     bool open( const std::string & devicePath, std::string & failure );
-    // Uses descriptors that are already open (standard input and output for "-", a socket in
+    // Uses streams that are already open (standard input and output for "-", a socket in
     // tests); they are not closed by `close`.
-    void adopt( int inFd, int outFd );
+    void adopt( HostStream in, HostStream out );
     // Restores the saved line state (dropping DTR first when asked) and closes the device.
     void close( bool dropDtr );
-    bool isOpen() const { return inFd_ >= 0; }
-    bool isTty() const { return tty_; }
-    // A tty with modem lines (a real serial port, not a pseudo terminal).
-    bool hasModemLines() const { return tty_ && hasModemLines_; }
-    // The line is this process's controlling terminal (a user's session that started us, with
-    // the peer at its far end): every byte on it is the peer's.
+    bool isOpen() const { return open_; }
+    // A device with modem lines (a real serial port, not a pseudo terminal or a pipe).
+    bool hasModemLines() const { return hasModemLines_; }
+    // The line is the terminal or console of the user who started us, with the peer at its
+    // far end: every byte on it is the peer's.
     bool isControllingTerminal() const { return controllingTerminal_; }
 
     // The speed the device runs at now, 0 when it has none (pipes, sockets).
@@ -60,29 +64,23 @@ public:
     bool aboveHighWater() override { return ring_.count() > ReceiveRing::HighWater; }
     bool belowLowWater() override { return ring_.count() < ReceiveRing::LowWater; }
     void sendBreak() override;
-    bool buffersForPeer() const override { return !hasModemLines(); }
+    bool buffersForPeer() const override { return !hasModemLines_; }
     void releaseTimeSlice() override;
     void waitForCts() override;
 
 private:
-    struct SavedState;
+    // The system's side: descriptors or handles, and the line state to put back.
+    struct Host;
 
     void refill();
-    void setModemLine( int line, bool on );
 
     TickClock & clock_;
     ReceiveRing ring_;
-    int inFd_ = -1;
-    int outFd_ = -1;
-    bool ownsFd_ = false;
-    bool tty_ = false;
+    std::unique_ptr<Host> host_;
+    bool open_ = false;
     bool hungUp_ = false;
     bool hasModemLines_ = false;
     bool controllingTerminal_ = false;
-    bool socketInput_ = false;
-    bool streaming_ = false;   // the last read filled the whole buffer
-    int socketSendBuffer_ = 0; // bytes; 0 when the output is not a socket
-    std::unique_ptr<SavedState> saved_;
     std::chrono::steady_clock::time_point lastEmptyPeek_{};
 };
 

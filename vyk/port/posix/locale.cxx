@@ -1,4 +1,4 @@
-#include "text/locale.hxx"
+#include "port/posix/locale.hxx"
 
 #include "text/letter_case.hxx"
 

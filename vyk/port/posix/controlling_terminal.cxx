@@ -1,5 +1,7 @@
 #include "port/controlling_terminal.hxx"
 
+#include "port/screen_sequences.hxx"
+
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -12,9 +14,6 @@
 namespace vyk {
 
 namespace {
-
-constexpr const char * LeaveScreen = "\x1b[0m\x1b[?25h\x1b[?1049l";
-constexpr const char * EnterScreen = "\x1b[?1049h\x1b[?25l\x1b[2J";
 
 // One terminal per process: what the restore paths need, in plain statics so that a signal
 // handler can reach them.
@@ -76,21 +75,19 @@ std::optional<ControllingTerminal> ControllingTerminal::open()
         sigemptyset( &action.sa_mask );
         sigaction( signal, &action, &s_previous[signal] );
     }
-    return ControllingTerminal( fd );
+    return ControllingTerminal();
 }
 
-ControllingTerminal::ControllingTerminal( int fd ) : fd_( fd ) {}
-
-ControllingTerminal::ControllingTerminal( ControllingTerminal && other ) noexcept : fd_( other.fd_ ) { other.fd_ = -1; }
+ControllingTerminal::ControllingTerminal( ControllingTerminal && other ) noexcept : owner_( other.owner_ ) { other.owner_ = false; }
 
 ControllingTerminal::~ControllingTerminal()
 {
-    if ( fd_ < 0 )
+    if ( !owner_ )
         return;
     Restore();
     for ( int signal : Signals )
         sigaction( signal, &s_previous[signal], nullptr );
-    ::close( fd_ );
+    ::close( s_fd );
     s_fd = -1;
 }
 
@@ -104,12 +101,12 @@ void ControllingTerminal::write( std::string_view bytes )
 {
     while ( !bytes.empty() )
     {
-        const ssize_t n = ::write( fd_, bytes.data(), bytes.size() );
+        const ssize_t n = ::write( s_fd, bytes.data(), bytes.size() );
         if ( n < 0 )
         {
             if ( errno == EINTR || errno == EAGAIN )
             {
-                pollfd p{ fd_, POLLOUT, 0 };
+                pollfd p{ s_fd, POLLOUT, 0 };
                 poll( &p, 1, 100 );
                 continue;
             }
@@ -122,7 +119,7 @@ void ControllingTerminal::write( std::string_view bytes )
 std::string ControllingTerminal::readKeys()
 {
     char buffer[64];
-    const ssize_t n = ::read( fd_, buffer, sizeof buffer );
+    const ssize_t n = ::read( s_fd, buffer, sizeof buffer );
     return n > 0 ? std::string( buffer, static_cast<std::size_t>( n ) ) : std::string();
 }
 

@@ -55,9 +55,10 @@ test-windows:
 	@# output): a failed test runs once more, and one that fails twice fails the run.
 	@cd build/windows && ctest --output-on-failure -j $(JOBS) --repeat until-pass:2
 
-# The Windows programs come first: the Linux tree's console tests run vomek.exe under Wine.
+# The Windows programs come first: the Linux tree's console tests run vomek.exe under Wine, and
+# its package tests pack and unpack them as the zip. Making the zip itself adds a few seconds.
 check: deps
-	@$(MAKE) --no-print-directory windows
+	@$(MAKE) --no-print-directory windows-package
 	@$(MAKE) --no-print-directory test
 	@$(MAKE) --no-print-directory test-san
 	@$(MAKE) --no-print-directory test-windows

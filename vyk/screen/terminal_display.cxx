@@ -2,18 +2,9 @@
 
 namespace vyk {
 
-TerminalScreen::TerminalScreen( ControllingTerminal & terminal )
-    : terminal_( terminal ), renderer_( terminal.trueColour() ? ColourDepth::TrueColour : ColourDepth::Standard16 )
-{
-    terminal_.enterScreen();
-}
+TerminalScreen::TerminalScreen( ControllingTerminal & terminal ) : terminal_( terminal ) { terminal_.enterScreen(); }
 
-void TerminalScreen::present()
-{
-    const std::string update = renderer_.render( *this );
-    if ( !update.empty() )
-        terminal_.write( update );
-}
+void TerminalScreen::present() { terminal_.show( frame() ); }
 
 std::optional<Key> TerminalKeys::nextKey()
 {

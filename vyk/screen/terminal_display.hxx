@@ -2,7 +2,6 @@
 // The status screen and the keyboard on the controlling terminal.
 
 #include "port/controlling_terminal.hxx"
-#include "screen/ansi_renderer.hxx"
 #include "screen/transfer_status.hxx"
 
 #include <chrono>
@@ -18,7 +17,6 @@ public:
 
 private:
     ControllingTerminal & terminal_;
-    AnsiRenderer renderer_;
 };
 
 // Keys from the terminal. The link asks for keys every few bytes it sends; the terminal is

@@ -1,7 +1,8 @@
 #pragma once
-// An 80 x 25 PC text screen in memory: cells of a character and a colour attribute (low
-// nibble foreground, high nibble background, background intensity on). Columns and rows
-// count from 1. `present` shows it; what that means is up to the implementation.
+// An 80 x 25 PC text screen in memory. `present` shows it; what that means is up to the
+// implementation.
+
+#include "port/screen_cells.hxx"
 
 #include <array>
 #include <cstdint>
@@ -10,25 +11,11 @@
 
 namespace vyk {
 
-struct Cell
-{
-    char32_t character = U' ';
-    std::uint8_t attribute = 0x07;
-    bool operator==( const Cell & ) const = default;
-};
-
-struct CursorPosition
-{
-    int column = 1;
-    int row = 1;
-    bool operator==( const CursorPosition & ) const = default;
-};
-
 class TextScreen
 {
 public:
-    static constexpr int Columns = 80;
-    static constexpr int Rows = 25;
+    static constexpr int Columns = ScreenColumns;
+    static constexpr int Rows = ScreenRows;
 
     virtual ~TextScreen() = default;
 
@@ -42,6 +29,7 @@ public:
     // Nothing: the cursor is hidden.
     void setCursor( std::optional<CursorPosition> cursor ) { cursor_ = cursor; }
     std::optional<CursorPosition> cursor() const { return cursor_; }
+    ScreenFrame frame() const { return { cells_, cursor_ }; }
 
     virtual void present() {}
 

@@ -1,12 +1,13 @@
 #include "port/controlling_terminal.hxx"
 
-#include "port/screen_sequences.hxx"
+#include "port/ansi_renderer.hxx"
 
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <memory>
 #include <poll.h>
 #include <termios.h>
 #include <unistd.h>
@@ -15,11 +16,15 @@ namespace vyk {
 
 namespace {
 
+constexpr const char * EnterScreen = "\x1b[?1049h\x1b[?25l\x1b[2J";
+constexpr const char * LeaveScreen = "\x1b[0m\x1b[?25h\x1b[?1049l";
+
 // One terminal per process: what the restore paths need, in plain statics so that a signal
 // handler can reach them.
 int s_fd = -1;
 termios s_saved{};
 bool s_onScreen = false;
+std::unique_ptr<AnsiRenderer> s_renderer;
 struct sigaction s_previous[32];
 constexpr int Signals[] = { SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE };
 
@@ -42,6 +47,31 @@ void RestoreOnSignal( int signal )
     // Hand on to whoever handled the signal before (the serial line restores its tty too).
     sigaction( signal, &s_previous[signal], nullptr );
     raise( signal );
+}
+
+void Write( std::string_view bytes )
+{
+    while ( !bytes.empty() )
+    {
+        const ssize_t n = ::write( s_fd, bytes.data(), bytes.size() );
+        if ( n < 0 )
+        {
+            if ( errno == EINTR || errno == EAGAIN )
+            {
+                pollfd p{ s_fd, POLLOUT, 0 };
+                poll( &p, 1, 100 );
+                continue;
+            }
+            return;
+        }
+        bytes.remove_prefix( static_cast<std::size_t>( n ) );
+    }
+}
+
+bool TrueColour()
+{
+    const char * colourTerm = std::getenv( "COLORTERM" );
+    return colourTerm && ( std::strstr( colourTerm, "truecolor" ) || std::strstr( colourTerm, "24bit" ) );
 }
 
 } // namespace
@@ -89,31 +119,23 @@ ControllingTerminal::~ControllingTerminal()
         sigaction( signal, &s_previous[signal], nullptr );
     ::close( s_fd );
     s_fd = -1;
+    s_renderer.reset();
 }
 
 void ControllingTerminal::enterScreen()
 {
-    write( EnterScreen );
+    Write( EnterScreen );
     s_onScreen = true;
+    s_renderer = std::make_unique<AnsiRenderer>( TrueColour() ? ColourDepth::TrueColour : ColourDepth::Standard16 );
 }
 
-void ControllingTerminal::write( std::string_view bytes )
+void ControllingTerminal::show( const ScreenFrame & screen )
 {
-    while ( !bytes.empty() )
-    {
-        const ssize_t n = ::write( s_fd, bytes.data(), bytes.size() );
-        if ( n < 0 )
-        {
-            if ( errno == EINTR || errno == EAGAIN )
-            {
-                pollfd p{ s_fd, POLLOUT, 0 };
-                poll( &p, 1, 100 );
-                continue;
-            }
-            return;
-        }
-        bytes.remove_prefix( static_cast<std::size_t>( n ) );
-    }
+    if ( !s_renderer )
+        return;
+    const std::string update = s_renderer->render( screen );
+    if ( !update.empty() )
+        Write( update );
 }
 
 std::string ControllingTerminal::readKeys()
@@ -123,12 +145,6 @@ std::string ControllingTerminal::readKeys()
     return n > 0 ? std::string( buffer, static_cast<std::size_t>( n ) ) : std::string();
 }
 
-bool ControllingTerminal::trueColour() const
-{
-    const char * colourTerm = std::getenv( "COLORTERM" );
-    return colourTerm && ( std::strstr( colourTerm, "truecolor" ) || std::strstr( colourTerm, "24bit" ) );
-}
-
-void ControllingTerminal::beep() { write( "\a" ); }
+void ControllingTerminal::beep() { Write( "\a" ); }
 
 } // namespace vyk

@@ -44,7 +44,10 @@ std::string KeyBytes( const KEY_EVENT_RECORD & key )
 {
     if ( !key.bKeyDown || IsModifierOnly( key.wVirtualKeyCode ) )
         return {};
-    const wchar_t c = key.uChar.UnicodeChar;
+    wchar_t c = key.uChar.UnicodeChar;
+    // Wine's terminal console gives Esc without its character.
+    if ( c == 0 && key.wVirtualKeyCode == VK_ESCAPE )
+        c = 0x1B;
     // Cursor and function keys: the key decoder needs to know only that one came.
     if ( c == 0 )
         return "\x1b[~";

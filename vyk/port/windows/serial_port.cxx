@@ -108,10 +108,11 @@ bool SerialPort::open( const std::string & devicePath, std::string & failure )
     // A pseudo terminal behind a port (Wine's, or a virtual port) may have no modem lines: it
     // then counts as a line with carrier and CTS.
     hasModemLines_ = GetCommModemStatus( h, &lines ) != 0;
-    // A read returns at once with what has arrived; the wait for a first byte is one tick.
+    // A read waits at most a tick for a first byte and ends as soon as the bytes pause. (The
+    // documented "return at once" form, MAXDWORD/MAXDWORD/n, takes the whole n ms under Wine.)
     COMMTIMEOUTS waits{};
-    waits.ReadIntervalTimeout = MAXDWORD;
-    waits.ReadTotalTimeoutMultiplier = MAXDWORD;
+    waits.ReadIntervalTimeout = 1;
+    waits.ReadTotalTimeoutMultiplier = 0;
     waits.ReadTotalTimeoutConstant = OneTickMs;
     SetCommTimeouts( h, &waits );
     SetupComm( h, 16384, 16384 );

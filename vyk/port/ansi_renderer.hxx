@@ -3,8 +3,9 @@
 // cells are written; colours as 24-bit values of the PC palette, or the 16 standard colours
 // for terminals without them.
 
-#include "screen/text_screen.hxx"
+#include "port/screen_cells.hxx"
 
+#include <array>
 #include <string>
 
 namespace vyk {
@@ -20,7 +21,7 @@ class AnsiRenderer
 public:
     explicit AnsiRenderer( ColourDepth depth ) : depth_( depth ) {}
     // Sequences from the screen last rendered (at first: unknown, so everything) to `screen`.
-    std::string render( const TextScreen & screen );
+    std::string render( const ScreenFrame & screen );
     void invalidate() { known_ = false; }
 
 private:
@@ -28,10 +29,8 @@ private:
 
     ColourDepth depth_;
     bool known_ = false;
-    std::array<Cell, TextScreen::Columns * TextScreen::Rows> shown_{};
+    std::array<Cell, ScreenColumns * ScreenRows> shown_{};
     std::optional<CursorPosition> shownCursor_;
 };
-
-std::string MoveTo( int column, int row );
 
 } // namespace vyk

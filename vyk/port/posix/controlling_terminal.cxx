@@ -108,8 +108,6 @@ std::optional<ControllingTerminal> ControllingTerminal::open()
     return ControllingTerminal();
 }
 
-ControllingTerminal::ControllingTerminal( ControllingTerminal && other ) noexcept : owner_( other.owner_ ) { other.owner_ = false; }
-
 ControllingTerminal::~ControllingTerminal()
 {
     if ( !owner_ )

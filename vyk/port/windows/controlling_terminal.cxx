@@ -4,6 +4,7 @@
 
 #include "port/controlling_terminal.hxx"
 
+#include "port/windows/console_events.hxx"
 #include "port/windows/console_io.hxx"
 
 #include <algorithm>
@@ -65,14 +66,6 @@ void Restore()
     if ( InterlockedExchange( &s_onScreen, 0 ) )
         ShowUserScreen();
     SetConsoleMode( s_in, s_savedIn );
-}
-
-// Ctrl-C, Ctrl-Break, closing the window, logoff: the screen goes back before Windows ends
-// the program as it would without us.
-BOOL WINAPI RestoreOnEvent( DWORD )
-{
-    Restore();
-    return FALSE;
 }
 
 HANDLE OpenConsole( const wchar_t * name )
@@ -140,18 +133,16 @@ std::optional<ControllingTerminal> ControllingTerminal::open()
     s_userPalette.cbSize = sizeof s_userPalette;
     s_havePalette = GetConsoleScreenBufferInfoEx( out, &s_userPalette ) != 0;
     std::atexit( Restore );
-    SetConsoleCtrlHandler( RestoreOnEvent, TRUE );
+    RestoreOnConsoleEvent( Restore );
     return ControllingTerminal();
 }
-
-ControllingTerminal::ControllingTerminal( ControllingTerminal && other ) noexcept : owner_( other.owner_ ) { other.owner_ = false; }
 
 ControllingTerminal::~ControllingTerminal()
 {
     if ( !owner_ )
         return;
     Restore();
-    SetConsoleCtrlHandler( RestoreOnEvent, FALSE );
+    ForgetConsoleEventRestore( Restore );
     if ( s_screen != INVALID_HANDLE_VALUE )
         CloseHandle( s_screen );
     CloseHandle( s_in );

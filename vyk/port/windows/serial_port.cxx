@@ -1,5 +1,6 @@
 #include "port/serial_port.hxx"
 
+#include "port/windows/console_events.hxx"
 #include "port/windows/stream_reader.hxx"
 #include "port/windows/wide_text.hxx"
 
@@ -18,11 +19,10 @@ constexpr std::uint32_t Speeds[] = { 300, 600, 1200, 1800, 2400, 4800, 9600, 192
 HANDLE s_restoreHandle = INVALID_HANDLE_VALUE;
 DCB s_restoreState{};
 
-BOOL WINAPI RestorePortOnEvent( DWORD )
+void RestorePort()
 {
     if ( s_restoreHandle != INVALID_HANDLE_VALUE )
         SetCommState( s_restoreHandle, &s_restoreState );
-    return FALSE;
 }
 
 std::string SystemMessage( DWORD error )
@@ -118,8 +118,7 @@ bool SerialPort::open( const std::string & devicePath, std::string & failure )
     SetupComm( h, 16384, 16384 );
     s_restoreHandle = h;
     s_restoreState = state;
-    static const bool s_handlerInstalled = SetConsoleCtrlHandler( RestorePortOnEvent, TRUE ) != 0;
-    (void) s_handlerInstalled;
+    RestoreOnConsoleEvent( RestorePort );
     return true;
 }
 
@@ -153,6 +152,7 @@ void SerialPort::close( bool dropDtr )
         if ( dropDtr && hasModemLines_ )
             EscapeCommFunction( host_->in, CLRDTR );
         s_restoreHandle = INVALID_HANDLE_VALUE;
+        ForgetConsoleEventRestore( RestorePort );
     }
     if ( host_->consoleInput )
         SetConsoleMode( host_->in, host_->savedConsoleMode );

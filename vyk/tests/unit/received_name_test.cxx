@@ -43,6 +43,26 @@ INSTANTIATE_TEST_SUITE_P( Table, ReceivedNames,
                                              NameCase{ "d:/top/sub dir/f.txt", true, "TOP/SUB-DIR/F.TXT" },
                                              NameCase{ "//server/share/f", true, "SERVER/SHARE/F" } ) );
 
+// Windows keeps more device names than DOS, in every folder and with any extension; a name
+// that is no UTF-8 (a DOS sender's code page 437) becomes its Unicode letters there.
+TEST( ReceivedNames, HostDeviceNamesAndDosLettersAreSafe )
+{
+    struct HostCase
+    {
+        const char * offered;
+        const char * onWindows;
+        const char * elsewhere;
+    };
+    const HostCase cases[] = { { "com5.txt", "$COM5.TXT", "COM5.TXT" },
+                               { "lpt9", "$LPT9", "LPT9" },
+                               { "conout$", "$CONOUT$", "CONOUT$" },
+                               { "com1.x", "$COM1.X", "$COM1.X" },
+                               { "\x8e" "rger.txt", "\xc3\x84RGER.TXT", "\x8eRGER.TXT" } };
+    for ( const HostCase & c : cases )
+        EXPECT_EQ( PathText( ChooseReceivedName( c.offered, NameRules{} ).full() ), HostIsWindows() ? c.onWindows : c.elsewhere )
+            << c.offered;
+}
+
 TEST( MailNames, PacketsAndBundlesGoToTheMailPath )
 {
     NameRules rules;

@@ -38,9 +38,13 @@ inline std::vector<std::string> DeepNoisyLineOptions( unsigned seed )
 
 inline bool LrzszInstalled() { return !std::string_view( LRZSZ_SZ ).empty() && !std::string_view( LRZSZ_RZ ).empty(); }
 
-inline std::vector<std::string> Vyk( std::vector<std::string> args )
+// The command that starts vyk: this tree's program, or another build of it (vyk.exe under Wine).
+using VykCommand = std::vector<std::string>;
+
+inline std::vector<std::string> Vyk( std::vector<std::string> args, const VykCommand & vyk = { VYK_BINARY } )
 {
-    args.insert( args.begin(), { VYK_BINARY, "-q" } );
+    args.insert( args.begin(), "-q" );
+    args.insert( args.begin(), vyk.begin(), vyk.end() );
     return args;
 }
 

@@ -1,7 +1,8 @@
 // The status screen and the chat as a person sees them: vyk in a real terminal (tmux).
 
 #include "../integration/transfer_runner.hxx"
-#include "tmux_server.hxx"
+#include "screen_text.hxx"
+#include "slow_line.hxx"
 
 #include <gtest/gtest.h>
 
@@ -11,38 +12,6 @@
 
 namespace vyk::test {
 namespace {
-
-// Keeps the session, and with it the last screen, for a while after the command.
-std::string Held( const std::string & command ) { return command + "; sleep 30"; }
-
-// A slow line of two pseudo terminals, named by the files `a` and `b`, in session "line";
-// true once both ends exist.
-bool StartSlowLine( TmuxServer & tmux, const TempDir & dir, const std::string & a, const std::string & b, int bytesPerSecond )
-{
-    if ( !tmux.start( "line",
-                      Held( std::string( FAULT_RELAY ) + " --timeout 60 --bytes-per-second " + std::to_string( bytesPerSecond ) +
-                            " -- " + SOCAT + " STDIO PTY,link=" + a + ",raw,echo=0 -- " + SOCAT + " STDIO PTY,link=" + b +
-                            ",raw,echo=0" ),
-                      dir.path() ) )
-        return false;
-    for ( int i = 0; i < 200 && !( std::filesystem::exists( a ) && std::filesystem::exists( b ) ); ++i )
-        std::this_thread::sleep_for( std::chrono::milliseconds( 50 ) );
-    return std::filesystem::exists( a ) && std::filesystem::exists( b );
-}
-
-// The text of a row from `column` on (both counted from 1).
-std::string At( const std::string & row, int column, std::size_t length )
-{
-    // The screen's glyphs are several bytes each in UTF-8: count characters, not bytes.
-    std::size_t byte = 0;
-    for ( int c = 1; c < column && byte < row.size(); ++c )
-    {
-        ++byte;
-        while ( byte < row.size() && ( static_cast<unsigned char>( row[byte] ) & 0xC0 ) == 0x80 )
-            ++byte;
-    }
-    return byte < row.size() ? row.substr( byte, length ) : std::string();
-}
 
 TEST( StatusScreen, ShowsTheBoxAndGoesAwayOnEsc )
 {
@@ -56,18 +25,7 @@ TEST( StatusScreen, ShowsTheBoxAndGoesAwayOnEsc )
         "s", Held( std::string( "echo before; sleep 60 | VYK_COM2=- " ) + VYK_BINARY + " -q sz big.bin >/dev/null" ), dir.path() ) );
     ASSERT_TRUE( tmux.waitFor( "s", "Waiting for receiver" ) ) << tmux.capture( "s" );
     EXPECT_EQ( tmux.display( "s", "alternate_on" ), "1" );
-    EXPECT_EQ( At( tmux.row( "s", 5 ), 14, 21 ), "  Holvar Zmodem v1.27" );
-    EXPECT_EQ( At( tmux.row( "s", 5 ), 59, 7 ), "Sending" );
-    EXPECT_EQ( At( tmux.row( "s", 7 ), 16, 4 ), "File" );
-    EXPECT_EQ( At( tmux.row( "s", 7 ), 44, 5 ), "Batch" );
-    EXPECT_EQ( At( tmux.row( "s", 14 ), 16, 3 ), "cps" );
-    EXPECT_EQ( At( tmux.row( "s", 15 ), 44, 3 ), "CRC" );
-    std::string bar;
-    for ( int i = 0; i < 40; ++i )
-        bar += "░";
-    EXPECT_EQ( At( tmux.row( "s", 17 ), 26, bar.size() ), bar );
-    EXPECT_EQ( At( tmux.row( "s", 19 ), 16, 6 ), "Status" );
-    EXPECT_EQ( At( tmux.row( "s", 19 ), 26, 24 ), "Waiting for receiver ..." );
+    ExpectTheWaitingSenderBox( tmux, "s" );
 
     tmux.keys( "s", { "Escape" } );
     ASSERT_TRUE( tmux.waitFor( "s", "Transfer aborted (Errorlevel 1)." ) ) << tmux.capture( "s" );
@@ -106,23 +64,7 @@ TEST( StatusScreen, ChatBetweenTwoCopies )
     ASSERT_TRUE( StartSlowLine( tmux, dir, a, b, 20000 ) );
     ASSERT_TRUE( tmux.start( "rx", Held( "mkdir in && VYK_COM2=" + b + " " + VYK_BINARY + " -q rz in" ), dir.path() ) );
     ASSERT_TRUE( tmux.start( "tx", Held( "VYK_COM2=" + a + " " + VYK_BINARY + " -q sz slow.bin" ), dir.path() ) );
-    ASSERT_TRUE( tmux.waitFor( "tx", "Remote                             Chat" ) ) << tmux.capture( "tx" );
-    ASSERT_TRUE( tmux.waitFor( "rx", "Remote                             Chat" ) ) << tmux.capture( "rx" );
-    // The box has moved up to make room: its title is on the first row.
-    EXPECT_EQ( At( tmux.row( "tx", 1 ), 14, 21 ), "  Holvar Zmodem v1.27" );
-
-    tmux.keys( "tx", { "-l", "hello there" } );
-    ASSERT_TRUE( tmux.waitFor( "rx", "hello there" ) ) << tmux.capture( "rx" );
-    EXPECT_EQ( At( tmux.row( "rx", 20 ), 2, 11 ), "hello there" );
-    EXPECT_EQ( At( tmux.row( "tx", 20 ), 42, 11 ), "hello there" );
-    tmux.keys( "rx", { "-l", "hi" } );
-    ASSERT_TRUE( tmux.waitFor( "tx", "hi" ) );
-    EXPECT_EQ( At( tmux.row( "tx", 20 ), 2, 2 ), "hi" );
-
-    tmux.keys( "tx", { "Escape" } );
-    tmux.keys( "rx", { "Escape" } );
-    EXPECT_TRUE( tmux.waitFor( "tx", "Transfer aborted", 30000 ) ) << tmux.capture( "tx" );
-    EXPECT_TRUE( tmux.waitFor( "rx", "Transfer aborted", 30000 ) ) << tmux.capture( "rx" );
+    ExpectTheCopiesToChat( tmux, 15000 );
 }
 
 } // namespace

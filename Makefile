@@ -1,12 +1,13 @@
 # Entry points: demo (run the main job on a bundled example), check (set up and run all tests),
 # windows (cross-build the Windows programs; test-windows runs their tests under Wine), bench
-# (print the performance figures), install, package (a Debian package in build/), format (lay
-# out the C++ sources).
+# (print the performance figures), install, package (a Debian package in build/),
+# windows-package (the Windows programs in a zip in build/windows/), format (lay out the C++
+# sources).
 PREFIX ?= /usr/local
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_GEN := $(shell command -v ninja >/dev/null 2>&1 && echo "-G Ninja")
 
-.PHONY: all build build-san windows demo check deps test test-san test-windows bench install package format clean
+.PHONY: all build build-san windows windows-package demo check deps test test-san test-windows bench install package format clean
 
 all: build
 
@@ -25,6 +26,12 @@ WINDOWS_TREE = cmake -S . -B build/windows $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Relea
 windows:
 	@$(WINDOWS_TREE)
 	@cmake --build build/windows -j $(JOBS) --target programs
+
+# The programs, README.txt, LICENSE.txt and the man pages as text, in
+# build/windows/vomek-vyk-paglon-<version>-win64.zip: unpack and run.
+windows-package:
+	@$(WINDOWS_TREE)
+	@cmake --build build/windows -j $(JOBS) --target windows_package
 
 demo: deps
 	@$(MAKE) --no-print-directory build
@@ -48,9 +55,10 @@ test-windows:
 	@# output): a failed test runs once more, and one that fails twice fails the run.
 	@cd build/windows && ctest --output-on-failure -j $(JOBS) --repeat until-pass:2
 
-# The Windows programs come first: the Linux tree's console tests run vomek.exe under Wine.
+# The Windows programs come first: the Linux tree's console tests run vomek.exe under Wine, and
+# its package tests pack and unpack them as the zip. Making the zip itself adds a few seconds.
 check: deps
-	@$(MAKE) --no-print-directory windows
+	@$(MAKE) --no-print-directory windows-package
 	@$(MAKE) --no-print-directory test
 	@$(MAKE) --no-print-directory test-san
 	@$(MAKE) --no-print-directory test-windows

@@ -3,20 +3,17 @@
 #include <cstdio>
 #include <iostream>
 
-#include "cp437.hxx"
+#include "host_console.hxx"
 
 namespace paglon {
 
-void Console::text( std::string_view cp437 )
-{
-    const std::string shown = utf8 ? cp437ToUtf8( cp437 ) : std::string( cp437 );
-    std::fwrite( shown.data(), 1, shown.size(), stdout );
-}
+void Console::text( std::string_view cp437 ) { writeMessage( cp437 ); }
 
 void Console::line( std::string_view cp437 )
 {
-    text( cp437 );
-    std::fputc( '\n', stdout );
+    std::string withEnd( cp437 );
+    withEnd += '\n';
+    writeMessage( withEnd );
 }
 
 std::string Console::readAnswer()

@@ -1,6 +1,6 @@
 #pragma once
-// Messages on standard output and answers from standard input. Messages are code page 437 and
-// are converted to UTF-8 when the locale is UTF-8; -u changes only the files.
+// Messages on standard output and answers from standard input. Messages are code page 437, shown
+// as the host shows text (host_console.hxx); -u changes only the files.
 
 #include <string>
 #include <string_view>
@@ -10,15 +10,10 @@ namespace paglon {
 class Console
 {
 public:
-    explicit Console( bool utf8Output ) : utf8( utf8Output ) {}
-
     void line( std::string_view cp437 = {} );
     void text( std::string_view cp437 );   // no line end: prompts
     // One line of standard input without its line end; empty at the end of the input.
     std::string readAnswer();
-
-private:
-    bool utf8;
 };
 
 }

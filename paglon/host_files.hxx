@@ -51,11 +51,4 @@ std::FILE * openHostFile( const std::string & path, const char * mode );
 // binary (no CR LF translation), so its bytes are the Linux build's.
 std::vector<std::string> hostArguments( int argc, char ** argv );
 
-// Whether text for people (messages, prompts, the help) is UTF-8: the locale says so, whether
-// standard output is a terminal, a pipe or a file, as in every other Linux program. On Windows
-// the console's output code page says so (UTF-8 or not; without a console, not).
-bool localeWantsUtf8();
-// The decision itself, from the locale variables (the first one set counts).
-bool localeUsesUtf8( const char * lcAll, const char * lcCtype, const char * lang );
-
 }

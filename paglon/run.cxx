@@ -189,7 +189,7 @@ ExitCode Run::execute()
 ExitCode runPaglon( std::vector<std::string> parameters )
 {
     CommandLine commandLine = parseCommandLine( std::move( parameters ) );
-    Console console( localeWantsUtf8() );
+    Console console;
     switch( longOption( commandLine.parameters ) ) {
     case LongOption::Help:
         for( const std::string & text : helpText() ) console.line( text );

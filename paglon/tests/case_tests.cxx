@@ -215,19 +215,61 @@ TEST( Console, MessagesFollowTheLocale )
     }
 }
 #else
-// On Windows messages follow the console's output code page, which the child shares with the
-// test, whatever the locale variables say; -u changes only the files.
-TEST( Console, MessagesFollowTheConsoleCodePage )
+// Without a console (as the tests start it) paglon writes messages in the OEM code page,
+// whatever the locale variables say; -u changes only the files.
+TEST( Console, MessagesWithoutAConsoleAreInTheOemCodePage )
 {
-    const bool utf8 = GetConsoleOutputCP() == CP_UTF8;
+    char oem[32] = {};
+    WideCharToMultiByte( GetOEMCP(), 0, L"f\u00fcr Linux", -1, oem, sizeof oem, nullptr, nullptr );
     for( const char * switches : { "", "-u" } ) {
         ProgramRun run;
         run.args = { PAGLON_BINARY, "?", switches };
         run.env = { "LC_ALL=de_DE.UTF-8" };
         const ProgramResult result = RunProgram( run );
         const std::string banner = result.out.substr( 0, result.out.find( '\n' ) );
-        EXPECT_NE( banner.find( utf8 ? "f\xC3\xBCr Linux" : "f\x81r Linux" ), std::string::npos )
-            << "code page " << GetConsoleOutputCP() << " " << switches << ": " << banner;
+        EXPECT_NE( banner.find( oem ), std::string::npos )
+            << "code page " << GetOEMCP() << " " << switches << ": " << banner;
+    }
+}
+
+struct CodePageCase
+{
+    const char * codePage;
+    const char * where;    // "console": written on it; "pipe": redirected from it
+    const char * banner;   // how "f\u00fcr Linux" must appear
+    const char * prompt;   // how the prompt's arrow must appear, if the code page has it
+};
+
+// On a console paglon writes UTF-16, so every code page shows every character; redirected, its
+// messages are in the console's output code page, as cmd.exe shows a redirected command's.
+TEST( Console, MessagesFollowTheConsoleCodePage )
+{
+    const char * const utf8Prompt = "(\xE2\x97\x84\xE2\x94\x80\xE2\x94\x98 Hilfe)";
+    const CodePageCase cases[] = {
+        { "437", "console", "f\xC3\xBCr Linux", utf8Prompt },
+        { "850", "console", "f\xC3\xBCr Linux", utf8Prompt },
+        { "1252", "console", "f\xC3\xBCr Linux", utf8Prompt },
+        { "65001", "console", "f\xC3\xBCr Linux", utf8Prompt },
+        { "437", "pipe", "f\x81r Linux", "(\x11\xC4\xD9 Hilfe)" },
+        { "850", "pipe", "f\x81r Linux", "\xC4\xD9 Hilfe)" },
+        { "1252", "pipe", "f\xFCr Linux", nullptr },
+        { "65001", "pipe", "f\xC3\xBCr Linux", utf8Prompt },
+    };
+    for( const CodePageCase & c : cases ) {
+        ProgramRun run;
+        // No input file: paglon asks for one, and the empty answer shows the help.
+        run.args = { CONSOLE_RUN, c.codePage, c.where, PAGLON_BINARY };
+        run.input = "\r\n";
+        const ProgramResult result = RunProgram( run );
+        const std::string context = std::string( "code page " ) + c.codePage + " " + c.where + ":\n" + result.out
+                                    + result.err;
+        ASSERT_NE( result.exitCode, 125 ) << context;
+        EXPECT_EQ( result.exitCode, 0 ) << context;
+        EXPECT_NE( result.out.find( c.banner ), std::string::npos ) << context;
+        if( c.prompt != nullptr ) {
+            EXPECT_NE( result.out.find( c.prompt ), std::string::npos ) << context;
+        }
+        EXPECT_NE( result.out.find( "Beisp.:  Paglon" ), std::string::npos ) << context;
     }
 }
 #endif

@@ -144,9 +144,4 @@ std::vector<std::string> hostArguments( int argc, char ** argv )
     return std::vector<std::string>( argv + 1, argv + argc );
 }
 
-bool localeWantsUtf8()
-{
-    return localeUsesUtf8( std::getenv( "LC_ALL" ), std::getenv( "LC_CTYPE" ), std::getenv( "LANG" ) );
-}
-
 }

@@ -193,6 +193,4 @@ std::vector<std::string> hostArguments( int, char ** )
     return arguments;
 }
 
-bool localeWantsUtf8() { return GetConsoleOutputCP() == CP_UTF8; }
-
 }

@@ -5,7 +5,7 @@
 #include "cli.hxx"
 #include "cp437.hxx"
 #include "headings.hxx"
-#include "host_files.hxx"
+#include "host_console.hxx"
 #include "references.hxx"
 #include "text_util.hxx"
 

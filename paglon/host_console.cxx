@@ -1,6 +1,7 @@
-#include "host_files.hxx"
+#include "host_console.hxx"
 
 #include <cctype>
+#include <string>
 
 namespace paglon {
 

@@ -1,5 +1,7 @@
 #include "cli.hxx"
 
+#include "host_console.hxx"
+
 #include <algorithm>
 #include <cctype>
 
@@ -63,7 +65,7 @@ LongOption longOption( const std::vector<std::string> & parameters )
 
 const std::string & bannerLine()
 {
-    static const std::string line = "Paglon 1.0 - Textformatierer f\x81r Linux";
+    static const std::string line = "Paglon 1.0 - Textformatierer f\x81r " + std::string( hostSystemName() );
     return line;
 }
 

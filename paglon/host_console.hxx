@@ -12,6 +12,9 @@ namespace paglon {
 // into a file or a pipe in the console's output code page (without a console, the OEM one).
 void writeMessage( std::string_view cp437 );
 
+// The system this build is for, as the banner names it.
+std::string_view hostSystemName();
+
 // The POSIX decision, from the locale variables (the first one set counts).
 bool localeUsesUtf8( const char * lcAll, const char * lcCtype, const char * lang );
 

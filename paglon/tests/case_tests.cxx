@@ -21,6 +21,18 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// The system the banner names: the cases were written on Linux.
+std::string systemName() { return HostIsWindows() ? "Windows" : "Linux"; }
+
+std::string onThisHost( std::string text )
+{
+    const std::string written = "Textformatierer f\xC3\xBCr Linux";
+    const std::string shown = "Textformatierer f\xC3\xBCr " + systemName();
+    for( std::size_t at = 0; ( at = text.find( written, at ) ) != std::string::npos; at += shown.size() )
+        text.replace( at, written.size(), shown );
+    return text;
+}
+
 std::vector<std::string> splitLines( const std::string & text )
 {
     std::vector<std::string> lines;
@@ -146,7 +158,7 @@ TEST_P( PaglonCase, GivesTheExpectedOutput )
     EXPECT_EQ( result.exitCode, expectedExit ) << result.out;
 
     if( fs::exists( folder / "expected.stdout" ) ) {
-        const std::string text = ReadFile( ( folder / "expected.stdout" ).string() );
+        const std::string text = onThisHost( ReadFile( ( folder / "expected.stdout" ).string() ) );
         const std::string expected = raw.count( "expected.stdout" ) ? text : toProgramBytes( text, true );
         EXPECT_TRUE( result.out == expected ) << "standard output differs:\n" << difference( expected, result.out );
     }
@@ -220,7 +232,7 @@ TEST( Console, MessagesFollowTheLocale )
 TEST( Console, MessagesWithoutAConsoleAreInTheOemCodePage )
 {
     char oem[32] = {};
-    WideCharToMultiByte( GetOEMCP(), 0, L"f\u00fcr Linux", -1, oem, sizeof oem, nullptr, nullptr );
+    WideCharToMultiByte( GetOEMCP(), 0, L"f\u00fcr Windows", -1, oem, sizeof oem, nullptr, nullptr );
     for( const char * switches : { "", "-u" } ) {
         ProgramRun run;
         run.args = { PAGLON_BINARY, "?", switches };
@@ -236,7 +248,7 @@ struct CodePageCase
 {
     const char * codePage;
     const char * where;    // "console": written on it; "pipe": redirected from it
-    const char * banner;   // how "f\u00fcr Linux" must appear
+    const char * banner;   // how "f\u00fcr Windows" must appear
     const char * prompt;   // how the prompt's arrow must appear, if the code page has it
 };
 
@@ -246,14 +258,14 @@ TEST( Console, MessagesFollowTheConsoleCodePage )
 {
     const char * const utf8Prompt = "(\xE2\x97\x84\xE2\x94\x80\xE2\x94\x98 Hilfe)";
     const CodePageCase cases[] = {
-        { "437", "console", "f\xC3\xBCr Linux", utf8Prompt },
-        { "850", "console", "f\xC3\xBCr Linux", utf8Prompt },
-        { "1252", "console", "f\xC3\xBCr Linux", utf8Prompt },
-        { "65001", "console", "f\xC3\xBCr Linux", utf8Prompt },
-        { "437", "pipe", "f\x81r Linux", "(\x11\xC4\xD9 Hilfe)" },
-        { "850", "pipe", "f\x81r Linux", "\xC4\xD9 Hilfe)" },
-        { "1252", "pipe", "f\xFCr Linux", nullptr },
-        { "65001", "pipe", "f\xC3\xBCr Linux", utf8Prompt },
+        { "437", "console", "f\xC3\xBCr Windows", utf8Prompt },
+        { "850", "console", "f\xC3\xBCr Windows", utf8Prompt },
+        { "1252", "console", "f\xC3\xBCr Windows", utf8Prompt },
+        { "65001", "console", "f\xC3\xBCr Windows", utf8Prompt },
+        { "437", "pipe", "f\x81r Windows", "(\x11\xC4\xD9 Hilfe)" },
+        { "850", "pipe", "f\x81r Windows", "\xC4\xD9 Hilfe)" },
+        { "1252", "pipe", "f\xFCr Windows", nullptr },
+        { "65001", "pipe", "f\xC3\xBCr Windows", utf8Prompt },
     };
     for( const CodePageCase & c : cases ) {
         ProgramRun run;
@@ -297,7 +309,7 @@ TEST( LongOptions, AnswerOnStandardOutputWithExitCodeZero )
     const LongOptionCase cases[] = {
         { { "--help" }, helpLines() },
         { { "in.txt", "out.txt", "71", "3", "-p", "--help" }, helpLines() },
-        { { "--version" }, "paglon " PACKAGE_VERSION "\nPaglon 1.0 - Textformatierer f\x81r Linux\n" },
+        { { "--version" }, "paglon " PACKAGE_VERSION "\nPaglon 1.0 - Textformatierer f\x81r " + systemName() + "\n" },
         { { "--version", "--help" }, helpLines() },
     };
     for( const LongOptionCase & c : cases ) {

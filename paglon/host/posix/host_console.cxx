@@ -8,6 +8,8 @@
 
 namespace paglon {
 
+std::string_view hostSystemName() { return "Linux"; }
+
 void writeMessage( std::string_view cp437 )
 {
     // Asked once: the locale stays as it was at the start of the run.

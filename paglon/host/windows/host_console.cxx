@@ -9,6 +9,8 @@
 
 namespace paglon {
 
+std::string_view hostSystemName() { return "Windows"; }
+
 void writeMessage( std::string_view cp437 )
 {
     if( cp437.empty() ) return;

@@ -127,10 +127,9 @@ uint16_t ParseDosVersion( const char * text )
 
 CpuModel ParseCpuModel( const char * text )
 {
-    if ( 0 == strcmp( text, "8086" ) )
-        return CpuModel::I8086;
-    if ( 0 == strcmp( text, "80286" ) )
-        return CpuModel::I80286;
+    for ( CpuModel model : { CpuModel::I8086, CpuModel::I80286 } )
+        if ( 0 == strcmp( text, CpuModelName( model ) ) )
+            return model;
     usage( ( std::string( "invalid processor '" ) + text + "': give it as 8086 or 80286" ).c_str() );
 }
 

@@ -241,6 +241,19 @@ TEST( CommandLine, ProgramFoundIgnoringCaseWithComBeforeExe )
     }
 }
 
+// An 80286 counts its own cycles, and runs on the interpreter only.
+TEST( CommandLine, PerformanceReportOfAn80286 )
+{
+    TempDir dir;
+    CopyFile( std::string( DOS_FIXTURE_DIR ) + "/CPU286.COM", dir.file( "CPU286.COM" ) );
+    auto r = RunVomek( { "-p", "--cpu=80286", "cpu286" }, dir.path() );
+    EXPECT_EQ( 0, r.exitCode );
+    EXPECT_EQ( 0u, r.out.find( "0A60\r\n" ) ) << r.out;
+    EXPECT_NE( std::string::npos, r.out.find( "\n80286 cycles:     " ) ) << r.out;
+    EXPECT_EQ( std::string::npos, r.out.find( "\n8086 cycles:" ) ) << r.out;
+    EXPECT_NE( std::string::npos, r.out.find( "(100.00%)\n" ) ) << r.out;
+}
+
 TEST( CommandLine, PerformanceReportAfterTheRun )
 {
     TempDir dir;

@@ -214,3 +214,32 @@ TEST( MachinePrograms, An8086AlwaysWrapsAtOneMegabyte )
         EXPECT_EQ( std::string::npos, r.out.find( "no wrap" ) ) << r.out;
     }
 }
+
+// The instruction trace decodes as the processor does: C1h is a shift on an 80286 and RET on an 8086.
+TEST( MachinePrograms, TheInstructionTraceDisassemblesForTheProcessor )
+{
+    struct Case
+    {
+        const char * cpu;
+        std::vector<const char *> lines; // parts of trace lines, in the order the program runs them
+    };
+    const Case cases[] = {
+        { "--cpu=80286",
+          { "sal    ax, 03h ; 3", "push   beefh ; 3", "imul   ax, cx, 0003h ; 3", "enter  0008h, 00h ; 4", "leave ; 1", "pusha ; 1",
+            "popa ; 1", "bound  ax, word ptr [", "insb ; 1", "outsb ; 1", "smsw   ax ; 3" } },
+        { "--cpu=8086", { "ret ; 1", "int    20h ; 2" } },
+    };
+    for ( const Case & c : cases )
+    {
+        std::string log;
+        ProgramResult r = RunFixture( "CPU286.COM", { "-t", "-i", c.cpu }, &log );
+        ASSERT_FALSE( r.timedOut ) << c.cpu;
+        EXPECT_EQ( 0, r.exitCode ) << c.cpu;
+        size_t at = 0;
+        for ( const char * line : c.lines )
+        {
+            at = log.find( line, at );
+            ASSERT_NE( std::string::npos, at ) << c.cpu << ": " << line;
+        }
+    }
+}

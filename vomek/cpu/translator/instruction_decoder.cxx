@@ -265,7 +265,8 @@ bool DecodeOperation( Decoder & dc, const uint8_t * p, int override_segment, Ins
             d.memory = true;
             bool reads_source = op < 0xA8 || 0xAC == op || 0xAD == op;
             d.segment = override_segment >= 0 ? static_cast<uint8_t>( override_segment ) : SegmentDS;
-            d.cycles += element_cycles[ op - 0xA4 ] + ( reads_source && override_segment >= 0 ? SegmentOverrideCycles<Translated> : 0 );
+            d.cycles += element_cycles[ op - 0xA4 ] +
+                ( reads_source && override_segment >= 0 ? SegmentOverrideCycles<Translated> : 0 );
             d.writes = ( 0xA6 == op || 0xA7 == op || 0xAE == op || 0xAF == op ) ? AllFlags : 0;
             d.may_leave = true;
             return true;

@@ -85,4 +85,6 @@ TEST_P( Cycles80286, AsTheTimingTableGivesThem )
 }
 
 INSTANTIATE_TEST_SUITE_P( Cases, Cycles80286, testing::ValuesIn( CycleCases ),
-                          []( const testing::TestParamInfo<CycleCase> & case_info ) { return std::string( case_info.param.name ); } );
+                          []( const testing::TestParamInfo<CycleCase> & case_info ) {
+                              return std::string( case_info.param.name );
+                          } );

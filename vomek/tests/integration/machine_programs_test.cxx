@@ -225,8 +225,8 @@ TEST( MachinePrograms, TheInstructionTraceDisassemblesForTheProcessor )
     };
     const Case cases[] = {
         { "--cpu=80286",
-          { "sal    ax, 03h ; 3", "push   beefh ; 3", "imul   ax, cx, 0003h ; 3", "enter  0008h, 00h ; 4", "leave ; 1", "pusha ; 1",
-            "popa ; 1", "bound  ax, word ptr [", "insb ; 1", "outsb ; 1", "smsw   ax ; 3" } },
+          { "sal    ax, 03h ; 3", "push   beefh ; 3", "imul   ax, cx, 0003h ; 3", "enter  0008h, 00h ; 4", "leave ; 1",
+            "pusha ; 1", "popa ; 1", "bound  ax, word ptr [", "insb ; 1", "outsb ; 1", "smsw   ax ; 3" } },
         { "--cpu=8086", { "ret ; 1", "int    20h ; 2" } },
     };
     for ( const Case & c : cases )

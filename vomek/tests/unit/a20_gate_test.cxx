@@ -65,25 +65,23 @@ TEST_P( A20Gate, PortsSwitchTheGateAndReadItBack )
 
 INSTANTIATE_TEST_SUITE_P(
     Ports, A20Gate,
-    ::testing::Values( GateCase { "SystemControlPortStartsOff", { In( 0x92, 0x00 ) }, false },
-                       GateCase { "SystemControlPortBit1", { Out( 0x92, 0x02 ), In( 0x92, 0x02 ) }, true },
-                       GateCase { "SystemControlPortOffAgain", { Out( 0x92, 0x02 ), Out( 0x92, 0x00 ), In( 0x92, 0x00 ) }, false },
-                       GateCase { "SystemControlPortKeepsItsOtherBitsButNotReset",
-                                  { Out( 0x92, 0xC3 ), In( 0x92, 0xC2 ) },
-                                  true },
-                       GateCase { "OutputPortWrittenAfterD1",
-                                  { Out( 0x64, 0xD1 ), Out( 0x60, 0xDF ), Out( 0x64, 0xD0 ), In( 0x64, 0x01 ), In( 0x60, 0xDF ) },
-                                  true },
-                       GateCase { "OutputPortOffAgain",
-                                  { Out( 0x64, 0xD1 ), Out( 0x60, 0xDF ), Out( 0x64, 0xD1 ), Out( 0x60, 0xDD ), Out( 0x64, 0xD0 ),
-                                    In( 0x60, 0xDD ) },
-                                  false },
-                       GateCase { "OutputPortReadsTheGateOfPort92", { Out( 0x92, 0x02 ), Out( 0x64, 0xD0 ), In( 0x60, 0xDF ) }, true },
-                       GateCase { "Port92ReadsTheGateOfTheOutputPort", { Out( 0x64, 0xD1 ), Out( 0x60, 0xDF ), In( 0x92, 0x02 ) }, true },
-                       GateCase { "AnotherCommandCancelsD1", { Out( 0x64, 0xD1 ), Out( 0x64, 0xAE ), Out( 0x60, 0xDF ) }, false },
-                       GateCase { "DataWithoutD1IsForTheKeyboard", { Out( 0x60, 0xDF ), In( 0x92, 0x00 ) }, false },
-                       GateCase { "CommandsDFAndDD", { Out( 0x64, 0xDF ), In( 0x92, 0x02 ), Out( 0x64, 0xDD ), In( 0x92, 0x00 ) }, false },
-                       GateCase { "StatusIsEmptyWithNothingToRead", { In( 0x64, 0x00 ) }, false } ) );
+    ::testing::Values(
+        GateCase { "SystemControlPortStartsOff", { In( 0x92, 0x00 ) }, false },
+        GateCase { "SystemControlPortBit1", { Out( 0x92, 0x02 ), In( 0x92, 0x02 ) }, true },
+        GateCase { "SystemControlPortOffAgain", { Out( 0x92, 0x02 ), Out( 0x92, 0x00 ), In( 0x92, 0x00 ) }, false },
+        GateCase { "SystemControlPortKeepsItsOtherBitsButNotReset", { Out( 0x92, 0xC3 ), In( 0x92, 0xC2 ) }, true },
+        GateCase { "OutputPortWrittenAfterD1",
+                   { Out( 0x64, 0xD1 ), Out( 0x60, 0xDF ), Out( 0x64, 0xD0 ), In( 0x64, 0x01 ), In( 0x60, 0xDF ) },
+                   true },
+        GateCase { "OutputPortOffAgain",
+                   { Out( 0x64, 0xD1 ), Out( 0x60, 0xDF ), Out( 0x64, 0xD1 ), Out( 0x60, 0xDD ), Out( 0x64, 0xD0 ), In( 0x60, 0xDD ) },
+                   false },
+        GateCase { "OutputPortReadsTheGateOfPort92", { Out( 0x92, 0x02 ), Out( 0x64, 0xD0 ), In( 0x60, 0xDF ) }, true },
+        GateCase { "Port92ReadsTheGateOfTheOutputPort", { Out( 0x64, 0xD1 ), Out( 0x60, 0xDF ), In( 0x92, 0x02 ) }, true },
+        GateCase { "AnotherCommandCancelsD1", { Out( 0x64, 0xD1 ), Out( 0x64, 0xAE ), Out( 0x60, 0xDF ) }, false },
+        GateCase { "DataWithoutD1IsForTheKeyboard", { Out( 0x60, 0xDF ), In( 0x92, 0x00 ) }, false },
+        GateCase { "CommandsDFAndDD", { Out( 0x64, 0xDF ), In( 0x92, 0x02 ), Out( 0x64, 0xDD ), In( 0x92, 0x00 ) }, false },
+        GateCase { "StatusIsEmptyWithNothingToRead", { In( 0x64, 0x00 ) }, false } ) );
 
 // An 8086 has no A20 line: the same writes change nothing and the ports read as before.
 TEST_F( A20GateOn8086, PortsAreAsOnAPcXt )

@@ -3,6 +3,7 @@
 
 #include "bios/ports_timer.hxx"
 
+#include "bios/a20_gate.hxx"
 #include "bios/kbd_buffer.hxx"
 #include "bios/keyboard.hxx"
 #include "cpu/i8086.hxx"
@@ -26,6 +27,8 @@ uint8_t monochrome_status = 0x80;
 
 uint8_t i8086_invoke_in_byte( uint16_t port )
 {
+    if ( uint8_t gate; A20GateIn( port, gate ) )
+        return gate;
     switch ( port )
     {
         case 0x40: return port40--; // a timer that counts down: 00h, FFh, FEh ...
@@ -59,6 +62,8 @@ uint16_t i8086_invoke_in_word( uint16_t port )
 void i8086_invoke_out_byte( uint16_t port, uint8_t value )
 {
     tracer.Trace( "invoke_out_byte port %#x, val %#x\n", port, value );
+    if ( A20GateOut( port, value ) )
+        return;
     if ( 0x20 == port && 0x20 == value )
         g_int9_pending = false; // end of interrupt: the next keyboard interrupt may come
 }

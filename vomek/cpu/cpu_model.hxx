@@ -9,3 +9,6 @@ enum class CpuModel : uint8_t
     I8086,
     I80286
 };
+
+// The name the command line and the statistics give the model.
+constexpr const char * CpuModelName( CpuModel model ) { return CpuModel::I8086 == model ? "8086" : "80286"; }

@@ -1,7 +1,11 @@
 #pragma once
 // Base clock cycles of each first opcode byte, prefixes included; the address computation and
-// the instructions add their extras on top. This is the system's own timing model, which drives
-// the speed throttle and the timer, not the published 8086 table.
+// the instructions add their extras on top. The 8086's is the system's own timing model, which
+// drives the speed throttle and the timer, not the published 8086 table; the 80286's follows
+// its published real-mode clock counts for the register forms (a jump not taken, a loop that
+// ends, a string instruction before its elements).
+
+#include "cpu/cpu_model.hxx"
 
 #include <cstdint>
 
@@ -25,3 +29,28 @@ inline constexpr uint8_t i8086_cycles[ 256 ] = {
     /* Fx */ 1,  0,  9,  9,  2,  3,  5,  5,  2,  2,  2,  2,  2,  2,  3,  2,
 };
 // clang-format on
+
+// The 80286's, with 0Fh, the 80186 additions and the undefined opcodes (interrupt 6) in their places.
+// clang-format off: laid out as the 8086's
+inline constexpr uint8_t i80286_cycles[ 256 ] = {
+    /* 0x */ 2,  2,  2,  2,  3,  3,  3,  5,  2,  2,  2,  2,  3,  3,  3, 2,
+    /* 1x */ 2,  2,  2,  2,  3,  3,  3,  5,  2,  2,  2,  2,  3,  3,  3, 5,
+    /* 2x */ 2,  2,  2,  2,  3,  3,  0,  3,  2,  2,  2,  2,  3,  3,  0, 3,
+    /* 3x */ 2,  2,  2,  2,  3,  3,  0,  3,  2,  2,  2,  2,  3,  3,  0, 3,
+    /* 4x */ 2,  2,  2,  2,  2,  2,  2,  2,  2,  2,  2,  2,  2,  2,  2, 2,
+    /* 5x */ 3,  3,  3,  3,  3,  3,  3,  3,  5,  5,  5,  5,  5,  5,  5, 5,
+    /* 6x */ 17, 19, 13, 23, 23, 23, 23, 23, 3,  21, 3,  21, 1,  1,  1, 1,
+    /* 7x */ 3,  3,  3,  3,  3,  3,  3,  3,  3,  3,  3,  3,  3,  3,  3, 3,
+    /* 8x */ 3,  3,  3,  3,  2,  2,  3,  3,  2,  2,  2,  2,  2,  3,  2, 5,
+    /* 9x */ 3,  3,  3,  3,  3,  3,  3,  3,  2,  2,  13, 3,  3,  5,  2, 2,
+    /* Ax */ 5,  5,  3,  3,  1,  1,  1,  1,  3,  3,  0,  0,  1,  1,  1, 1,
+    /* Bx */ 2,  2,  2,  2,  2,  2,  2,  2,  2,  2,  2,  2,  2,  2,  2, 2,
+    /* Cx */ 5,  5,  11, 11, 7,  7,  2,  2,  11, 5,  15, 15, 23, 23, 3, 17,
+    /* Dx */ 1,  1,  5,  5,  16, 14, 3,  5,  9,  9,  9,  9,  9,  9,  9, 9,
+    /* Ex */ 4,  4,  4,  4,  5,  5,  3,  3,  7,  7,  11, 7,  5,  5,  3, 3,
+    /* Fx */ 0,  0,  4,  4,  2,  2,  2,  2,  2,  2,  2,  2,  2,  2,  2, 2,
+};
+// clang-format on
+
+// The table of the model; the loop of each model reads its own, fixed when it is built.
+template <CpuModel M> inline constexpr const uint8_t * BaseCycles = CpuModel::I8086 == M ? i8086_cycles : i80286_cycles;

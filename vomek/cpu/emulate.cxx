@@ -45,7 +45,7 @@ template <CpuModel M>
     state._bc = 1;
     state.far_transfer = false;
     opcode_usage[ b0 ]++;
-    state.cycles += i8086_cycles[ b0 ];
+    state.cycles += BaseCycles<M>[ b0 ];
     return b0;
 }
 

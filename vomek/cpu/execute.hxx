@@ -8,9 +8,9 @@
 
 #include <utility>
 
-inline constexpr uint8_t JumpTakenCycles = 12;
-inline constexpr uint8_t LoopneTakenCycles = 14;
-inline constexpr uint8_t IntoTakenCycles = 69;
+template <CpuModel M> inline constexpr uint8_t JumpTakenCycles = CpuModel::I8086 == M ? 12 : 4;
+template <CpuModel M> inline constexpr uint8_t LoopneTakenCycles = CpuModel::I8086 == M ? 14 : 4;
+template <CpuModel M> inline constexpr uint8_t IntoTakenCycles = CpuModel::I8086 == M ? 69 : 21;
 inline constexpr uint8_t LongestInstruction = 6; // opcode, ModR/M, disp16, imm16
 // The host trap is honoured only inside the first 4 KB, where the interrupt stubs live.
 inline constexpr uint32_t HostTrapLimit = 0x1000;
@@ -45,7 +45,7 @@ template <CpuModel M> [[gnu::always_inline]] inline void i8086::mov_sreg_modrm( 
 {
     uint8_t * rm = get_rm_ptr<uint16_t>( state );
     if ( state.rm_is_memory() )
-        state.cycles += MovMemoryCycles;
+        state.cycles += MovMemoryCycles<M>;
     // Only bits 0-1 of _reg name the segment register, so /4-/7 are ES-DS again.
     if ( state.toreg() )
     {
@@ -83,7 +83,7 @@ template <CpuModel M> [[gnu::always_inline]] inline void i8086::pop_rm( LoopStat
     uint16_t v = pop<WrapOf<M>>();
     uint8_t * rm = get_rm_ptr<uint16_t>( state );
     if ( state.rm_is_memory() )
-        state.cycles += PopRmMemoryCycles;
+        state.cycles += PopRmMemoryCycles<M>;
     store16( rm, v );
 }
 
@@ -92,19 +92,22 @@ template <CpuModel M> [[gnu::always_inline]] inline void i8086::inc_dec_group8( 
 {
     uint8_t * rm = get_rm_ptr<uint8_t>( state );
     if ( state.rm_is_memory() )
-        state.cycles += IncDecByteMemoryCycles;
+        state.cycles += IncDecByteMemoryCycles<M>;
     *rm = 0 == state.reg() ? op_inc<uint8_t>( *rm ) : op_dec<uint8_t>( *rm );
 }
 
 // Group FFh extra cycles by _reg: register operand, memory operand.
-inline constexpr uint8_t WordGroupCycles[ 8 ][ 2 ] = {
+template <CpuModel M> inline constexpr uint8_t WordGroupCycles[ 8 ][ 2 ] = {
     { 21, 21 }, { 21, 21 }, { 18, 27 }, { 34, 51 }, { 13, 16 }, { 16, 25 }, { 22, 22 }, { 22, 22 },
+};
+template <> inline constexpr uint8_t WordGroupCycles<CpuModel::I80286>[ 8 ][ 2 ] = {
+    { 0, 5 }, { 0, 5 }, { 5, 9 }, { 14, 14 }, { 5, 9 }, { 13, 13 }, { 1, 3 }, { 1, 3 },
 };
 
 template <CpuModel M> [[gnu::always_inline]] inline void i8086::word_group( LoopState<M> & state )
 {
     uint8_t * rm = get_rm_ptr<uint16_t>( state );
-    state.cycles += WordGroupCycles[ state.reg() ][ state.rm_is_memory() ];
+    state.cycles += WordGroupCycles<M>[ state.reg() ][ state.rm_is_memory() ];
     switch ( state.reg() )
     {
         case 0: store16( rm, op_inc<uint16_t>( load16( rm ) ) ); break;
@@ -188,7 +191,7 @@ template <CpuModel M> [[gnu::always_inline]] inline void i8086::int_imm( LoopSta
 template <CpuModel M> [[gnu::always_inline]] inline void i8086::jump_if( LoopState<M> & state, bool taken )
 {
     state.ip = static_cast<uint16_t>( state.ip + 2 + ( taken ? static_cast<int8_t>( state._b1() ) : 0 ) );
-    state.cycles += taken ? JumpTakenCycles : 0;
+    state.cycles += taken ? JumpTakenCycles<M> : 0;
     state._bc = 0;
 }
 
@@ -207,7 +210,7 @@ template <uint8_t opcode, CpuModel M> [[gnu::always_inline]] inline void i8086::
     }
     if ( taken )
     {
-        state.cycles += 0xE0 == opcode ? LoopneTakenCycles : JumpTakenCycles;
+        state.cycles += 0xE0 == opcode ? LoopneTakenCycles<M> : JumpTakenCycles<M>;
         jump_to( state, static_cast<uint16_t>( state.ip + 2 + static_cast<int8_t>( state._b1() ) ) );
     }
 }
@@ -218,7 +221,7 @@ template <CpuModel M> [[gnu::always_inline]] inline void i8086::xlat( LoopState<
     if ( NoPrefix != prefix_segment_override )
     {
         segment = prefix_segment_override;
-        state.cycles += SegmentOverrideCycles;
+        state.cycles += SegmentOverrideCycles<M>;
     }
     set_al( mbyte<WrapOf<M>>( seg_reg( segment ), static_cast<uint16_t>( bx + al() ) ) );
 }
@@ -503,7 +506,7 @@ template <CpuModel M> [[gnu::always_inline]] inline i8086::Step i8086::execute_i
         case 0xCE:
             if ( fOverflow )
             {
-                state.cycles += IntoTakenCycles;
+                state.cycles += IntoTakenCycles<M>;
                 software_interrupt( state, 4, 1 );
             }
             break;

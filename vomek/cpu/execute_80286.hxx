@@ -240,7 +240,7 @@ template <typename T, uint8_t count_from> inline void i8086::shift_group_80286( 
     else if constexpr ( CountImm == count_from )
         count = state.fetch_imm8() & ShiftCountMask80286;
     if ( state.rm_is_memory() )
-        state.cycles += ShiftByClMemoryCycles;
+        state.cycles += CountOne == count_from ? ShiftByOneMemoryCycles<CpuModel::I80286> : ShiftByClMemoryCycles<CpuModel::I80286>;
     state.cycles += count;
     if ( 0 == count )
         return;
@@ -297,7 +297,7 @@ template <typename T> inline void i8086::math_group_80286( LoopState286 & state 
         return;
     }
     uint8_t * rm = get_rm_ptr<T>( state );
-    state.cycles += MathCycles<T>[ state.reg() ][ state.rm_is_memory() ];
+    state.cycles += MathCycles<T, CpuModel::I80286>[ state.reg() ][ state.rm_is_memory() ];
     T v = load<T>( rm );
     if ( !( 6 == state.reg() ? op_div<T>( v ) : op_idiv_80286<T>( v ) ) )
         fault_80286( state, DivideErrorVector );
@@ -305,6 +305,8 @@ template <typename T> inline void i8086::math_group_80286( LoopState286 & state 
 
 // 6Ch-6Fh: INS to ES:DI, OUTS from DS:SI (or the override), through port DX, repeated CX
 // times under a repeat prefix. A word at offset FFFFh faults (interrupt 13) instead of its access.
+inline constexpr uint8_t PortStringElementCycles = 4;
+
 template <typename T, bool input> inline void i8086::port_string( LoopState286 & state )
 {
     constexpr uint8_t SegmentOverrunVector = 13;
@@ -348,6 +350,7 @@ template <typename T, bool input> inline void i8086::port_string( LoopState286 &
                 i8086_invoke_out_word( dx, load16( p ) );
             si = static_cast<uint16_t>( si + step );
         }
+        state.cycles += PortStringElementCycles;
         if ( repeat )
             cx--;
     } while ( repeat && 0 != cx );
@@ -521,7 +524,7 @@ inline i8086::Step i8086::execute_80286( size_t opcode, LoopState286 & state )
             else if ( state.reg() >= 6 ) // PUSH SP pushes SP as it was
             {
                 uint8_t * rm = get_rm_ptr<uint16_t>( state );
-                state.cycles += WordGroupCycles[ state.reg() ][ state.rm_is_memory() ];
+                state.cycles += WordGroupCycles<CpuModel::I80286>[ state.reg() ][ state.rm_is_memory() ];
                 push( load16( rm ) );
             }
             else

@@ -133,6 +133,7 @@ public:
     void set_model( CpuModel m );
     // The A20 gate of a 286 (port 92h, 8042 command D1h); an 8086 has no such line.
     void set_a20( bool on );
+    bool a20() const { return LinearAddressMaskA20 == linear_mask; }
 
     // Byte halves.
     uint8_t al() const { return static_cast<uint8_t>( ax ); }

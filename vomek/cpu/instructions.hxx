@@ -5,18 +5,20 @@
 #include "cpu/alu.hxx"
 #include "cpu/operands.hxx"
 
-// Extra cycles when the ModR/M operand is in memory, on top of the opcode's base cycles.
-inline constexpr uint8_t AluToRegisterMemoryCycles = 9;
-inline constexpr uint8_t AluToRmCycles = 16;
+// Extra cycles when the ModR/M operand is in memory, on top of the opcode's base cycles, for
+// the 8086 and for the 80286 (whose register forms the base table holds).
+template <CpuModel M> inline constexpr uint8_t AluToRegisterMemoryCycles = CpuModel::I8086 == M ? 9 : 5;
+template <CpuModel M> inline constexpr uint8_t AluToRmCycles = CpuModel::I8086 == M ? 16 : 5;
 inline constexpr uint8_t AluImmDirectCycles = 13;
 inline constexpr uint8_t AluImmOtherCycles = 6;
-inline constexpr uint8_t TestMemoryCycles = 8;
-inline constexpr uint8_t XchgMemoryCycles = 21;
-inline constexpr uint8_t MovMemoryCycles = 11;
-inline constexpr uint8_t PopRmMemoryCycles = 14;
-inline constexpr uint8_t ShiftByOneMemoryCycles = 13;
-inline constexpr uint8_t ShiftByClMemoryCycles = 12;
-inline constexpr uint8_t IncDecByteMemoryCycles = 12;
+inline constexpr uint8_t AluImmMemoryCycles80286 = 4;
+template <CpuModel M> inline constexpr uint8_t TestMemoryCycles = CpuModel::I8086 == M ? 8 : 4;
+template <CpuModel M> inline constexpr uint8_t XchgMemoryCycles = CpuModel::I8086 == M ? 21 : 2;
+template <CpuModel M> inline constexpr uint8_t MovMemoryCycles = CpuModel::I8086 == M ? 11 : 3;
+template <CpuModel M> inline constexpr uint8_t PopRmMemoryCycles = CpuModel::I8086 == M ? 14 : 0;
+template <CpuModel M> inline constexpr uint8_t ShiftByOneMemoryCycles = CpuModel::I8086 == M ? 13 : 5;
+template <CpuModel M> inline constexpr uint8_t ShiftByClMemoryCycles = CpuModel::I8086 == M ? 12 : 3;
+template <CpuModel M> inline constexpr uint8_t IncDecByteMemoryCycles = CpuModel::I8086 == M ? 12 : 5;
 
 // 00h-3Bh. Each opcode has its own case with the direction as a constant: the register
 // operands of CMP and ADD forms are the most frequent instructions of all.
@@ -40,14 +42,15 @@ template <typename T, i8086::AluOp op, i8086::Direction dir, bool in_memory, Cpu
     if constexpr ( Direction::ToReg == dir )
     {
         if constexpr ( in_memory )
-            state.cycles += AluToRegisterMemoryCycles;
+            state.cycles += AluToRegisterMemoryCycles<M>;
         T r = alu<T>( op, load<T>( reg ), rm_value );
         if constexpr ( AluOp::Cmp != op )
             store<T>( reg, r );
     }
     else
     {
-        state.cycles += AluToRmCycles;
+        if constexpr ( CpuModel::I8086 == M || in_memory )
+            state.cycles += AluToRmCycles<M>;
         T r = alu<T>( op, rm_value, load<T>( reg ) );
         if constexpr ( AluOp::Cmp != op && in_memory )
             write_rm_alu<T>( state, rm, r );
@@ -72,7 +75,10 @@ template <typename T, i8086::AluOp op, CpuModel M> [[gnu::always_inline]] inline
 template <typename T, typename Imm, CpuModel M> [[gnu::always_inline]] inline void i8086::alu_modrm_imm( LoopState<M> & state )
 {
     uint8_t * dst = get_rm_ptr<T>( state );
-    state.cycles += state.is_direct_address() ? AluImmDirectCycles : AluImmOtherCycles;
+    if constexpr ( CpuModel::I8086 == M )
+        state.cycles += state.is_direct_address() ? AluImmDirectCycles : AluImmOtherCycles;
+    else
+        state.cycles += state.rm_is_memory() ? AluImmMemoryCycles80286 : 0;
     T imm;
     if constexpr ( 2 == sizeof( Imm ) )
         imm = state.fetch_imm16();
@@ -97,7 +103,7 @@ template <typename T, CpuModel M> [[gnu::always_inline]] inline void i8086::test
 {
     uint8_t * rm = get_rm_ptr<T>( state );
     if ( state.rm_is_memory() )
-        state.cycles += TestMemoryCycles;
+        state.cycles += TestMemoryCycles<M>;
     op_logic_result<T>( static_cast<T>( load<T>( rm ) & load<T>( get_preg<T>( state.reg() ) ) ) );
 }
 
@@ -111,7 +117,7 @@ template <typename T, CpuModel M> [[gnu::always_inline]] inline void i8086::xchg
 {
     uint8_t * rm = get_rm_ptr<T>( state );
     if ( state.rm_is_memory() )
-        state.cycles += XchgMemoryCycles;
+        state.cycles += XchgMemoryCycles<M>;
     uint8_t * reg = get_preg<T>( state.reg() );
     T a = load<T>( rm );
     store<T>( rm, load<T>( reg ) );
@@ -122,7 +128,7 @@ template <typename T, i8086::Direction dir, CpuModel M> [[gnu::always_inline]] i
 {
     uint8_t * rm = get_rm_ptr<T>( state );
     if ( state.rm_is_memory() )
-        state.cycles += MovMemoryCycles;
+        state.cycles += MovMemoryCycles<M>;
     uint8_t * reg = get_preg<T>( state.reg() );
     if constexpr ( Direction::ToReg == dir )
         store<T>( reg, load<T>( rm ) );
@@ -138,7 +144,7 @@ template <typename T, CpuModel M> [[gnu::always_inline]] inline void i8086::mov_
     if ( NoPrefix != prefix_segment_override )
     {
         segment = prefix_segment_override;
-        state.cycles += SegmentOverrideCycles;
+        state.cycles += SegmentOverrideCycles<M>;
     }
     uint8_t * p = flat_address8<WrapOf<M>>( seg_reg( segment ), offset );
     uint8_t * acc = get_preg<T>( 0 );
@@ -181,27 +187,34 @@ template <typename T, bool by_cl, CpuModel M> [[gnu::always_inline]] inline void
     {
         count = cl();
         if ( state.rm_is_memory() )
-            state.cycles += ShiftByClMemoryCycles;
+            state.cycles += ShiftByClMemoryCycles<M>;
         state.cycles += static_cast<uint8_t>( count * 4 );
     }
     else if ( state.rm_is_memory() )
-        state.cycles += ShiftByOneMemoryCycles;
+        state.cycles += ShiftByOneMemoryCycles<M>;
     store<T>( rm, shift_rotate<T>( state.reg(), load<T>( rm ), count ) );
 }
 
-// Extra cycles of group F6h/F7h by _reg, register and memory operand: TEST, NOT and NEG cost
-// extra only with a memory operand; MUL, IMUL, DIV and IDIV the same with either.
-template <typename T> inline constexpr uint8_t MathCycles[ 8 ][ 2 ] = {
+// Extra cycles of group F6h/F7h by _reg, register and memory operand. On the 8086 TEST, NOT
+// and NEG cost extra only with a memory operand, MUL, IMUL, DIV and IDIV the same with either;
+// on the 80286 each form has its own count.
+template <typename T, CpuModel M> inline constexpr uint8_t MathCycles[ 8 ][ 2 ] = {
     { 0, 10 }, { 0, 10 }, { 0, 19 }, { 0, 19 }, { 77, 77 }, { 98, 98 }, { 90, 90 }, { 112, 112 },
 };
-template <> inline constexpr uint8_t MathCycles<uint16_t>[ 8 ][ 2 ] = {
+template <> inline constexpr uint8_t MathCycles<uint16_t, CpuModel::I8086>[ 8 ][ 2 ] = {
     { 0, 10 }, { 0, 10 }, { 0, 19 }, { 0, 19 }, { 133, 133 }, { 154, 154 }, { 162, 162 }, { 184, 184 },
+};
+template <> inline constexpr uint8_t MathCycles<uint8_t, CpuModel::I80286>[ 8 ][ 2 ] = {
+    { 1, 4 }, { 1, 4 }, { 0, 5 }, { 0, 5 }, { 11, 14 }, { 11, 14 }, { 12, 15 }, { 15, 18 },
+};
+template <> inline constexpr uint8_t MathCycles<uint16_t, CpuModel::I80286>[ 8 ][ 2 ] = {
+    { 1, 4 }, { 1, 4 }, { 0, 5 }, { 0, 5 }, { 19, 22 }, { 19, 22 }, { 20, 23 }, { 23, 26 },
 };
 
 template <typename T, CpuModel M> [[gnu::always_inline]] inline void i8086::math_group( LoopState<M> & state )
 {
     uint8_t * rm = get_rm_ptr<T>( state );
-    state.cycles += MathCycles<T>[ state.reg() ][ state.rm_is_memory() ];
+    state.cycles += MathCycles<T, M>[ state.reg() ][ state.rm_is_memory() ];
     T v = load<T>( rm );
     switch ( state.reg() )
     {

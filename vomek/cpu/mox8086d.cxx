@@ -4,53 +4,19 @@
 
 #include "cpu/mox8086d.hxx"
 
+#include "cpu/disassembly_text.hxx"
 #include "cpu/i8086.hxx"
 #include "host/moxtrace.hxx"
 
-#include <algorithm>
 #include <cstdio>
+
+using namespace disassembly;
 
 CDisassemble8086 g_Disassembler;
 char CDisassemble8086::s_text[ 128 ];
 
 namespace
 {
-constexpr size_t OperandColumn = 7;
-
-std::string hex2( unsigned v )
-{
-    char buf[ 8 ];
-    std::snprintf( buf, sizeof buf, "%02xh", v & 0xFF );
-    return buf;
-}
-
-std::string hex4( unsigned v )
-{
-    char buf[ 8 ];
-    std::snprintf( buf, sizeof buf, "%04xh", v & 0xFFFF );
-    return buf;
-}
-
-std::string decimal( int v ) { return std::to_string( v ); }
-
-// Mnemonic, then spaces up to the operand column (at least one), then the operands.
-std::string instruction( const char * mnemonic, const std::string & operands = {} )
-{
-    std::string text = mnemonic;
-    if ( operands.empty() )
-    {
-        while ( !text.empty() && ' ' == text.back() )
-            text.pop_back();
-        return text;
-    }
-    if ( text.size() >= OperandColumn && ' ' != text.back() )
-        text += ' ';
-    text.resize( std::max( text.size(), OperandColumn ), ' ' );
-    return text + operands;
-}
-
-std::string pair( const std::string & a, const std::string & b ) { return a + ", " + b; }
-
 const char * const alu_names[ 8 ] = { "add", "or", "adc", "sbb", "and", "sub", "xor", "cmp" };
 const char * const string_names[ 12 ] = { "movsb", "movsw", "cmpsb", "cmpsw", nullptr, nullptr,
                                           "stosb", "stosw", "lodsb", "lodsw", "scasb", "scasw" };
@@ -100,6 +66,14 @@ std::string CDisassemble8086::imm( bool word )
     return word ? hex4( p[ 0 ] | ( p[ 1 ] << 8 ) ) : hex2( p[ 0 ] );
 }
 
+// A byte immediate that the instruction sign-extends to a word.
+std::string CDisassemble8086::imm_signed8()
+{
+    const uint8_t * p = _pcode_now + _bc;
+    _bc++;
+    return hex4( static_cast<uint16_t>( static_cast<int8_t>( p[ 0 ] ) ) );
+}
+
 void CDisassemble8086::check_sequence( const uint8_t * pcode ) const
 {
     if ( nullptr == _pcode || 0x69 == pcode[ 0 ] || pcode == _pcode + _bc )
@@ -110,9 +84,8 @@ void CDisassemble8086::check_sequence( const uint8_t * pcode ) const
                       static_cast<const void *>( _pcode ), _bc, pcode[ 0 ], cpu.ip, cpu.cs );
 }
 
-const char * CDisassemble8086::Disassemble( const uint8_t * pcode )
+void CDisassemble8086::load_fields( const uint8_t * pcode )
 {
-    check_sequence( pcode );
     _pcode_now = pcode;
     _b0 = pcode[ 0 ];
     _b1 = pcode[ 1 ];
@@ -128,8 +101,11 @@ const char * CDisassemble8086::Disassemble( const uint8_t * pcode )
     _isword = _b0 & 1;
     _toreg = _b0 & 2;
     _bc = 1;
+}
+
+bool CDisassemble8086::disassemble_8086( std::string & text )
+{
     bool transfer = false;
-    std::string text;
     uint8_t op = _b0;
 
     if ( op < 0x40 && ( op & 7 ) < 4 )
@@ -170,14 +146,7 @@ const char * CDisassemble8086::Disassemble( const uint8_t * pcode )
     else if ( op < 0x84 )
     {
         std::string rm = rm_operand( _isword );
-        std::string value;
-        if ( 0x83 == op )
-        {
-            _bc++;
-            value = hex4( static_cast<uint16_t>( static_cast<int8_t>( _pcode_now[ _bc - 1 ] ) ) );
-        }
-        else
-            value = imm( _isword );
+        std::string value = 0x83 == op ? imm_signed8() : imm( _isword );
         text = instruction( i_opBits[ _reg + ( _isword ? 8 : 0 ) ], pair( rm, value ) );
     }
     else if ( op < 0x8C )
@@ -327,6 +296,17 @@ const char * CDisassemble8086::Disassemble( const uint8_t * pcode )
     }
     else
         text = "NYI";
+    return transfer;
+}
+
+const char * CDisassemble8086::Disassemble( const uint8_t * pcode, CpuModel model )
+{
+    check_sequence( pcode );
+    load_fields( pcode );
+    std::string text;
+    bool transfer = false;
+    if ( CpuModel::I8086 == model || !disassemble_80286( text ) )
+        transfer = disassemble_8086( text );
 
     std::snprintf( s_text, sizeof s_text, "%s", text.c_str() );
     _pcode = transfer ? nullptr : pcode;

@@ -1,6 +1,8 @@
 #pragma once
-// One-line disassembly of 8086 instructions for the instruction trace. A tracing aid only: it
-// never influences execution.
+// One-line disassembly of 8086 instructions (and of an 80286's own, for that model) for the
+// instruction trace. A tracing aid only: it never influences execution.
+
+#include "cpu/cpu_model.hxx"
 
 #include <cstdint>
 #include <string>
@@ -10,17 +12,25 @@ class CDisassemble8086
 public:
     CDisassemble8086() = default;
 
-    // Disassembles the instruction at pcode (at least 6 readable bytes). The text stays valid
-    // until the next call.
-    const char * Disassemble( const uint8_t * pcode );
+    // Disassembles the instruction at pcode (at least 6 readable bytes) as `model` decodes it.
+    // The text stays valid until the next call.
+    const char * Disassemble( const uint8_t * pcode, CpuModel model = CpuModel::I8086 );
     uint8_t BytesConsumed() const { return _bc; }
     // Forgets the last instruction, so the sequence check skips the next one.
     void ClearLastIP() { _pcode = nullptr; }
 
 private:
+    // The opcode byte at pcode and the ModR/M fields after it; _bc counts from pcode.
+    void load_fields( const uint8_t * pcode );
+    // An 80286's own decoding of the opcode loaded, none of which transfers control; false
+    // where it decodes as an 8086 does.
+    bool disassemble_80286( std::string & text );
+    bool disassemble_8086( std::string & text ); // true for a transfer of control
+    std::string group_0f();
     std::string rm_operand( bool word );
     std::string reg_name( uint8_t reg, bool word ) const { return reg_strings[ reg + ( word ? 8 : 0 ) ]; }
     std::string imm( bool word );
+    std::string imm_signed8();
     void check_sequence( const uint8_t * pcode ) const;
 
     const uint8_t * _pcode = nullptr; // null after a control transfer or a reset

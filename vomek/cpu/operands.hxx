@@ -61,7 +61,8 @@ inline constexpr AddressCyclesByModRM address_cycles_by_modrm;
 
 constexpr uint8_t SegmentES = 0, SegmentCS = 1, SegmentSS = 2, SegmentDS = 3;
 constexpr uint8_t NoPrefix = 0xFF;
-constexpr uint8_t SegmentOverrideCycles = 2;
+// What a segment override adds where it is used; the 80286 spends nothing on it.
+template <CpuModel M> inline constexpr uint8_t SegmentOverrideCycles = CpuModel::I8086 == M ? 2 : 0;
 
 // Offset of the memory operand (_mod 0..2) in 16 bits, also kept in _effective_offset (0 for
 // the direct address: word accesses through it never take the end-of-segment wrap); grows _bc
@@ -71,7 +72,10 @@ template <CpuModel M>
 [[gnu::always_inline]] inline uint16_t i8086::rm_offset( LoopState<M> & state, uint16_t & default_segment_value )
 {
     assert( state.mod() < 3 && state.rm() < 8 );
-    state.cycles += address_cycles_by_modrm.cycles[ state._b1() ];
+    if constexpr ( CpuModel::I8086 == M )
+        state.cycles += address_cycles_by_modrm.cycles[ state._b1() ];
+    else // the 286 computes addresses apart, but base + index + displacement costs one more
+        state.cycles += ( state.mod() != 0 && state.rm() < 4 ) ? 1 : 0;
     uint16_t base;
     default_segment_value = ds;
     switch ( state.rm() )
@@ -127,7 +131,7 @@ template <CpuModel M> [[gnu::always_inline]] inline uint8_t * i8086::rm_memory_p
     if ( NoPrefix != prefix_segment_override )
     {
         segment_value = seg_reg( prefix_segment_override );
-        state.cycles += SegmentOverrideCycles;
+        state.cycles += SegmentOverrideCycles<M>;
     }
     return flat_address8<WrapOf<M>>( segment_value, offset );
 }

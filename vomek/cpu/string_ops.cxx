@@ -11,13 +11,13 @@ namespace
 {
 constexpr uint8_t RepeatWhileEqual = 0xF3;
 
-// Cycles per element.
-constexpr uint8_t MovsCycles = 17;
-constexpr uint8_t CmpsCycles = 30;
-constexpr uint8_t StosbCycles = 10;
-constexpr uint8_t StoswCycles = 14;
-constexpr uint8_t LodsCycles = 10;
-constexpr uint8_t ScasCycles = 15;
+// Cycles per element, of each model.
+struct ElementCycles
+{
+    uint8_t movs, cmps, stosb, stosw, lods, scas;
+};
+constexpr ElementCycles ElementCycles8086 { 17, 30, 10, 14, 10, 15 };
+constexpr ElementCycles ElementCycles80286 { 4, 9, 3, 3, 4, 8 };
 
 // True when `bytes` bytes from offset/linear address on stay inside the segment and below
 // 1 MB, so that they lie one after the other in `memory`.
@@ -72,19 +72,21 @@ uint8_t * i8086::string_source_pointer( uint16_t offset )
 
 template <typename T, i8086::StringOp op> uint64_t i8086::string_element_cycles() const
 {
+    const bool i8086_timing = CpuModel::I8086 == model;
+    const ElementCycles & element = i8086_timing ? ElementCycles8086 : ElementCycles80286;
     uint64_t per_element;
     if constexpr ( StringOp::Movs == op )
-        per_element = MovsCycles;
+        per_element = element.movs;
     else if constexpr ( StringOp::Cmps == op )
-        per_element = CmpsCycles;
+        per_element = element.cmps;
     else if constexpr ( StringOp::Stos == op )
-        per_element = 1 == sizeof( T ) ? StosbCycles : StoswCycles;
+        per_element = 1 == sizeof( T ) ? element.stosb : element.stosw;
     else if constexpr ( StringOp::Lods == op )
-        per_element = LodsCycles;
+        per_element = element.lods;
     else
-        per_element = ScasCycles;
-    if ( reads_source( op ) && NoPrefix != prefix_segment_override )
-        per_element += SegmentOverrideCycles;
+        per_element = element.scas;
+    if ( i8086_timing && reads_source( op ) && NoPrefix != prefix_segment_override )
+        per_element += SegmentOverrideCycles<CpuModel::I8086>;
     return per_element;
 }
 

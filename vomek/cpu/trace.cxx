@@ -9,7 +9,7 @@ void i8086::reset_disassembler() { g_Disassembler.ClearLastIP(); }
 void i8086::trace_state()
 {
     const uint8_t * pcode = flat_address8( cs, ip );
-    const char * text = g_Disassembler.Disassemble( pcode );
+    const char * text = g_Disassembler.Disassemble( pcode, model );
 
     // O D I T S Z A P C, uppercase when set.
     const bool set[ 9 ] = { fOverflow, fDirection, fInterrupt, fTrap, fSign, fZero, fAuxCarry, fParityEven, fCarry };

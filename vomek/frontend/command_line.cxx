@@ -37,6 +37,7 @@ const char * const helpOptions[] = {
     "  --dos-version=M.mm",
     "                   report DOS version M.mm (2.00 to 9.99) instead of 3.30.",
     "  --drive=X:folder host folder that maps to drive X: (not C:); repeatable.",
+    "  --cpu=8086|80286 the processor: an 8086 (default) or an 80286 in real mode.",
     "  -v               output version information and exit.",
     "  -?               output this help and exit.",
 };
@@ -124,6 +125,14 @@ uint16_t ParseDosVersion( const char * text )
     return (uint16_t) ( ( minor << 8 ) | major );
 }
 
+CpuModel ParseCpuModel( const char * text )
+{
+    for ( CpuModel model : { CpuModel::I8086, CpuModel::I80286 } )
+        if ( 0 == strcmp( text, CpuModelName( model ) ) )
+            return model;
+    usage( ( std::string( "invalid processor '" ) + text + "': give it as 8086 or 80286" ).c_str() );
+}
+
 // X:FOLDER: the folder goes to the letter's slot; C: is the root of -r.
 void TakeDriveFolder( const char * mapping, CommandLineOptions & options )
 {
@@ -145,6 +154,8 @@ bool TakeLongOption( const char * arg, CommandLineOptions & options )
         options.dosVersion = ParseDosVersion( version );
     else if ( const char * mapping = LongOptionValue( arg, "--drive" ) )
         TakeDriveFolder( mapping, options );
+    else if ( const char * model = LongOptionValue( arg, "--cpu" ) )
+        options.cpuModel = ParseCpuModel( model );
     else
         return false;
     return true;

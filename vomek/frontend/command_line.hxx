@@ -1,6 +1,7 @@
 #pragma once
 // The vomek command line: vomek [OPTION]... PROGRAM [ARGUMENT]...
 
+#include "cpu/cpu_model.hxx"
 #include "host/mox_kslog.hxx"
 
 #include <array>
@@ -24,6 +25,7 @@ struct CommandLineOptions
     uint64_t affinityMask = 0;
     KeystrokeMode keystrokeMode = ksm_None;   // -kw / -kr
     uint16_t dosVersion = 0x1e03;             // --dos-version=M.mm as int 21h 30h reports it; 3.30
+    CpuModel cpuModel = CpuModel::I8086;      // --cpu=8086|80286
     std::string rootArg = "/";                // -r
     std::array<std::string, 26> driveFolders; // --drive=X:FOLDER as given, by letter (0 = A:)
     std::string program;                      // PROGRAM as given

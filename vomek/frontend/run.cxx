@@ -173,6 +173,7 @@ int RunEmulator( int argc, char * argv[] )
     if ( EndsWithIgnoringCase( g_acApp, "pas2.exe" ) || g_PackedFileCorruptWorkaround )
         g_segHardware = 0xa000;
     g_dosVersion = options.dosVersion;
+    cpu.set_model( options.cpuModel );
     if ( options.haveAffinityMask )
         ApplyAffinityMask( options.affinityMask );
     RestoreKeystrokes( options.keystrokeMode );

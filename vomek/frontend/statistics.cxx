@@ -6,13 +6,16 @@
 #include <cstdio>
 #include <iterator>
 #include <numeric>
+#include <string>
 
 void PrintPerformanceStatistics( uint64_t elapsed_ms, uint64_t total_cycles, uint64_t clock_rate, int exit_code )
 {
     char number[ 27 ];
     printf( "\n" );
     printf( "elapsed milliseconds: %16s\n", CMoxTrace::RenderNumberWithCommas( (int64_t) elapsed_ms, number ) );
-    printf( "8086 cycles:      %20s\n", CMoxTrace::RenderNumberWithCommas( (int64_t) total_cycles, number ) );
+    // "8086 cycles:" or "80286 cycles:", counted from that processor's clock counts.
+    std::string cycles_label = std::string( CpuModelName( cpu.model ) ) + " cycles:";
+    printf( "%-18s%20s\n", cycles_label.c_str(), CMoxTrace::RenderNumberWithCommas( (int64_t) total_cycles, number ) );
     printf( "clock rate: " );
     if ( clock_rate )
         printf( "      %20s Hz\n", CMoxTrace::RenderNumberWithCommas( (int64_t) clock_rate, number ) );

@@ -6,6 +6,9 @@ namespace translator
 {
 namespace
 {
+// Translated code is 8086 code, timed as the 8086.
+constexpr CpuModel Translated = CpuModel::I8086;
+
 // The flags a Jcc condition (the low nibble of its opcode) reads.
 constexpr uint8_t ConditionReads[ 8 ] = { FlagO, FlagC, FlagZ, FlagC | FlagZ, FlagS, FlagP, FlagS | FlagO, FlagZ | FlagS | FlagO };
 
@@ -67,7 +70,7 @@ public:
         {
             d_.segment = static_cast<uint8_t>( override_ );
             if ( counts_override )
-                d_.cycles += SegmentOverrideCycles;
+                d_.cycles += SegmentOverrideCycles<Translated>;
         }
     }
     void imm8() { d_.imm = p_[ length_++ ]; }
@@ -106,9 +109,9 @@ bool DecodeOperation( Decoder & dc, const uint8_t * p, int override_segment, Ins
             dc.modrm( word );
             bool to_rm = !( op & 2 );
             if ( to_rm )
-                d.cycles += AluToRmCycles;
+                d.cycles += AluToRmCycles<Translated>;
             else if ( d.memory )
-                d.cycles += AluToRegisterMemoryCycles;
+                d.cycles += AluToRegisterMemoryCycles<Translated>;
             d.may_leave = d.memory && ( word || ( to_rm && 7 != ( op >> 3 ) ) );
         }
         else
@@ -135,7 +138,7 @@ bool DecodeOperation( Decoder & dc, const uint8_t * p, int override_segment, Ins
         d.kind = Kind::Jcc; // the block goes on after it; the branch leaves it
         d.reads = ConditionReads[ ( op & 0xF ) >> 1 ];
         dc.imm8_signed();
-        d.taken_cycles = JumpTakenCycles;
+        d.taken_cycles = JumpTakenCycles<Translated>;
         return true;
     }
     if ( op >= 0xB0 && op < 0xC0 )
@@ -186,14 +189,14 @@ bool DecodeOperation( Decoder & dc, const uint8_t * p, int override_segment, Ins
         case 0x85:
             d.kind = Kind::TestRm;
             dc.modrm( word );
-            d.cycles += d.memory ? TestMemoryCycles : 0;
+            d.cycles += d.memory ? TestMemoryCycles<Translated> : 0;
             d.writes = LogicWrites;
             return true;
         case 0x86:
         case 0x87:
             d.kind = Kind::XchgRm;
             dc.modrm( word );
-            d.cycles += d.memory ? XchgMemoryCycles : 0;
+            d.cycles += d.memory ? XchgMemoryCycles<Translated> : 0;
             d.may_leave = d.memory;
             return true;
         case 0x88:
@@ -202,7 +205,7 @@ bool DecodeOperation( Decoder & dc, const uint8_t * p, int override_segment, Ins
         case 0x8B:
             d.kind = Kind::MovRm;
             dc.modrm( word );
-            d.cycles += d.memory ? MovMemoryCycles : 0;
+            d.cycles += d.memory ? MovMemoryCycles<Translated> : 0;
             d.may_leave = d.memory && !( op & 2 );
             return true;
         case 0x8C:
@@ -211,7 +214,7 @@ bool DecodeOperation( Decoder & dc, const uint8_t * p, int override_segment, Ins
             dc.modrm( true );
             if ( 0x8E == op && SegmentCS == ( d.reg() & 3 ) )
                 return false; // a transfer of control
-            d.cycles += d.memory ? MovMemoryCycles : 0;
+            d.cycles += d.memory ? MovMemoryCycles<Translated> : 0;
             d.may_leave = d.memory && 0x8C == op;
             return true;
         case 0x8D:
@@ -232,7 +235,7 @@ bool DecodeOperation( Decoder & dc, const uint8_t * p, int override_segment, Ins
             d.memory = true;
             d.direct = true;
             d.segment = override_segment >= 0 ? static_cast<uint8_t>( override_segment ) : SegmentDS;
-            d.cycles += override_segment >= 0 ? SegmentOverrideCycles : 0;
+            d.cycles += override_segment >= 0 ? SegmentOverrideCycles<Translated> : 0;
             dc.imm16();
             d.disp = d.imm;
             d.may_leave = op & 2;
@@ -262,7 +265,8 @@ bool DecodeOperation( Decoder & dc, const uint8_t * p, int override_segment, Ins
             d.memory = true;
             bool reads_source = op < 0xA8 || 0xAC == op || 0xAD == op;
             d.segment = override_segment >= 0 ? static_cast<uint8_t>( override_segment ) : SegmentDS;
-            d.cycles += element_cycles[ op - 0xA4 ] + ( reads_source && override_segment >= 0 ? SegmentOverrideCycles : 0 );
+            d.cycles += element_cycles[ op - 0xA4 ] +
+                ( reads_source && override_segment >= 0 ? SegmentOverrideCycles<Translated> : 0 );
             d.writes = ( 0xA6 == op || 0xA7 == op || 0xAE == op || 0xAF == op ) ? AllFlags : 0;
             d.may_leave = true;
             return true;
@@ -320,7 +324,7 @@ bool DecodeOperation( Decoder & dc, const uint8_t * p, int override_segment, Ins
             if ( 0xCD == op && i8086_interrupt_syscall == d.imm && d.units > 1 )
                 return false;
             d.reads = AllFlags; // pushed
-            d.taken_cycles = 0xCE == op ? IntoTakenCycles : 0;
+            d.taken_cycles = 0xCE == op ? IntoTakenCycles<Translated> : 0;
             d.may_leave = true;
             d.ends_block = 0xCE != op;
             return true;
@@ -341,7 +345,7 @@ bool DecodeOperation( Decoder & dc, const uint8_t * p, int override_segment, Ins
         case 0xD1:
             d.kind = Kind::ShiftOnce;
             dc.modrm( word );
-            d.cycles += d.memory ? ShiftByOneMemoryCycles : 0;
+            d.cycles += d.memory ? ShiftByOneMemoryCycles<Translated> : 0;
             d.may_leave = d.memory;
             switch ( d.reg() )
             {
@@ -364,7 +368,7 @@ bool DecodeOperation( Decoder & dc, const uint8_t * p, int override_segment, Ins
             // A count of 0 leaves every flag, so they are all read; the flags set are stored as they are set.
             d.kind = Kind::ShiftCalled;
             dc.modrm( word );
-            d.cycles += d.memory ? ShiftByClMemoryCycles : 0;
+            d.cycles += d.memory ? ShiftByClMemoryCycles<Translated> : 0;
             d.reads = AllFlags;
             d.may_leave = d.memory;
             return true;
@@ -419,7 +423,7 @@ bool DecodeOperation( Decoder & dc, const uint8_t * p, int override_segment, Ins
         case 0xD7:
             d.kind = Kind::Xlat;
             d.segment = override_segment >= 0 ? static_cast<uint8_t>( override_segment ) : SegmentDS;
-            d.cycles += override_segment >= 0 ? SegmentOverrideCycles : 0;
+            d.cycles += override_segment >= 0 ? SegmentOverrideCycles<Translated> : 0;
             return true;
         case 0xE0:
         case 0xE1:
@@ -428,7 +432,7 @@ bool DecodeOperation( Decoder & dc, const uint8_t * p, int override_segment, Ins
             d.kind = Kind::Loop;
             dc.imm8_signed();
             d.reads = ( 0xE0 == op || 0xE1 == op ) ? FlagZ : 0;
-            d.taken_cycles = 0xE0 == op ? LoopneTakenCycles : JumpTakenCycles;
+            d.taken_cycles = 0xE0 == op ? LoopneTakenCycles<Translated> : JumpTakenCycles<Translated>;
             d.ends_block = true;
             return true;
         case 0xE8:
@@ -462,7 +466,7 @@ bool DecodeOperation( Decoder & dc, const uint8_t * p, int override_segment, Ins
         case 0xF7:
             d.kind = Kind::MathGroup;
             dc.modrm( word );
-            d.cycles += (word ? MathCycles<uint16_t> : MathCycles<uint8_t>) [d.reg()][ d.memory ];
+            d.cycles += (word ? MathCycles<uint16_t, Translated> : MathCycles<uint8_t, Translated>) [d.reg()][ d.memory ];
             switch ( d.reg() )
             {
                 case 0:
@@ -483,7 +487,7 @@ bool DecodeOperation( Decoder & dc, const uint8_t * p, int override_segment, Ins
         case 0xFE:
             d.kind = Kind::IncDecRm8;
             dc.modrm( false );
-            d.cycles += d.memory ? IncDecByteMemoryCycles : 0;
+            d.cycles += d.memory ? IncDecByteMemoryCycles<Translated> : 0;
             d.writes = IncDecWrites;
             d.may_leave = d.memory;
             return true;
@@ -492,7 +496,7 @@ bool DecodeOperation( Decoder & dc, const uint8_t * p, int override_segment, Ins
             dc.modrm( true );
             if ( ( 3 == d.reg() || 5 == d.reg() ) && !d.memory )
                 return false; // a far transfer needs a memory operand
-            d.cycles += WordGroupCycles[ d.reg() ][ d.memory ];
+            d.cycles += WordGroupCycles<Translated>[ d.reg() ][ d.memory ];
             if ( d.reg() < 2 )
             {
                 d.writes = IncDecWrites;

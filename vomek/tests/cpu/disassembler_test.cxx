@@ -19,6 +19,7 @@ struct DisassemblyCase
     std::vector<uint8_t> bytes;
     const char * text;
     uint8_t length;
+    CpuModel model = CpuModel::I8086;
 };
 
 void PrintTo( const DisassemblyCase & c, std::ostream * os ) { *os << c.text; }
@@ -31,7 +32,7 @@ TEST_P( Disassembly, Text )
     std::vector<uint8_t> bytes = GetParam().bytes;
     bytes.resize( 8, 0 );
     CDisassemble8086 d;
-    EXPECT_STREQ( GetParam().text, d.Disassemble( bytes.data() ) );
+    EXPECT_STREQ( GetParam().text, d.Disassemble( bytes.data(), GetParam().model ) );
     EXPECT_EQ( GetParam().length, d.BytesConsumed() );
 }
 
@@ -105,6 +106,49 @@ const DisassemblyCase disassembly_cases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P( Texts, Disassembly, testing::ValuesIn( disassembly_cases ) );
+
+// The same bytes where an 80286 decodes them otherwise; the rest as on the 8086.
+constexpr CpuModel I286 = CpuModel::I80286;
+const DisassemblyCase disassembly_cases_80286[] = {
+    { { 0x60 }, "pusha", 1, I286 },
+    { { 0x61 }, "popa", 1, I286 },
+    { { 0x62, 0x06, 0x00, 0x02 }, "bound  ax, word ptr [0200h]", 4, I286 },
+    { { 0x63, 0xD8 }, "arpl   ax, bx", 2, I286 },
+    { { 0x64, 0x02 }, "(bad)", 1, I286 },
+    { { 0x67 }, "(bad)", 1, I286 },
+    { { 0x68, 0xEF, 0xBE }, "push   beefh", 3, I286 },
+    { { 0x6A, 0xFE }, "push   fffeh", 2, I286 },
+    { { 0x69, 0xC1, 0x03, 0x00 }, "imul   ax, cx, 0003h", 4, I286 },
+    { { 0x6B, 0x56, 0x04, 0xFB }, "imul   dx, word ptr [bp+4], fffbh", 4, I286 },
+    { { 0x6C }, "insb", 1, I286 },
+    { { 0x6D }, "insw", 1, I286 },
+    { { 0x6E }, "outsb", 1, I286 },
+    { { 0x6F }, "outsw", 1, I286 },
+    { { 0xC0, 0xE0, 0x21 }, "sal    al, 21h", 3, I286 },
+    { { 0xC1, 0x7F, 0x02, 0x04 }, "sar    word ptr [bx+2], 04h", 4, I286 },
+    { { 0xC8, 0x08, 0x00, 0x01 }, "enter  0008h, 01h", 4, I286 },
+    { { 0xC9 }, "leave", 1, I286 },
+    { { 0xC2, 0x04, 0x00 }, "ret    0004h", 3, I286 },
+    { { 0xF1 }, "lock", 1, I286 },
+    { { 0x0F, 0x01, 0xE0 }, "smsw   ax", 3, I286 },
+    { { 0x0F, 0x01, 0x36, 0x00, 0x02 }, "lmsw   word ptr [0200h]", 5, I286 },
+    { { 0x0F, 0x01, 0x47, 0x10 }, "sgdt   word ptr [bx+16]", 4, I286 },
+    { { 0x0F, 0x01, 0x1E, 0x34, 0x12 }, "lidt   word ptr [1234h]", 5, I286 },
+    { { 0x0F, 0x01, 0xE8 }, "(bad)", 3, I286 },
+    { { 0x0F, 0x00, 0xC8 }, "str    ax", 3, I286 },
+    { { 0x0F, 0x00, 0x26, 0x00, 0x01 }, "verr   word ptr [0100h]", 5, I286 },
+    { { 0x0F, 0x02, 0xC3 }, "lar    ax, bx", 3, I286 },
+    { { 0x0F, 0x03, 0x4E, 0xFE }, "lsl    cx, word ptr [bp-2]", 4, I286 },
+    { { 0x0F, 0x05 }, "loadall", 2, I286 },
+    { { 0x0F, 0x06 }, "clts", 2, I286 },
+    { { 0x0F, 0x20, 0xC0 }, "(bad)", 2, I286 },
+    { { 0x8B, 0x46, 0xFE }, "mov    ax, word ptr [bp-2]", 3, I286 },
+    { { 0x0F }, "pop    cs", 1 },
+    { { 0x60, 0x02 }, "jo     2", 2 },
+    { { 0xC1 }, "ret", 1 },
+};
+
+INSTANTIATE_TEST_SUITE_P( Texts80286, Disassembly, testing::ValuesIn( disassembly_cases_80286 ) );
 
 // The tracer writing to a private file, read back after Shutdown.
 class TraceLog : public testing::Test

@@ -33,6 +33,7 @@ const std::string helpBody = "Usage: vomek [OPTION]... PROGRAM [ARGUMENT]...\n"
                              "  --dos-version=M.mm\n"
                              "                   report DOS version M.mm (2.00 to 9.99) instead of 3.30.\n"
                              "  --drive=X:folder host folder that maps to drive X: (not C:); repeatable.\n"
+                             "  --cpu=8086|80286 the processor: an 8086 (default) or an 80286 in real mode.\n"
                              "  -v               output version information and exit.\n"
                              "  -?               output this help and exit.\n"
                              "\n"
@@ -130,6 +131,12 @@ INSTANTIATE_TEST_SUITE_P(
         UsageErrorCase { { "--drive=d:.", "--drive=D:..", "prog" }, "drive D: is mapped twice" },
         UsageErrorCase { { "--drive=e:no-such-folder", "prog" }, "--drive folder 'no-such-folder' of E: isn't a folder" },
         UsageErrorCase { { "--drive=E:PROG.COM", "prog" }, "--drive folder 'PROG.COM' of E: isn't a folder" },
+        UsageErrorCase { { "--cpu", "prog" }, "invalid processor '': give it as 8086 or 80286" },
+        UsageErrorCase { { "--cpu=", "prog" }, "invalid processor '': give it as 8086 or 80286" },
+        UsageErrorCase { { "--cpu=80386", "prog" }, "invalid processor '80386': give it as 8086 or 80286" },
+        UsageErrorCase { { "--cpu=286", "prog" }, "invalid processor '286': give it as 8086 or 80286" },
+        UsageErrorCase { { "--cpu=8086x", "prog" }, "invalid processor '8086x': give it as 8086 or 80286" },
+        UsageErrorCase { { "--cpus=8086", "prog" }, "invalid argument specified" },
         UsageErrorCase { { "-r:no-such-folder", "prog" }, "/r root argument 'no-such-folder' isn't a folder" },
         UsageErrorCase { { "-r:PROG.COM", "prog" }, "/r root argument 'PROG.COM' isn't a folder" },
         UsageErrorCase { { "-r:", "prog" }, "error parsing /r argument ''. does the folder exist?" },
@@ -158,7 +165,7 @@ TEST( CommandLine, EveryExampleOfTheHelpAndTheManPageRunsAsWritten )
     for ( const char * name : { "QBX.COM", "turbo.com", "PROG.COM", "build/dos/HELLO.COM" } )
         CopyFile( std::string( DOS_FIXTURE_DIR ) + "/HALT.COM", dir.file( name ) );
     std::vector<std::string> examples = Examples();
-    EXPECT_EQ( 10u, examples.size() );
+    EXPECT_EQ( 11u, examples.size() );
     for ( const std::string & example : examples )
     {
         ProgramRun run;
@@ -232,6 +239,19 @@ TEST( CommandLine, ProgramFoundIgnoringCaseWithComBeforeExe )
         EXPECT_EQ( 0, r.exitCode ) << name << ": " << r.out;
         EXPECT_NE( std::string::npos, ReadFile( dir.file( "vomek.log" ) ).find( "exit code of vomek: 0" ) ) << name;
     }
+}
+
+// An 80286 counts its own cycles, and runs on the interpreter only.
+TEST( CommandLine, PerformanceReportOfAn80286 )
+{
+    TempDir dir;
+    CopyFile( std::string( DOS_FIXTURE_DIR ) + "/CPU286.COM", dir.file( "CPU286.COM" ) );
+    auto r = RunVomek( { "-p", "--cpu=80286", "cpu286" }, dir.path() );
+    EXPECT_EQ( 0, r.exitCode );
+    EXPECT_EQ( 0u, r.out.find( "0A60\r\n" ) ) << r.out;
+    EXPECT_NE( std::string::npos, r.out.find( "\n80286 cycles:     " ) ) << r.out;
+    EXPECT_EQ( std::string::npos, r.out.find( "\n8086 cycles:" ) ) << r.out;
+    EXPECT_NE( std::string::npos, r.out.find( "(100.00%)\n" ) ) << r.out;
 }
 
 TEST( CommandLine, PerformanceReportAfterTheRun )

@@ -167,3 +167,79 @@ TEST( MachinePrograms, HltWaitsForAnInterruptOnlyWithAHookedVectorAndInterruptsE
         EXPECT_EQ( c.exitCode, r.exitCode ) << c.what << ": " << r.out;
     }
 }
+
+// The processor of --cpu as a DOS program meets it. CPU286.COM's checksum (0A60h) was worked out
+// from the instructions' documented results, apart from the emulator; on an 8086 the program's
+// first 80186 instruction, C1h, is RET, which ends it through INT 20h before it prints.
+TEST( MachinePrograms, TheProcessorOfTheCpuOptionRunsTheProgramsMeantForIt )
+{
+    struct Case
+    {
+        const char * fixture;
+        const char * cpu; // the option, or none for the default
+        const char * out;
+    };
+    const Case cases[] = {
+        { "CPU286.COM", "--cpu=80286", "0A60\r\n" },
+        { "CPU286.COM", "--cpu=8086", "" },
+        { "CPU286.COM", nullptr, "" },
+        { "CPUKIND.COM", "--cpu=80286", "80286\r\n" },
+        { "CPUKIND.COM", "--cpu=8086", "8086\r\n" },
+        { "CPUKIND.COM", nullptr, "8086\r\n" },
+        { "A20WRAP.COM", "--cpu=80286",
+          "at start: 00 wraps\r\n92h on: 02 no wrap\r\n92h off: 00 wraps\r\n8042 on: DF no wrap\r\n8042 off: DD wraps\r\n" },
+    };
+    for ( const Case & c : cases )
+    {
+        ProgramResult r = RunFixture( c.fixture, c.cpu ? std::vector<std::string> { c.cpu } : std::vector<std::string> {} );
+        const std::string what = std::string( c.fixture ) + " " + ( c.cpu ? c.cpu : "(default)" );
+        ASSERT_FALSE( r.timedOut ) << what;
+        EXPECT_EQ( 0, r.exitCode ) << what << ": " << r.err;
+        EXPECT_EQ( c.out, r.out ) << what;
+    }
+}
+
+// An 8086 has no A20 gate: whatever the ports are told, FFFF:0010 is 0000:0000.
+TEST( MachinePrograms, An8086AlwaysWrapsAtOneMegabyte )
+{
+    for ( const std::vector<std::string> & options : { std::vector<std::string> {}, { "--cpu=8086" } } )
+    {
+        ProgramResult r = RunFixture( "A20WRAP.COM", options );
+        ASSERT_FALSE( r.timedOut );
+        EXPECT_EQ( 0, r.exitCode ) << r.err;
+        size_t lines = 0;
+        for ( size_t at = r.out.find( " wraps\r\n" ); std::string::npos != at; at = r.out.find( " wraps\r\n", at + 1 ) )
+            lines++;
+        EXPECT_EQ( 5u, lines ) << r.out;
+        EXPECT_EQ( std::string::npos, r.out.find( "no wrap" ) ) << r.out;
+    }
+}
+
+// The instruction trace decodes as the processor does: C1h is a shift on an 80286 and RET on an 8086.
+TEST( MachinePrograms, TheInstructionTraceDisassemblesForTheProcessor )
+{
+    struct Case
+    {
+        const char * cpu;
+        std::vector<const char *> lines; // parts of trace lines, in the order the program runs them
+    };
+    const Case cases[] = {
+        { "--cpu=80286",
+          { "sal    ax, 03h ; 3", "push   beefh ; 3", "imul   ax, cx, 0003h ; 3", "enter  0008h, 00h ; 4", "leave ; 1",
+            "pusha ; 1", "popa ; 1", "bound  ax, word ptr [", "insb ; 1", "outsb ; 1", "smsw   ax ; 3" } },
+        { "--cpu=8086", { "ret ; 1", "int    20h ; 2" } },
+    };
+    for ( const Case & c : cases )
+    {
+        std::string log;
+        ProgramResult r = RunFixture( "CPU286.COM", { "-t", "-i", c.cpu }, &log );
+        ASSERT_FALSE( r.timedOut ) << c.cpu;
+        EXPECT_EQ( 0, r.exitCode ) << c.cpu;
+        size_t at = 0;
+        for ( const char * line : c.lines )
+        {
+            at = log.find( line, at );
+            ASSERT_NE( std::string::npos, at ) << c.cpu << ": " << line;
+        }
+    }
+}

@@ -67,6 +67,14 @@ TEST( CommandLineOptions, DosVersionIsMajorInAlAndMinorInAh )
         EXPECT_EQ( c.ax, Parse( { c.arg, "prog" } ).dosVersion ) << c.arg;
 }
 
+TEST( CommandLineOptions, CpuModelIsThe8086UnlessTheOptionNamesThe80286 )
+{
+    EXPECT_EQ( CpuModel::I8086, Parse( { "prog" } ).cpuModel );
+    EXPECT_EQ( CpuModel::I8086, Parse( { "--cpu=8086", "prog" } ).cpuModel );
+    EXPECT_EQ( CpuModel::I80286, Parse( { "--cpu=80286", "prog" } ).cpuModel );
+    EXPECT_EQ( CpuModel::I8086, Parse( { "--cpu=80286", "--cpu=8086", "prog" } ).cpuModel ) << "the last one counts";
+}
+
 TEST( CommandLineOptions, DriveFoldersGoToTheirLetters )
 {
     auto options = Parse( { "--drive=d:/some/folder", "-t", "--drive=Z:rel", "prog" } );

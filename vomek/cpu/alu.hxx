@@ -337,6 +337,13 @@ template <typename T> [[gnu::always_inline]] inline bool i8086::op_idiv( T v )
         return false;
     if ( NoPrefix != prefix_repeat_opcode )
         quotient = -quotient;
+    store_signed_division<T>( quotient, remainder );
+    return true;
+}
+
+// AL and AH for a byte, AX and DX for a word.
+template <typename T> [[gnu::always_inline]] inline void i8086::store_signed_division( int32_t quotient, int32_t remainder )
+{
     if constexpr ( 1 == sizeof( T ) )
         ax = static_cast<uint16_t>( ( ( remainder & 0xFF ) << 8 ) | ( quotient & 0xFF ) );
     else
@@ -344,5 +351,4 @@ template <typename T> [[gnu::always_inline]] inline bool i8086::op_idiv( T v )
         ax = static_cast<uint16_t>( quotient );
         dx = static_cast<uint16_t>( remainder );
     }
-    return true;
 }

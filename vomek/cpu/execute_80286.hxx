@@ -278,13 +278,7 @@ template <typename T> inline bool i8086::op_idiv_80286( T v )
     int64_t remainder = dividend % divisor;
     if ( quotient < std::numeric_limits<S>::min() || quotient > std::numeric_limits<S>::max() )
         return false;
-    if constexpr ( 1 == sizeof( T ) )
-        ax = static_cast<uint16_t>( ( ( remainder & 0xFF ) << 8 ) | ( quotient & 0xFF ) );
-    else
-    {
-        ax = static_cast<uint16_t>( quotient );
-        dx = static_cast<uint16_t>( remainder );
-    }
+    store_signed_division<T>( static_cast<int32_t>( quotient ), static_cast<int32_t>( remainder ) );
     return true;
 }
 

@@ -490,6 +490,7 @@ private:
     template <typename T> void op_imul( T v );
     template <typename T> bool op_div( T v );
     template <typename T> bool op_idiv( T v );
+    template <typename T> void store_signed_division( int32_t quotient, int32_t remainder );
     void op_daa();
     void op_das();
     void op_aaa();

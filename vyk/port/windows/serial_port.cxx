@@ -3,6 +3,7 @@
 #include "port/windows/console_events.hxx"
 #include "port/windows/stream_reader.hxx"
 #include "port/windows/wide_text.hxx"
+#include "text/letter_case.hxx"
 
 #include <algorithm>
 #include <windows.h>
@@ -40,8 +41,8 @@ std::string SystemMessage( DWORD error )
 // "COM12" is a device only as "\\.\COM12"; other names are used as they are.
 std::wstring DeviceName( const std::string & path )
 {
-    const bool plainComName = path.size() > 3 && ( path[0] == 'C' || path[0] == 'c' ) && ( path[1] == 'O' || path[1] == 'o' ) &&
-        ( path[2] == 'M' || path[2] == 'm' ) && std::all_of( path.begin() + 3, path.end(), []( char c ) { return c >= '0' && c <= '9'; } );
+    const bool plainComName = path.size() > 3 && UpperCase( path.substr( 0, 3 ) ) == "COM" &&
+        std::all_of( path.begin() + 3, path.end(), []( char c ) { return c >= '0' && c <= '9'; } );
     return Widen( plainComName ? "\\\\.\\" + path : path );
 }
 

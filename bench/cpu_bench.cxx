@@ -1,6 +1,7 @@
 // CPU benchmark: runs CPU-bound DOS programs (loaded like a .COM at 1000:0100) in the main
 // loop's batches of 2000 cycles and prints emulated instructions and clock cycles per second of
-// host time. The programs end with int 21h function 4Ch, which here leads to a HLT.
+// host time, on the 8086 or (--cpu=80286) the 80286. The programs end with int 21h function 4Ch,
+// which here leads to a HLT.
 
 #include "cpu/i8086.hxx"
 
@@ -37,7 +38,7 @@ uint64_t InstructionsExecuted()
     return n;
 }
 
-bool RunProgram( const std::filesystem::path & path )
+bool RunProgram( const std::filesystem::path & path, CpuModel model )
 {
     std::ifstream in( path, std::ios::binary );
     std::vector<uint8_t> image( ( std::istreambuf_iterator<char>( in ) ), std::istreambuf_iterator<char>() );
@@ -51,6 +52,7 @@ bool RunProgram( const std::filesystem::path & path )
     i8086::setmword( 0, 0x21 * 4, 0 );
     i8086::setmword( 0, 0x21 * 4 + 2, ExitSegment );
     std::copy( image.begin(), image.end(), i8086::flat_address( ProgramSegment, 0x100 ) );
+    cpu.set_model( model );
     cpu.cs = cpu.ds = cpu.es = cpu.ss = ProgramSegment;
     cpu.ip = 0x100;
     cpu.sp = 0xFFFE;
@@ -65,7 +67,8 @@ bool RunProgram( const std::filesystem::path & path )
         cycles += cpu.emulate( BatchCycles );
     double seconds = std::chrono::duration<double>( std::chrono::steady_clock::now() - start ).count();
     uint64_t instructions = InstructionsExecuted();
-    std::printf( "%-10s %12llu instructions %13llu cycles %7.3f s %9.1f MIPS %9.1f MHz emulated\n", path.stem().string().c_str(),
+    std::printf( "%-5s %-10s %12llu instructions %13llu cycles %7.3f s %9.1f MIPS %9.1f MHz emulated\n", CpuModelName( model ),
+                 path.stem().string().c_str(),
                  static_cast<unsigned long long>( instructions ), static_cast<unsigned long long>( cycles ), seconds,
                  instructions / seconds / 1e6, cycles / seconds / 1e6 );
     return true;
@@ -87,8 +90,12 @@ void i8086_hard_exit( const char * message )
 int main( int argc, char * argv[] )
 {
     std::vector<std::filesystem::path> programs;
+    CpuModel model = CpuModel::I8086;
     for ( int i = 1; i < argc; i++ )
-        programs.emplace_back( argv[ i ] );
+        if ( std::string( "--cpu=80286" ) == argv[ i ] )
+            model = CpuModel::I80286;
+        else
+            programs.emplace_back( argv[ i ] );
     if ( programs.empty() )
     {
         for ( const auto & entry : std::filesystem::directory_iterator( BENCH_PROGRAM_DIR ) )
@@ -98,6 +105,6 @@ int main( int argc, char * argv[] )
     }
     bool ok = true;
     for ( const auto & p : programs )
-        ok = RunProgram( p ) && ok;
+        ok = RunProgram( p, model ) && ok;
     return ok ? 0 : 1;
 }

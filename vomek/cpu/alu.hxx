@@ -257,6 +257,37 @@ template <typename T> inline T i8086::shift_rotate( uint8_t operation, T v, uint
     }
 }
 
+// The 286 takes shift and rotate counts modulo 32.
+inline constexpr uint8_t ShiftCountMask80286 = 0x1F;
+
+// The 286's member `operation` of group D0h-D3h by a count of 1 to 31; /6 is SHL again. The flags
+// are those of the last of the single-bit steps the count stands for: past the operand's width SHL
+// and SHR have shifted a 0 into CF, SHR leaves OF clear after more than one step, and ROL and SHL
+// set OF from the result's top bit and CF.
+template <typename T> inline T i8086::shift_rotate_80286( uint8_t operation, T v, uint8_t count )
+{
+    constexpr unsigned n = 8 * sizeof( T );
+    if ( 6 == operation )
+        operation = 4;
+    T r = shift_rotate<T>( operation, v, count );
+    bool top = r >> ( n - 1 );
+    if ( 4 == operation )
+    {
+        if ( count > n )
+            fCarry = false;
+        fOverflow = top != fCarry;
+    }
+    else if ( 5 == operation )
+    {
+        if ( count > n )
+            fCarry = false;
+        fOverflow = 1 == count && ( v >> ( n - 1 ) );
+    }
+    else if ( 0 == operation )
+        fOverflow = top != fCarry;
+    return r;
+}
+
 // MUL and IMUL report in PF from AL, ZF from AX alone and SF from AL (byte MUL) or AX.
 template <typename T> [[gnu::always_inline]] inline void i8086::op_mul( T v )
 {

@@ -104,15 +104,19 @@ template <CpuModel M> [[gnu::always_inline]] inline uint64_t i8086::run_batch( u
     return to_go + budget;
 }
 
-// Only 8086 code is translated, so only the 8086 hands instructions over.
-bool i8086::reference_step( uint64_t & to_go )
+template <CpuModel M> bool i8086::reference_step_of( uint64_t & to_go )
 {
     CodeSegment code = code_segment( cs );
     uint16_t next_ip = ip;
-    if ( !run_unit<CpuModel::I8086>( code, next_ip, to_go ) )
+    if ( !run_unit<M>( code, next_ip, to_go ) )
         return false;
     ip = next_ip;
     return true;
+}
+
+bool i8086::reference_step( uint64_t & to_go )
+{
+    return CpuModel::I8086 == model ? reference_step_of<CpuModel::I8086>( to_go ) : reference_step_of<CpuModel::I80286>( to_go );
 }
 
 // Each model's loop is a function of its own: inlined side by side into one, they slowed

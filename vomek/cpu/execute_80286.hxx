@@ -13,7 +13,6 @@
 inline constexpr uint8_t InvalidOpcodeVector = 6;
 inline constexpr uint8_t BoundRangeVector = 5;
 inline constexpr uint8_t DivideErrorVector = 0;
-inline constexpr uint8_t ShiftCountMask80286 = 0x1F;
 inline constexpr uint8_t EnterLevelMask = 0x1F;
 inline constexpr uint16_t MswProtectionEnable = 0x0001;
 inline constexpr uint16_t MswTaskSwitched = 0x0008;
@@ -227,12 +226,9 @@ inline void i8086::enter( LoopState286 & state )
 inline constexpr uint8_t CountOne = 0, CountCl = 1, CountImm = 2;
 
 // D0h/D1h by 1, C0h/C1h by imm8, D2h/D3h by CL; the count is taken modulo 32, and a count of 0
-// changes nothing. /6 is SHL again. The flags are those of the last of the single-bit steps the
-// count stands for: past the operand's width SHL and SHR have shifted a 0 into CF, SHR leaves
-// OF clear after more than one step, and ROL and SHL set OF from the result's top bit and CF.
+// changes nothing.
 template <typename T, uint8_t count_from> inline void i8086::shift_group_80286( LoopState286 & state )
 {
-    constexpr unsigned n = 8 * sizeof( T );
     uint8_t * rm = get_rm_ptr<T>( state );
     uint8_t count = 1;
     if constexpr ( CountCl == count_from )
@@ -242,27 +238,8 @@ template <typename T, uint8_t count_from> inline void i8086::shift_group_80286( 
     if ( state.rm_is_memory() )
         state.cycles += CountOne == count_from ? ShiftByOneMemoryCycles<CpuModel::I80286> : ShiftByClMemoryCycles<CpuModel::I80286>;
     state.cycles += count;
-    if ( 0 == count )
-        return;
-    uint8_t operation = 6 == state.reg() ? 4 : state.reg();
-    T v = load<T>( rm );
-    T r = shift_rotate<T>( operation, v, count );
-    store<T>( rm, r );
-    bool top = r >> ( n - 1 );
-    if ( 4 == operation )
-    {
-        if ( count > n )
-            fCarry = false;
-        fOverflow = top != fCarry;
-    }
-    else if ( 5 == operation )
-    {
-        if ( count > n )
-            fCarry = false;
-        fOverflow = 1 == count && ( v >> ( n - 1 ) );
-    }
-    else if ( 0 == operation )
-        fOverflow = top != fCarry;
+    if ( 0 != count )
+        store<T>( rm, shift_rotate_80286<T>( state.reg(), load<T>( rm ), count ) );
 }
 
 // The quotient may be the most negative value, and a repeat prefix changes nothing.

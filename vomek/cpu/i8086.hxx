@@ -116,8 +116,8 @@ public:
     uint32_t gdtr_base, idtr_base;
 
     // The linear address mask: 1 MB wrap, except on a 286 with A20 on. Only set_model and
-    // set_a20 change it.
-    static inline uint32_t linear_mask = LinearAddressMask;
+    // set_a20 change it. A field of `cpu`, so that translated code reads it beside the registers.
+    uint32_t linear_mask = LinearAddressMask;
 
     // Copy of the instruction bytes when they run across the end of CS or of the 1 MB; _pcode
     // then points here instead of into memory.
@@ -215,10 +215,7 @@ public:
     static uint8_t * flat_address( uint16_t segment, uint16_t offset ) { return memory + flat_linear( segment, offset ); }
 
     // CPU side: the linear address wraps at 1 MB like an 8086's (or a 286's with A20 off).
-    template <Wrap W = Wrap::Current> static uint32_t address_mask()
-    {
-        return Wrap::Fixed1MB == W ? LinearAddressMask : linear_mask;
-    }
+    template <Wrap W = Wrap::Current> static uint32_t address_mask();
     template <Wrap W = Wrap::Current> static uint32_t wrapped_linear( uint16_t segment, uint16_t offset )
     {
         return flat_linear( segment, offset ) & address_mask<W>();
@@ -303,8 +300,12 @@ public:
     // extra cycles of a count in CL. Translated code calls them (translated_calls.cxx).
     static uint32_t shift_rotate_byte_at( uint8_t * operand, uint32_t operation, uint32_t count );
     static uint32_t shift_rotate_word_at( uint8_t * operand, uint32_t operation, uint32_t count );
+    // The same as the 80286 shifts, with the count taken modulo 32 and its cycles, 1 a bit.
+    static uint32_t shift_rotate_80286_byte_at( uint8_t * operand, uint32_t operation, uint32_t count );
+    static uint32_t shift_rotate_80286_word_at( uint8_t * operand, uint32_t operation, uint32_t count );
     // DAA, DAS, AAA, AAS, AAM (base not 0) or AAD by its opcode, as the reference loop does it.
     static void decimal_adjust( uint32_t opcode, uint32_t base );
+    static void decimal_adjust_80286( uint32_t opcode, uint32_t base );
     // The host trap of the INT 69h at CS:trap_ip as the reference loop runs it, for translated
     // code: true when the service left CS:IP and the run state alone (IP is then past the trap).
     static bool translated_host_trap( uint16_t trap_ip );
@@ -448,6 +449,7 @@ private:
     template <CpuModel M> bool run_unit( CodeSegment & code, uint16_t & next_ip, uint64_t & to_go );
     template <CpuModel M> uint64_t run_batch( uint64_t maxcycles );     // returns the cycles spent
     template <CpuModel M> uint64_t emulate_model( uint64_t maxcycles ); // emulate_reference for M
+    template <CpuModel M> bool reference_step_of( uint64_t & to_go );    // reference_step for M
     // Takes the instruction's bytes and IP alone: the loop's LoopState must never be copied or
     // have its address taken, or it leaves the host registers.
     [[noreturn]] void unhandled_instruction( const uint8_t * pcode, uint16_t instruction_ip );
@@ -486,6 +488,7 @@ private:
     template <typename T> T op_dec( T v );
     template <typename T> T op_neg( T v );
     template <typename T> T shift_rotate( uint8_t operation, T v, uint8_t count );
+    template <typename T> T shift_rotate_80286( uint8_t operation, T v, uint8_t count );
     template <typename T> void op_mul( T v );
     template <typename T> void op_imul( T v );
     template <typename T> bool op_div( T v );
@@ -566,3 +569,5 @@ private:
 };
 
 extern i8086 cpu;
+
+template <Wrap W> inline uint32_t i8086::address_mask() { return Wrap::Fixed1MB == W ? LinearAddressMask : cpu.linear_mask; }

@@ -11,14 +11,6 @@ namespace
 {
 constexpr uint8_t RepeatWhileEqual = 0xF3;
 
-// Cycles per element, of each model.
-struct ElementCycles
-{
-    uint8_t movs, cmps, stosb, stosw, lods, scas;
-};
-constexpr ElementCycles ElementCycles8086 { 17, 30, 10, 14, 10, 15 };
-constexpr ElementCycles ElementCycles80286 { 4, 9, 3, 3, 4, 8 };
-
 // True when `bytes` bytes from offset/linear address on stay inside the segment and below
 // 1 MB, so that they lie one after the other in `memory`.
 bool is_contiguous( uint16_t offset, uint32_t linear, uint32_t bytes )
@@ -73,7 +65,7 @@ uint8_t * i8086::string_source_pointer( uint16_t offset )
 template <typename T, i8086::StringOp op> uint64_t i8086::string_element_cycles() const
 {
     const bool i8086_timing = CpuModel::I8086 == model;
-    const ElementCycles & element = i8086_timing ? ElementCycles8086 : ElementCycles80286;
+    const ElementCycles & element = i8086_timing ? ElementCyclesOf<CpuModel::I8086> : ElementCyclesOf<CpuModel::I80286>;
     uint64_t per_element;
     if constexpr ( StringOp::Movs == op )
         per_element = element.movs;

@@ -155,15 +155,17 @@ void BlockWriter::divide( const Instruction & d, bool is_signed )
     }
 }
 
-// SETMO runs the reference loop's shift on the operand in place, its flags stored in `cpu` by it;
-// the other shifts and rotates by CL are the host's own, for every count.
+// SETMO and the 286's shifts and rotates by CL or an immediate run the reference loop's shift on
+// the operand in place, its flags stored in `cpu` by it; the 8086's other shifts and rotates by CL
+// are the host's own, for every count.
 // A count in CL adds cycles the block's entry did not see: where the budget may then run out
 // before the block's last instruction, the block ends after this one.
 void BlockWriter::shift_called( const Instruction & d )
 {
     bool by_cl = d.opcode >= 0xD2;
+    bool on_8086 = CpuModel::I8086 == model_;
     Operand rm = rm_operand( d, d.memory );
-    if ( by_cl && 6 != d.reg() )
+    if ( by_cl && 6 != d.reg() && on_8086 )
         shift_by_cl( d, rm );
     else
     {
@@ -172,8 +174,11 @@ void BlockWriter::shift_called( const Instruction & d )
         if ( by_cl )
             a_.movzx( abi::Arguments[ 2 ], Width::B8, Register( false, 1 ) );
         else
-            a_.mov_imm( Width::D32, R( abi::Arguments[ 2 ] ), 1 );
-        call_out( reinterpret_cast<uintptr_t>( d.wide ? &i8086::shift_rotate_word_at : &i8086::shift_rotate_byte_at ) );
+            a_.mov_imm( Width::D32, R( abi::Arguments[ 2 ] ), on_8086 ? 1 : d.imm );
+        using Shift = uint32_t ( * )( uint8_t *, uint32_t, uint32_t );
+        Shift shift = on_8086 ? ( d.wide ? &i8086::shift_rotate_word_at : &i8086::shift_rotate_byte_at )
+                            : ( d.wide ? &i8086::shift_rotate_80286_word_at : &i8086::shift_rotate_80286_byte_at );
+        call_out( reinterpret_cast<uintptr_t>( shift ) );
         if ( !by_cl )
             return;
         a_.mov( Width::D32, rax, R( rax ) ); // the upper half of a 32-bit result is not defined
@@ -183,6 +188,31 @@ void BlockWriter::shift_called( const Instruction & d )
     {
         compare_budget();
         side_exits_.push_back( { a_.jcc( GE ), 0, current_ + 1, d.next_ip, 0 } );
+    }
+}
+
+// IMUL reg, r/m, imm (69h, 6Bh) as the 286 does it: CF and OF where the product does not fit 16
+// bits, PF, ZF and SF from the word stored, AF as it was.
+void BlockWriter::imul_immediate( const Instruction & d )
+{
+    uint8_t mask = store_masks_[ current_ ];
+    a_.movsx( rax, Width::W16, rm_operand( d, false ) );
+    a_.mov_imm( Width::D32, R( rcx ), static_cast<uint32_t>( static_cast<int32_t>( static_cast<int16_t>( d.imm ) ) ) );
+    a_.imul( Width::D32, rax, R( rcx ) );
+    a_.mov( Width::W16, Register( true, d.reg() ), rax );
+    if ( mask & ( FlagC | FlagO ) )
+    {
+        a_.movsx( rcx, Width::W16, R( rax ) );
+        a_.alu( Alu::Cmp, Width::D32, rcx, R( rax ) );
+        if ( mask & FlagC )
+            a_.setcc( NE, M( rbx, CarryFlag ) );
+        if ( mask & FlagO )
+            a_.setcc( NE, M( rbx, OverflowFlag ) );
+    }
+    if ( mask & ( FlagP | FlagZ | FlagS ) )
+    {
+        a_.test( Width::W16, R( rax ), rax );
+        store_flags( mask & ( FlagP | FlagZ | FlagS ) );
     }
 }
 

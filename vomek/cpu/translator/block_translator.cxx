@@ -1,5 +1,5 @@
-// Makes blocks: decodes a run of 8086 instructions at CS:IP and has BlockWriter turn it into host
-// code, or makes an interpret block or a careful copy.
+// Makes blocks: decodes a run of 8086 or 80286 instructions at CS:IP and has BlockWriter turn it
+// into host code, or makes an interpret block or a careful copy.
 
 #include "cpu/translator/block_writer.hxx"
 
@@ -10,7 +10,7 @@ namespace
 constexpr unsigned LongestBlockBytes = 96;
 
 // The instructions of the block at cs:ip and its length in bytes.
-std::vector<Instruction> DecodeBlock( uint16_t cs, uint16_t ip, unsigned max_instructions, uint32_t & length )
+std::vector<Instruction> DecodeBlock( CpuModel model, uint16_t cs, uint16_t ip, unsigned max_instructions, uint32_t & length )
 {
     // As the loops' fetch: every instruction up to here lies in order inside CS and below 1 MB.
     uint32_t base = static_cast<uint32_t>( cs ) << 4;
@@ -18,7 +18,7 @@ std::vector<Instruction> DecodeBlock( uint16_t cs, uint16_t ip, unsigned max_ins
     std::vector<Instruction> insns;
     Instruction d;
     uint32_t at = ip;
-    while ( insns.size() < max_instructions && at <= last_ip && Decode( memory + base, static_cast<uint16_t>( at ), last_ip, d ) )
+    while ( insns.size() < max_instructions && at <= last_ip && Decode( model, memory + base, static_cast<uint16_t>( at ), last_ip, d ) )
     {
         if ( static_cast<uint32_t>( d.next_ip - ip ) > LongestBlockBytes )
             break;
@@ -55,14 +55,14 @@ bool WriteInterpretBlock( CodeCache & cache, Block & block )
 }
 } // namespace
 
-Block * Translate( CodeCache & cache, uint16_t cs, uint16_t ip, unsigned max_instructions )
+Block * Translate( CodeCache & cache, CpuModel model, uint16_t cs, uint16_t ip, unsigned max_instructions )
 {
     // Segment 0 has no blocks: its key would be that of an empty table entry. The reference
     // loop runs it, and sees 0000:0000.
     if ( 0 == max_instructions || 0 == cs )
         return nullptr;
     uint32_t length = 0;
-    std::vector<Instruction> insns = DecodeBlock( cs, ip, max_instructions, length );
+    std::vector<Instruction> insns = DecodeBlock( model, cs, ip, max_instructions, length );
     Block * block = cache.start_block( cs, ip );
     if ( insns.empty() )
     {
@@ -71,7 +71,7 @@ Block * Translate( CodeCache & cache, uint16_t cs, uint16_t ip, unsigned max_ins
         cache.abandon( block );
         return nullptr;
     }
-    BlockWriter writer( cache, *block, std::move( insns ), length, block->code_start, false );
+    BlockWriter writer( cache, model, *block, std::move( insns ), length, block->code_start, false );
     if ( !writer.write( block->entry ) )
     {
         cache.abandon( block );
@@ -81,15 +81,15 @@ Block * Translate( CodeCache & cache, uint16_t cs, uint16_t ip, unsigned max_ins
     return block;
 }
 
-bool TranslateCareful( CodeCache & cache, Block & block, unsigned max_instructions )
+bool TranslateCareful( CodeCache & cache, CpuModel model, Block & block, unsigned max_instructions )
 {
     uint32_t length = 0;
-    std::vector<Instruction> insns = DecodeBlock( block.cs, block.ip, max_instructions, length );
+    std::vector<Instruction> insns = DecodeBlock( model, block.cs, block.ip, max_instructions, length );
     uint64_t generation = cache.generation();
     size_t code_start = cache.start_code();
     if ( insns.empty() || generation != cache.generation() )
         return false;
-    BlockWriter writer( cache, block, std::move( insns ), length, code_start, true );
+    BlockWriter writer( cache, model, block, std::move( insns ), length, code_start, true );
     size_t entry = 0;
     if ( !writer.write( entry ) )
         return false;

@@ -43,6 +43,8 @@ bool WritesStackPointer( const Instruction & d )
         case Kind::ShiftOnce:
         case Kind::ShiftCalled:
         case Kind::MovRmImm: return rm_is_sp;
+        case Kind::ImulImm: return reg_is_sp;
+        case Kind::Leave: return true;
         case Kind::WordGroup: return d.reg() < 2 && !d.memory && SP == d.rm();
         case Kind::Ret:
         case Kind::RetFar:
@@ -74,7 +76,8 @@ bool WritesStackPointer( const Instruction & d )
         case Kind::PopFlags:
         case Kind::DecimalAdjust:
         case Kind::PortIn:
-        case Kind::PortOut: return false;
+        case Kind::PortOut:
+        case Kind::PushImm: return false;
     }
     return true;
 }
@@ -330,14 +333,24 @@ void BlockWriter::effective_address( const Instruction & d )
     a_.movzx( rsi, Width::W16, R( rsi ) );
 }
 
-// r = segment * 16 + r, wrapped at 1 MB: CS is the block's, the others' bases are in registers.
+// r = segment * 16 + r, wrapped as the CPU wraps it: CS is the block's, the others' bases are in
+// registers.
 void BlockWriter::linear_address( Reg r, uint8_t segment )
 {
     if ( SegmentCS == segment )
         a_.alu_imm( Alu::Add, Width::D32, R( r ), static_cast<int32_t>( block_.cs ) << 4 );
     else
         a_.alu( Alu::Add, Width::D32, r, R( SegmentBase( segment ) ) );
-    a_.alu_imm( Alu::And, Width::D32, R( r ), static_cast<int32_t>( LinearAddressMask ) );
+    wrap_linear( r );
+}
+
+// A data address wrapped at 1 MB, on a 286 by its A20 line as it is when the code runs.
+void BlockWriter::wrap_linear( Reg r )
+{
+    if ( CpuModel::I8086 == model_ )
+        a_.alu_imm( Alu::And, Width::D32, R( r ), static_cast<int32_t>( LinearAddressMask ) );
+    else
+        a_.alu( Alu::And, Width::D32, r, M( rbx, LinearMask ) );
 }
 
 // After a write to a segment register other than CS.
@@ -361,17 +374,21 @@ void BlockWriter::leave_if_reaches( Reg linear, uint32_t start, uint32_t length 
     leave_if( B );
 }
 
-// The ModR/M operand: its register's field in `cpu`, or memory at r12 + rsi. word_wraps: the
-// ALU forms' word at offset FFFFh, whose high byte is at offset 0 of the segment.
+// The ModR/M operand: its register's field in `cpu`, or memory at r12 + rsi. A word at offset
+// FFFFh leaves: on the 8086 the ALU forms' (word_wraps) take its high byte from offset 0 of the
+// segment, on the 286 every word there raises interrupt 13, as a far pointer's second word there
+// does. The direct address never wraps; the decoder leaves the 286's at FFFFh alone.
 Operand BlockWriter::rm_operand( const Instruction & d, bool store, bool word_wraps )
 {
     if ( !d.memory )
         return Register( d.wide, d.rm() );
     effective_address( d );
-    if ( word_wraps && d.wide && !d.direct )
+    bool far_pointer = Kind::WordGroup == d.kind && ( 3 == d.reg() || 5 == d.reg() );
+    unsigned words = !d.wide || d.direct ? 0 : CpuModel::I8086 == model_ ? word_wraps : far_pointer ? 2 : 1;
+    if ( 0 != words )
     {
-        a_.alu_imm( Alu::Cmp, Width::D32, R( rsi ), 0xFFFF );
-        leave_if( E );
+        a_.alu_imm( Alu::Cmp, Width::D32, R( rsi ), static_cast<int32_t>( 0x10000 - 2 * words ) );
+        leave_if( A );
     }
     linear_address( rsi, d.segment );
     if ( store )
@@ -401,6 +418,18 @@ void BlockWriter::pop( Reg value )
     a_.mov( Width::W16, M( rbx, StackPointer ), rdi );
 }
 
+// LEAVE: SP from BP, then BP popped. An odd BP leaves, as an odd SP does (at FFFFh the 286 faults).
+void BlockWriter::leave_frame()
+{
+    constexpr uint8_t BP = 5;
+    a_.movzx( rdi, Width::W16, Register( true, BP ) );
+    a_.test_imm( Width::B8, R( rdi ), 1 );
+    leave_if( NE );
+    sp_in_rdi_ = true;
+    pop( r8 );
+    a_.mov( Width::W16, Register( true, BP ), r8 );
+}
+
 // Room for `words` pushes (at most three), as that many cpu.push calls make it: the operands of
 // their words in the order pushed, at linear addresses in rcx, rdx and rsi. Each is guarded before SP moves, so
 // that nothing has changed where one leaves; the caller then stores every word. A word that would
@@ -415,7 +444,7 @@ std::array<Operand, 3> BlockWriter::stack_room( unsigned words, uint32_t kept_st
     {
         a_.alu_imm( Alu::Sub, Width::W16, R( rdi ), 2 ); // bits 16-31 stay clear
         a_.lea( Width::D32, slots[ i ], M( rdi, SegmentBase( SegmentSS ) ) );
-        a_.alu_imm( Alu::And, Width::D32, R( slots[ i ] ), static_cast<int32_t>( LinearAddressMask ) );
+        wrap_linear( slots[ i ] );
         room[ i ] = M( r12, slots[ i ] );
     }
     for ( unsigned i = 0; i < words; i++ )
@@ -436,7 +465,7 @@ void BlockWriter::stack_words( std::initializer_list<Reg> values )
     for ( Reg value : values )
     {
         a_.lea( Width::D32, rcx, M( rdi, SegmentBase( SegmentSS ) ) );
-        a_.alu_imm( Alu::And, Width::D32, R( rcx ), static_cast<int32_t>( LinearAddressMask ) );
+        wrap_linear( rcx );
         a_.movzx( value, Width::W16, M( r12, rcx ) );
         a_.alu_imm( Alu::Add, Width::W16, R( rdi ), 2 );
     }
@@ -631,7 +660,7 @@ void BlockWriter::call_out( uintptr_t function )
 // `scratch` is used on the way.
 void BlockWriter::build_flags( Reg scratch )
 {
-    a_.mov_imm( Width::D32, R( r8 ), FlagsAlwaysSet );
+    a_.mov_imm( Width::D32, R( r8 ), CpuModel::I8086 == model_ ? FlagsAlwaysSet : FlagsAlwaysSet80286 );
     for ( const FlagBit & f : FlagBits )
     {
         a_.movzx( scratch, Width::B8, M( rbx, f.field ) );
@@ -671,7 +700,7 @@ void BlockWriter::instruction( const Instruction & d )
             return;
         case Kind::PushReg:
             a_.movzx( r8, Width::W16, Register( true, d.opcode & 7 ) );
-            if ( 0x54 == d.opcode )
+            if ( 0x54 == d.opcode && CpuModel::I8086 == model_ ) // the 286 pushes SP as it was
                 a_.lea( Width::D32, r8, M( r8, -2 ) );
             push( r8 );
             return;
@@ -862,6 +891,8 @@ void BlockWriter::instruction( const Instruction & d )
             return;
         }
         case Kind::RepString:
+            if ( CpuModel::I80286 == model_ && ( d.opcode & 1 ) )
+                even_string_indexes( d ); // no word element at offset FFFFh, where the 286 faults
             a_.mov_imm( Width::D32, R( abi::Arguments[ 0 ] ), d.opcode );
             a_.mov_imm( Width::D32, R( abi::Arguments[ 1 ] ), d.repeat );
             a_.mov_imm( Width::D32, R( abi::Arguments[ 2 ] ), d.override );
@@ -875,10 +906,17 @@ void BlockWriter::instruction( const Instruction & d )
         case Kind::DecimalAdjust:
             a_.mov_imm( Width::D32, R( abi::Arguments[ 0 ] ), d.opcode );
             a_.mov_imm( Width::D32, R( abi::Arguments[ 1 ] ), d.imm );
-            call_out( reinterpret_cast<uintptr_t>( &i8086::decimal_adjust ) );
+            call_out( CpuModel::I8086 == model_ ? reinterpret_cast<uintptr_t>( &i8086::decimal_adjust )
+                                                : reinterpret_cast<uintptr_t>( &i8086::decimal_adjust_80286 ) );
             return;
         case Kind::PortIn:
         case Kind::PortOut: port( d ); return;
+        case Kind::PushImm:
+            a_.mov_imm( Width::D32, R( r8 ), d.imm );
+            push( r8 );
+            return;
+        case Kind::ImulImm: imul_immediate( d ); return;
+        case Kind::Leave: leave_frame(); return;
     }
 }
 

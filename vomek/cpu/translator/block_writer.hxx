@@ -1,6 +1,6 @@
 #pragma once
-// What the block translator's parts share: where translated code finds the 8086 registers and
-// flags in `cpu`, and BlockWriter, which writes one block (or its careful copy) into the cache.
+// What the block translator's parts share: where translated code finds the registers, flags and
+// address mask in `cpu`, and BlockWriter, which writes one block (or its careful copy) into the cache.
 // Its members are defined by subject: the block's frame, checks and exits in block_writer.cxx,
 // the arithmetic in arithmetic_writer.cxx, the transfers of control in transfer_writer.cxx, and
 // strings, FLAGS and ports in data_writer.cxx.
@@ -54,6 +54,7 @@ inline constexpr int32_t InstructionPointer = Field( offsetof( i8086, ip ) );
 inline constexpr int32_t CodeSegmentRegister = Field( offsetof( i8086, cs ) );
 inline constexpr int32_t StackPointer = Field( offsetof( i8086, sp ) );
 inline constexpr int32_t FlagsWord = Field( offsetof( i8086, flags ) );
+inline constexpr int32_t LinearMask = Field( offsetof( i8086, linear_mask ) );
 
 // Each flag of `cpu` with its bit in the FLAGS word.
 struct FlagBit
@@ -94,9 +95,10 @@ class BlockWriter
 {
 public:
     // Writes at code_start; a careful copy of the block when `careful`.
-    BlockWriter( CodeCache & cache, Block & block, std::vector<Instruction> instructions, uint32_t length, size_t code_start,
-                 bool careful )
+    BlockWriter( CodeCache & cache, CpuModel model, Block & block, std::vector<Instruction> instructions, uint32_t length,
+                 size_t code_start, bool careful )
         : cache_( cache ),
+          model_( model ),
           block_( block ),
           insns_( std::move( instructions ) ),
           length_( length ),
@@ -135,6 +137,7 @@ private:
     void effective_address( const Instruction & d );
     Operand rm_operand( const Instruction & d, bool store, bool word_wraps = false );
     void linear_address( Reg r, uint8_t segment );
+    void wrap_linear( Reg r );
     void segment_written( uint8_t segment );
     void leave_if_reaches( Reg linear, uint32_t start, uint32_t length );
     void guard_store( Reg linear );
@@ -177,8 +180,12 @@ private:
     void iret();
     void string( const Instruction & d );
     void string_address( Reg r, uint8_t index_register, uint8_t segment, bool wide );
+    void even_string_indexes( const Instruction & d );
     void call_out( uintptr_t function );
     void shift_called( const Instruction & d );
+    void shift_80286( const Instruction & d, Operand rm );
+    void imul_immediate( const Instruction & d );
+    void leave_frame();
     void shift_by_cl( const Instruction & d, Operand rm );
     void host_shift( const Instruction & d, Operand rm );
     void host_rotate( const Instruction & d, Operand rm );
@@ -189,6 +196,7 @@ private:
     void port( const Instruction & d );
 
     CodeCache & cache_;
+    CpuModel model_;
     Block & block_;
     std::vector<Instruction> insns_;
     uint32_t length_;

@@ -16,7 +16,7 @@ using namespace x64;
 
 namespace
 {
-constexpr size_t TableEntries = 0x100000;
+constexpr size_t TableEntries = MemorySize; // a 286 with A20 on runs code up to 10FFEFh
 
 int32_t ContextField( size_t offset ) { return static_cast<int32_t>( offset ); }
 } // namespace

@@ -176,12 +176,12 @@ private:
     size_t enter_ = 0, exit_ = 0, dispatch_ = 0, lookup_miss_ = 0;
 };
 
-// Translates the block at cs:ip; null in segment 0 or when the cache has no room. A block whose first
+// Translates the block at cs:ip for the model; null in segment 0 or when the cache has no room. A block whose first
 // instruction is not translated is an `interpret` one, whose code hands it to the reference loop.
 // With max_instructions 1 every block holds one instruction (the conformance vectors use that).
-Block * Translate( CodeCache & cache, uint16_t cs, uint16_t ip, unsigned max_instructions );
+Block * Translate( CodeCache & cache, CpuModel model, uint16_t cs, uint16_t ip, unsigned max_instructions );
 // Makes the block's careful copy, which tests the budget before every instruction and leaves
 // with BudgetSpent where it is spent; it is entered right after the block's own checks passed.
 // False when it cannot be made (the cache was flushed: `block` is gone).
-bool TranslateCareful( CodeCache & cache, Block & block, unsigned max_instructions );
+bool TranslateCareful( CodeCache & cache, CpuModel model, Block & block, unsigned max_instructions );
 } // namespace translator

@@ -6,8 +6,8 @@
 namespace translator
 {
 
-// The linear address of SI or DI in `segment` into r. A word that wraps at the end of the segment
-// or at 1 MB, which the string instructions move byte by byte, leaves.
+// The linear address of SI or DI in `segment` into r. With `wide`, a word that wraps at the end of
+// the segment or at 1 MB, which the string instructions move byte by byte, leaves.
 void BlockWriter::string_address( Reg r, uint8_t index_register, uint8_t segment, bool wide )
 {
     a_.movzx( r, Width::W16, M( rbx, WordRegister( index_register ) ) );
@@ -24,6 +24,23 @@ void BlockWriter::string_address( Reg r, uint8_t index_register, uint8_t segment
     }
 }
 
+// Leaves where an index register a word string instruction uses is odd: only then can one of its
+// elements lie at offset FFFFh.
+void BlockWriter::even_string_indexes( const Instruction & d )
+{
+    constexpr uint8_t SI = 6, DI = 7;
+    uint8_t operation = d.opcode & 0xFE;
+    bool source = 0xA4 == operation || 0xA6 == operation || 0xAC == operation;
+    bool destination = 0xAC != operation;
+    a_.mov_imm( Width::D32, R( rax ), 0 );
+    if ( source )
+        a_.alu( Alu::Or, Width::W16, rax, Register( true, SI ) );
+    if ( destination )
+        a_.alu( Alu::Or, Width::W16, rax, Register( true, DI ) );
+    a_.test_imm( Width::B8, R( rax ), 1 );
+    leave_if( NE );
+}
+
 // One element of a string instruction, upward only: DF set leaves.
 void BlockWriter::string( const Instruction & d )
 {
@@ -32,6 +49,8 @@ void BlockWriter::string( const Instruction & d )
     int32_t size = d.wide ? 2 : 1;
     a_.alu_imm( Alu::Cmp, Width::B8, M( rbx, Field( offsetof( i8086, fDirection ) ) ), 0 );
     leave_if( NE );
+    // A word read at offset FFFFh: the 8086 reads on past it, the 286 faults.
+    const bool reads_wrap = d.wide && CpuModel::I80286 == model_;
     switch ( d.opcode & 0xFE )
     {
         case 0xA4: // MOVS, byte by byte: a destination one byte above the source sees its own store
@@ -54,14 +73,14 @@ void BlockWriter::string( const Instruction & d )
             a_.alu_imm( Alu::Add, Width::W16, Register( true, DI ), size );
             return;
         case 0xAC: // LODS
-            string_address( rsi, SI, d.segment, false );
+            string_address( rsi, SI, d.segment, reads_wrap );
             load( w, rcx, M( r12, rsi ) );
             a_.mov( w, Register( d.wide, 0 ), rcx );
             a_.alu_imm( Alu::Add, Width::W16, Register( true, SI ), size );
             return;
         case 0xA6: // CMPS: source - destination
-            string_address( rsi, SI, d.segment, false );
-            string_address( rdx, DI, SegmentES, false );
+            string_address( rsi, SI, d.segment, reads_wrap );
+            string_address( rdx, DI, SegmentES, reads_wrap );
             load( w, rcx, M( r12, rsi ) );
             load( w, rdx, M( r12, rdx ) );
             a_.alu_imm( Alu::Add, Width::W16, Register( true, SI ), size );
@@ -70,7 +89,7 @@ void BlockWriter::string( const Instruction & d )
             flags_set( d );
             return;
         default: // SCAS: accumulator - destination
-            string_address( rdx, DI, SegmentES, false );
+            string_address( rdx, DI, SegmentES, reads_wrap );
             load( w, rcx, M( r12, rdx ) );
             a_.alu_imm( Alu::Add, Width::W16, Register( true, DI ), size );
             a_.alu( Alu::Cmp, w, Register( d.wide, 0 ), rcx );

@@ -6,8 +6,6 @@ namespace translator
 {
 namespace
 {
-// Translated code is 8086 code, timed as the 8086.
-constexpr CpuModel Translated = CpuModel::I8086;
 
 // The flags a Jcc condition (the low nibble of its opcode) reads.
 constexpr uint8_t ConditionReads[ 8 ] = { FlagO, FlagC, FlagZ, FlagC | FlagZ, FlagS, FlagP, FlagS | FlagO, FlagZ | FlagS | FlagO };
@@ -33,7 +31,7 @@ void SetAluFlags( Instruction & d, uint8_t alu_op )
 
 bool IsSegmentPrefix( uint8_t b ) { return 0x26 == b || 0x2E == b || 0x36 == b || 0x3E == b; }
 
-class Decoder
+template <CpuModel M> class Decoder
 {
 public:
     Decoder( const uint8_t * p, int override_segment, Instruction & d ) : p_( p ), override_( override_segment ), d_( d ) {}
@@ -47,8 +45,11 @@ public:
         if ( 3 == d_.mod() )
             return;
         d_.memory = true;
-        d_.cycles += address_cycles_by_modrm.cycles[ d_.modrm ];
         uint8_t rm = d_.rm();
+        if constexpr ( CpuModel::I8086 == M )
+            d_.cycles += address_cycles_by_modrm.cycles[ d_.modrm ];
+        else // as rm_offset counts: base + index + displacement costs one more
+            d_.cycles += ( 0 != d_.mod() && rm < 4 ) ? 1 : 0;
         d_.segment = ( 2 == rm || 3 == rm || ( 6 == rm && 0 != d_.mod() ) ) ? SegmentSS : SegmentDS;
         if ( 0 == d_.mod() && 6 == rm )
         {
@@ -70,7 +71,7 @@ public:
         {
             d_.segment = static_cast<uint8_t>( override_ );
             if ( counts_override )
-                d_.cycles += SegmentOverrideCycles<Translated>;
+                d_.cycles += SegmentOverrideCycles<M>;
         }
     }
     void imm8() { d_.imm = p_[ length_++ ]; }
@@ -96,7 +97,7 @@ private:
 };
 
 // Fills in the kind and the operands; false for an instruction left to the reference loop.
-bool DecodeOperation( Decoder & dc, const uint8_t * p, int override_segment, Instruction & d )
+template <CpuModel M> bool DecodeOperation( Decoder<M> & dc, const uint8_t * p, int override_segment, Instruction & d )
 {
     uint8_t op = p[ 0 ];
     bool word = op & 1;
@@ -108,10 +109,10 @@ bool DecodeOperation( Decoder & dc, const uint8_t * p, int override_segment, Ins
             d.kind = Kind::AluRm;
             dc.modrm( word );
             bool to_rm = !( op & 2 );
-            if ( to_rm )
-                d.cycles += AluToRmCycles<Translated>;
+            if ( to_rm && ( CpuModel::I8086 == M || d.memory ) )
+                d.cycles += AluToRmCycles<M>;
             else if ( d.memory )
-                d.cycles += AluToRegisterMemoryCycles<Translated>;
+                d.cycles += AluToRegisterMemoryCycles<M>;
             d.may_leave = d.memory && ( word || ( to_rm && 7 != ( op >> 3 ) ) );
         }
         else
@@ -133,12 +134,12 @@ bool DecodeOperation( Decoder & dc, const uint8_t * p, int override_segment, Ins
             d.may_leave = true;
         return true;
     }
-    if ( ( op >= 0x60 && op < 0x80 ) )
+    if ( op >= 0x60 && op < 0x80 )
     {
         d.kind = Kind::Jcc; // the block goes on after it; the branch leaves it
         d.reads = ConditionReads[ ( op & 0xF ) >> 1 ];
         dc.imm8_signed();
-        d.taken_cycles = JumpTakenCycles<Translated>;
+        d.taken_cycles = JumpTakenCycles<M>;
         return true;
     }
     if ( op >= 0xB0 && op < 0xC0 )
@@ -175,7 +176,10 @@ bool DecodeOperation( Decoder & dc, const uint8_t * p, int override_segment, Ins
         case 0x83:
             d.kind = Kind::AluRmImm;
             dc.modrm( 0x81 == op || 0x83 == op );
-            d.cycles += 0x06 == ( d.modrm & 0xC7 ) ? AluImmDirectCycles : AluImmOtherCycles;
+            if constexpr ( CpuModel::I8086 == M )
+                d.cycles += 0x06 == ( d.modrm & 0xC7 ) ? AluImmDirectCycles : AluImmOtherCycles;
+            else
+                d.cycles += d.memory ? AluImmMemoryCycles80286 : 0;
             if ( 0x81 == op )
                 dc.imm16();
             else if ( 0x83 == op )
@@ -189,14 +193,14 @@ bool DecodeOperation( Decoder & dc, const uint8_t * p, int override_segment, Ins
         case 0x85:
             d.kind = Kind::TestRm;
             dc.modrm( word );
-            d.cycles += d.memory ? TestMemoryCycles<Translated> : 0;
+            d.cycles += d.memory ? TestMemoryCycles<M> : 0;
             d.writes = LogicWrites;
             return true;
         case 0x86:
         case 0x87:
             d.kind = Kind::XchgRm;
             dc.modrm( word );
-            d.cycles += d.memory ? XchgMemoryCycles<Translated> : 0;
+            d.cycles += d.memory ? XchgMemoryCycles<M> : 0;
             d.may_leave = d.memory;
             return true;
         case 0x88:
@@ -205,7 +209,7 @@ bool DecodeOperation( Decoder & dc, const uint8_t * p, int override_segment, Ins
         case 0x8B:
             d.kind = Kind::MovRm;
             dc.modrm( word );
-            d.cycles += d.memory ? MovMemoryCycles<Translated> : 0;
+            d.cycles += d.memory ? MovMemoryCycles<M> : 0;
             d.may_leave = d.memory && !( op & 2 );
             return true;
         case 0x8C:
@@ -214,7 +218,7 @@ bool DecodeOperation( Decoder & dc, const uint8_t * p, int override_segment, Ins
             dc.modrm( true );
             if ( 0x8E == op && SegmentCS == ( d.reg() & 3 ) )
                 return false; // a transfer of control
-            d.cycles += d.memory ? MovMemoryCycles<Translated> : 0;
+            d.cycles += d.memory ? MovMemoryCycles<M> : 0;
             d.may_leave = d.memory && 0x8C == op;
             return true;
         case 0x8D:
@@ -235,7 +239,7 @@ bool DecodeOperation( Decoder & dc, const uint8_t * p, int override_segment, Ins
             d.memory = true;
             d.direct = true;
             d.segment = override_segment >= 0 ? static_cast<uint8_t>( override_segment ) : SegmentDS;
-            d.cycles += override_segment >= 0 ? SegmentOverrideCycles<Translated> : 0;
+            d.cycles += override_segment >= 0 ? SegmentOverrideCycles<M> : 0;
             dc.imm16();
             d.disp = d.imm;
             d.may_leave = op & 2;
@@ -259,14 +263,17 @@ bool DecodeOperation( Decoder & dc, const uint8_t * p, int override_segment, Ins
         case 0xAF:
         {
             // Per element, as the string instructions count them; a set DF leaves.
-            static constexpr uint8_t element_cycles[ 12 ] = { 17, 17, 30, 30, 0, 0, 10, 14, 10, 10, 15, 15 };
+            const ElementCycles & element = ElementCyclesOf<M>;
+            const uint8_t element_cycles[ 12 ] = { element.movs, element.movs, element.cmps,  element.cmps,
+                                                   0,            0,            element.stosb, element.stosw,
+                                                   element.lods, element.lods, element.scas,  element.scas };
             d.kind = Kind::String;
             d.wide = word;
             d.memory = true;
             bool reads_source = op < 0xA8 || 0xAC == op || 0xAD == op;
             d.segment = override_segment >= 0 ? static_cast<uint8_t>( override_segment ) : SegmentDS;
             d.cycles += element_cycles[ op - 0xA4 ] +
-                ( reads_source && override_segment >= 0 ? SegmentOverrideCycles<Translated> : 0 );
+                ( reads_source && override_segment >= 0 ? SegmentOverrideCycles<M> : 0 );
             d.writes = ( 0xA6 == op || 0xA7 == op || 0xAE == op || 0xAF == op ) ? AllFlags : 0;
             d.may_leave = true;
             return true;
@@ -324,7 +331,7 @@ bool DecodeOperation( Decoder & dc, const uint8_t * p, int override_segment, Ins
             if ( 0xCD == op && i8086_interrupt_syscall == d.imm && d.units > 1 )
                 return false;
             d.reads = AllFlags; // pushed
-            d.taken_cycles = 0xCE == op ? IntoTakenCycles<Translated> : 0;
+            d.taken_cycles = 0xCE == op ? IntoTakenCycles<M> : 0;
             d.may_leave = true;
             d.ends_block = 0xCE != op;
             return true;
@@ -345,7 +352,13 @@ bool DecodeOperation( Decoder & dc, const uint8_t * p, int override_segment, Ins
         case 0xD1:
             d.kind = Kind::ShiftOnce;
             dc.modrm( word );
-            d.cycles += d.memory ? ShiftByOneMemoryCycles<Translated> : 0;
+            d.cycles += d.memory ? ShiftByOneMemoryCycles<M> : 0;
+            if constexpr ( CpuModel::I80286 == M )
+            {
+                d.cycles += 1; // the 286 counts its one bit
+                if ( 6 == d.reg() )
+                    d.modrm ^= 0x10; // /6 is SHL (/4) again
+            }
             d.may_leave = d.memory;
             switch ( d.reg() )
             {
@@ -368,7 +381,7 @@ bool DecodeOperation( Decoder & dc, const uint8_t * p, int override_segment, Ins
             // A count of 0 leaves every flag, so they are all read; the flags set are stored as they are set.
             d.kind = Kind::ShiftCalled;
             dc.modrm( word );
-            d.cycles += d.memory ? ShiftByClMemoryCycles<Translated> : 0;
+            d.cycles += d.memory ? ShiftByClMemoryCycles<M> : 0;
             d.reads = AllFlags;
             d.may_leave = d.memory;
             return true;
@@ -423,7 +436,7 @@ bool DecodeOperation( Decoder & dc, const uint8_t * p, int override_segment, Ins
         case 0xD7:
             d.kind = Kind::Xlat;
             d.segment = override_segment >= 0 ? static_cast<uint8_t>( override_segment ) : SegmentDS;
-            d.cycles += override_segment >= 0 ? SegmentOverrideCycles<Translated> : 0;
+            d.cycles += override_segment >= 0 ? SegmentOverrideCycles<M> : 0;
             return true;
         case 0xE0:
         case 0xE1:
@@ -432,7 +445,7 @@ bool DecodeOperation( Decoder & dc, const uint8_t * p, int override_segment, Ins
             d.kind = Kind::Loop;
             dc.imm8_signed();
             d.reads = ( 0xE0 == op || 0xE1 == op ) ? FlagZ : 0;
-            d.taken_cycles = 0xE0 == op ? LoopneTakenCycles<Translated> : JumpTakenCycles<Translated>;
+            d.taken_cycles = 0xE0 == op ? LoopneTakenCycles<M> : JumpTakenCycles<M>;
             d.ends_block = true;
             return true;
         case 0xE8:
@@ -466,7 +479,7 @@ bool DecodeOperation( Decoder & dc, const uint8_t * p, int override_segment, Ins
         case 0xF7:
             d.kind = Kind::MathGroup;
             dc.modrm( word );
-            d.cycles += (word ? MathCycles<uint16_t, Translated> : MathCycles<uint8_t, Translated>) [d.reg()][ d.memory ];
+            d.cycles += (word ? MathCycles<uint16_t, M> : MathCycles<uint8_t, M>) [d.reg()][ d.memory ];
             switch ( d.reg() )
             {
                 case 0:
@@ -487,7 +500,7 @@ bool DecodeOperation( Decoder & dc, const uint8_t * p, int override_segment, Ins
         case 0xFE:
             d.kind = Kind::IncDecRm8;
             dc.modrm( false );
-            d.cycles += d.memory ? IncDecByteMemoryCycles<Translated> : 0;
+            d.cycles += d.memory ? IncDecByteMemoryCycles<M> : 0;
             d.writes = IncDecWrites;
             d.may_leave = d.memory;
             return true;
@@ -496,7 +509,7 @@ bool DecodeOperation( Decoder & dc, const uint8_t * p, int override_segment, Ins
             dc.modrm( true );
             if ( ( 3 == d.reg() || 5 == d.reg() ) && !d.memory )
                 return false; // a far transfer needs a memory operand
-            d.cycles += WordGroupCycles<Translated>[ d.reg() ][ d.memory ];
+            d.cycles += WordGroupCycles<M>[ d.reg() ][ d.memory ];
             if ( d.reg() < 2 )
             {
                 d.writes = IncDecWrites;
@@ -509,9 +522,83 @@ bool DecodeOperation( Decoder & dc, const uint8_t * p, int override_segment, Ins
         default: return false;
     }
 }
-} // namespace
+// What the 80286 decodes otherwise than the 8086: the 80186 additions translated code runs (PUSH
+// and IMUL with an immediate, shifts by an immediate count, LEAVE); the forms it leaves to the
+// reference loop, which raises interrupt 6 for the undefined ones (the 8086's aliases) and runs
+// the 286's other instructions; the rest as the 8086 decodes it.
+bool Decode80286( Decoder<CpuModel::I80286> & dc, const uint8_t * p, int override_segment, Instruction & d )
+{
+    constexpr CpuModel M = CpuModel::I80286;
+    uint8_t reg = ( p[ 1 ] >> 3 ) & 7; // of the forms with a ModR/M byte
+    switch ( p[ 0 ] )
+    {
+        case 0x68:
+        case 0x6A:
+            d.kind = Kind::PushImm;
+            d.wide = true;
+            0x68 == p[ 0 ] ? dc.imm16() : dc.imm8_signed();
+            d.may_leave = true;
+            return true;
+        case 0x69:
+        case 0x6B:
+            d.kind = Kind::ImulImm;
+            dc.modrm( true );
+            0x69 == p[ 0 ] ? dc.imm16() : dc.imm8_signed();
+            d.writes = FlagC | FlagP | FlagZ | FlagS | FlagO;
+            d.may_leave = d.memory;
+            return true;
+        case 0xC0:
+        case 0xC1:
+            // A count of 0 leaves every flag; the called shift stores those it sets.
+            d.kind = Kind::ShiftCalled;
+            dc.modrm( 0xC1 == p[ 0 ] );
+            dc.imm8();
+            d.cycles += ( d.imm & ShiftCountMask80286 ) + ( d.memory ? ShiftByClMemoryCycles<M> : 0 );
+            d.reads = AllFlags;
+            d.may_leave = d.memory;
+            return true;
+        case 0xC9:
+            d.kind = Kind::Leave;
+            d.wide = true;
+            d.may_leave = true;
+            return true;
+        case 0x8C:
+        case 0x8E: return reg <= SegmentDS && DecodeOperation( dc, p, override_segment, d ); // 8Eh to CS: as the 8086's
+        case 0xC6:
+        case 0xC7: return 0 == reg && DecodeOperation( dc, p, override_segment, d );
+        case 0xFE: return reg < 2 && DecodeOperation( dc, p, override_segment, d );
+        case 0x0F:
+        case 0x60:
+        case 0x61:
+        case 0x62:
+        case 0x63:
+        case 0x64:
+        case 0x65:
+        case 0x66:
+        case 0x67:
+        case 0x6C:
+        case 0x6D:
+        case 0x6E:
+        case 0x6F:
+        case 0xC8:
+        case 0xF0: // LOCK: a fault after it returns to it, as a prefix
+        case 0xF1: return false;
+        default: return DecodeOperation( dc, p, override_segment, d ); // the writer runs the 286's forms of the rest
+    }
+}
 
-bool Decode( const uint8_t * segment_base, uint16_t ip, uint32_t last_ip, Instruction & d )
+// A word at offset FFFFh, or a far pointer's second word there, raises interrupt 13 on the 286,
+// which the reference loop does; the direct address is known here, the others are tested as
+// they run.
+bool FaultsAtDirectAddress( const Instruction & d )
+{
+    if ( !d.memory || !d.direct || !d.wide || Kind::Lea == d.kind )
+        return false;
+    bool two_words = Kind::FarPointer == d.kind || ( Kind::WordGroup == d.kind && ( 3 == d.reg() || 5 == d.reg() ) );
+    return 0xFFFF == d.disp || ( two_words && 0xFFFD == d.disp );
+}
+
+template <CpuModel M> bool DecodeModel( const uint8_t * segment_base, uint16_t ip, uint32_t last_ip, Instruction & d )
 {
     d = Instruction {};
     d.ip = ip;
@@ -525,7 +612,7 @@ bool Decode( const uint8_t * segment_base, uint16_t ip, uint32_t last_ip, Instru
             return false;
         uint8_t b = segment_base[ at ];
         d.counted[ d.units++ ] = b;
-        d.cycles += i8086_cycles[ b ];
+        d.cycles += BaseCycles<M>[ b ];
         if ( IsSegmentPrefix( b ) )
             override_segment = ( b >> 3 ) & 3;
         else if ( 0xF2 == b || 0xF3 == b )
@@ -538,7 +625,7 @@ bool Decode( const uint8_t * segment_base, uint16_t ip, uint32_t last_ip, Instru
     d.opcode = p[ 0 ];
     if ( override_segment >= 0 )
         d.override = static_cast<uint8_t>( override_segment );
-    Decoder dc( p, override_segment, d );
+    Decoder<M> dc( p, override_segment, d );
     if ( NoPrefix != d.repeat )
     {
         // Only a string instruction: the reference loop runs the prefix's other quirks.
@@ -548,12 +635,25 @@ bool Decode( const uint8_t * segment_base, uint16_t ip, uint32_t last_ip, Instru
         d.kind = Kind::RepString;
         d.reads = AllFlags; // a compare may leave them as they were
         d.ends_block = true;
+        d.may_leave = CpuModel::I80286 == M && ( p[ 0 ] & 1 ); // a word element at offset FFFFh faults
         d.next_ip = static_cast<uint16_t>( at + 1 );
         return true;
     }
-    if ( !DecodeOperation( dc, p, override_segment, d ) )
+    if constexpr ( CpuModel::I8086 == M )
+    {
+        if ( !DecodeOperation( dc, p, override_segment, d ) )
+            return false;
+    }
+    else if ( !Decode80286( dc, p, override_segment, d ) || FaultsAtDirectAddress( d ) )
         return false;
     d.next_ip = static_cast<uint16_t>( at + dc.length() );
     return true;
+}
+} // namespace
+
+bool Decode( CpuModel model, const uint8_t * segment_base, uint16_t ip, uint32_t last_ip, Instruction & d )
+{
+    return CpuModel::I8086 == model ? DecodeModel<CpuModel::I8086>( segment_base, ip, last_ip, d )
+                                    : DecodeModel<CpuModel::I80286>( segment_base, ip, last_ip, d );
 }
 } // namespace translator

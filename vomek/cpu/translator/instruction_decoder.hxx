@@ -1,7 +1,9 @@
 #pragma once
-// Decoding for the block translator: one 8086 instruction with its segment prefixes, what it
+// Decoding for the block translator: one 8086 or 80286 instruction with its segment prefixes, what it
 // does, its length, its cycles as the loops count them, and the flags it reads and writes.
 // Instructions the translator leaves to the reference loop do not decode.
+
+#include "cpu/cpu_model.hxx"
 
 #include <cstdint>
 
@@ -51,12 +53,16 @@ enum class Kind : uint8_t
     String,        // MOVS, CMPS, STOS, LODS, SCAS without a repeat prefix
     RepString,     // the same with one: the reference loop's own routine runs it
     FarPointer,    // LES, LDS
-    ShiftCalled,   // D2h/D3h in host code, and SETMO (D0h-D3h), which the reference loop's routine runs
+    ShiftCalled,   // D2h/D3h in host code, and SETMO (D0h-D3h), which the reference loop's routine runs;
+                   // on the 80286 D2h/D3h and C0h/C1h (the count in imm) by its routine
     PushFlags,     // PUSHF
     PopFlags,      // POPF
     DecimalAdjust, // DAA, DAS, AAA, AAS, AAM (but AAM 0), AAD, by the reference loop's routines
     PortIn,        // E4h/E5h, ECh/EDh: a call of the host's port handler
     PortOut,       // E6h/E7h
+    PushImm,       // 68h, 6Ah (80286)
+    ImulImm,       // 69h, 6Bh (80286)
+    Leave,         // C9h (80286)
 };
 
 // The arithmetic flags as bits of the masks.
@@ -92,7 +98,8 @@ struct Instruction
     uint8_t mod() const { return modrm >> 6; }
 };
 
-// Decodes the instruction at ip of a code segment whose bytes start at `segment_base`. Every
-// unit must start at or below last_ip, so that its longest form lies in order in memory.
-bool Decode( const uint8_t * segment_base, uint16_t ip, uint32_t last_ip, Instruction & out );
+// Decodes the instruction at ip of a code segment whose bytes start at `segment_base`, as the
+// model executes it. Every unit must start at or below last_ip, so that its longest form lies in
+// order in memory.
+bool Decode( CpuModel model, const uint8_t * segment_base, uint16_t ip, uint32_t last_ip, Instruction & out );
 } // namespace translator

@@ -74,8 +74,8 @@ void BlockWriter::word_group( const Instruction & d )
             exit_far_dynamic( r9, r8 );
             return;
         }
-        default: // PUSH; PUSH SP pushes the value SP has after the decrement
-            if ( !d.memory && 4 == d.rm() )
+        default: // PUSH; the 8086's PUSH SP pushes the value SP has after the decrement
+            if ( !d.memory && 4 == d.rm() && CpuModel::I8086 == model_ )
             {
                 a_.movzx( r8, Width::W16, M( rbx, WordRegister( 4 ) ) );
                 a_.lea( Width::D32, r8, M( r8, -2 ) );

@@ -17,6 +17,7 @@ namespace
 translator::CodeCache s_cache;
 translator::RunContext s_context;
 unsigned s_block_limit = 32;
+CpuModel s_translated_model = CpuModel::I8086; // of every block in the cache
 
 bool OpenCache()
 {
@@ -30,7 +31,7 @@ bool OpenCache()
 
 translator::Block * Translate( const i8086 & processor )
 {
-    return translator::Translate( s_cache, processor.cs, processor.ip, s_block_limit );
+    return translator::Translate( s_cache, processor.model, processor.cs, processor.ip, s_block_limit );
 }
 
 // Translated code tests no run state, so it gets at most this many cycles at a time: between
@@ -81,7 +82,7 @@ bool FollowExit( i8086 & processor, translator::ExitReason why, uint64_t & to_go
             // The first time the budget ends inside this block: from now on its careful copy.
             // Without one (the cache was flushed), an instruction on the reference loop.
             auto block = static_cast<translator::Block *>( const_cast<void *>( s_context.record ) );
-            if ( 0 != block->careful_entry || translator::TranslateCareful( s_cache, *block, s_block_limit ) )
+            if ( 0 != block->careful_entry || translator::TranslateCareful( s_cache, processor.model, *block, s_block_limit ) )
                 return FollowExit( processor, Run( block->careful_entry, to_go ), to_go );
             return processor.reference_step( to_go );
         }
@@ -152,7 +153,7 @@ uint64_t i8086::emulate( uint64_t maxcycles )
     // The usual call, a batch of the main loop, is kept short: a budget within one slice, no run
     // state, straight into the block the table has, and back when translated code spent it.
     if ( maxcycles - 1 < static_cast<uint64_t>( SliceCycles ) && 0 == g_State.load( std::memory_order_relaxed ) && translating &&
-         0 != s_block_limit && CpuModel::I8086 == model ) [[likely]]
+         0 != s_block_limit && s_translated_model == model ) [[likely]]
     {
         s_context.to_go = -static_cast<int64_t>( maxcycles );
         translator::ExitReason why = s_cache.run( s_cache.runnable() + s_cache.dispatch(), s_context );
@@ -161,9 +162,13 @@ uint64_t i8086::emulate( uint64_t maxcycles )
             return cycles = to_go + maxcycles;
         return cycles = EmulateOn( *this, maxcycles, to_go, FollowExit( *this, why, to_go ) );
     }
-    // The translator knows the 8086 only: any other model runs on the reference loop.
-    if ( 0 == maxcycles || 0 == s_block_limit || !translating || CpuModel::I8086 != model ) [[unlikely]]
+    if ( 0 == maxcycles || 0 == s_block_limit || !translating ) [[unlikely]]
         return emulate_reference( maxcycles );
+    if ( s_translated_model != model ) // blocks are made for one model
+    {
+        s_cache.flush();
+        s_translated_model = model;
+    }
     const uint64_t budget = std::min<uint64_t>( maxcycles, INT64_MAX );
     return cycles = EmulateOn( *this, budget, 0 - budget, true );
 }

@@ -241,7 +241,7 @@ TEST( CommandLine, ProgramFoundIgnoringCaseWithComBeforeExe )
     }
 }
 
-// An 80286 counts its own cycles, and runs on the interpreter only.
+// An 80286 counts its own cycles, and its code is translated as the 8086's is.
 TEST( CommandLine, PerformanceReportOfAn80286 )
 {
     TempDir dir;
@@ -251,7 +251,8 @@ TEST( CommandLine, PerformanceReportOfAn80286 )
     EXPECT_EQ( 0u, r.out.find( "0A60\r\n" ) ) << r.out;
     EXPECT_NE( std::string::npos, r.out.find( "\n80286 cycles:     " ) ) << r.out;
     EXPECT_EQ( std::string::npos, r.out.find( "\n8086 cycles:" ) ) << r.out;
-    EXPECT_NE( std::string::npos, r.out.find( "(100.00%)\n" ) ) << r.out;
+    EXPECT_NE( std::string::npos, r.out.find( "\nby the reference loop: " ) ) << r.out;
+    EXPECT_EQ( std::string::npos, r.out.find( "(100.00%)\n" ) ) << r.out;
 }
 
 TEST( CommandLine, PerformanceReportAfterTheRun )

@@ -1,5 +1,5 @@
 #pragma once
-// The processor the interpreter stands for: the 8086 (the default), or the 80286 in real mode,
+// The processor emulated: the 8086 (the default), or the 80286 in real mode,
 // with the 80186 additions and the 286's own faults, flags and 16 MB address bus.
 
 #include <cstdint>

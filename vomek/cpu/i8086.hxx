@@ -297,13 +297,11 @@ public:
     static uint64_t repeated_string( uint8_t opcode, uint8_t repeat_prefix, uint8_t segment_override );
     // Group D0h-D3h member `operation` on the byte or word at `operand` (a register of `cpu` or
     // emulated memory) by `count`, with the flags as the reference loop sets them; returns the
-    // extra cycles of a count in CL. Translated code calls them (translated_calls.cxx).
+    // extra cycles of a count in CL. Translated code calls them for SETMO (translated_calls.cxx).
     static uint32_t shift_rotate_byte_at( uint8_t * operand, uint32_t operation, uint32_t count );
     static uint32_t shift_rotate_word_at( uint8_t * operand, uint32_t operation, uint32_t count );
-    // The same as the 80286 shifts, with the count taken modulo 32 and its cycles, 1 a bit.
-    static uint32_t shift_rotate_80286_byte_at( uint8_t * operand, uint32_t operation, uint32_t count );
-    static uint32_t shift_rotate_80286_word_at( uint8_t * operand, uint32_t operation, uint32_t count );
-    // DAA, DAS, AAA, AAS, AAM (base not 0) or AAD by its opcode, as the reference loop does it.
+    // DAA, DAS, AAA, AAS, AAM (base not 0) or AAD by its opcode, as the reference loop does it on
+    // an 8086 or on an 80286.
     static void decimal_adjust( uint32_t opcode, uint32_t base );
     static void decimal_adjust_80286( uint32_t opcode, uint32_t base );
     // The host trap of the INT 69h at CS:trap_ip as the reference loop runs it, for translated

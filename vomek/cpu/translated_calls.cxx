@@ -1,6 +1,5 @@
 // The reference loop's own operations, for translated code to call where computing the flags in
-// host code would repeat them: shifts and rotates by a count known only when they run (the 286's
-// by any count), and the decimal adjusts.
+// host code would repeat them: SETMO, and the decimal adjusts.
 
 #include "cpu/alu.hxx"
 #include "cpu/operands.hxx"
@@ -17,25 +16,6 @@ uint32_t i8086::shift_rotate_word_at( uint8_t * operand, uint32_t operation, uin
     store16( operand,
              cpu.shift_rotate<uint16_t>( static_cast<uint8_t>( operation & 7 ), load16( operand ), static_cast<uint8_t>( count ) ) );
     return static_cast<uint8_t>( count * 4 );
-}
-
-// The count is taken modulo 32, and so are its cycles, 1 each; a count of 0 changes nothing.
-uint32_t i8086::shift_rotate_80286_byte_at( uint8_t * operand, uint32_t operation, uint32_t count )
-{
-    count &= ShiftCountMask80286;
-    if ( 0 != count )
-        *operand = cpu.shift_rotate_80286<uint8_t>( static_cast<uint8_t>( operation & 7 ), *operand, static_cast<uint8_t>( count ) );
-    return count;
-}
-
-uint32_t i8086::shift_rotate_80286_word_at( uint8_t * operand, uint32_t operation, uint32_t count )
-{
-    count &= ShiftCountMask80286;
-    if ( 0 != count )
-        store16( operand,
-                 cpu.shift_rotate_80286<uint16_t>( static_cast<uint8_t>( operation & 7 ), load16( operand ),
-                                                   static_cast<uint8_t>( count ) ) );
-    return count;
 }
 
 void i8086::decimal_adjust( uint32_t opcode, uint32_t base )

@@ -155,18 +155,17 @@ void BlockWriter::divide( const Instruction & d, bool is_signed )
     }
 }
 
-// SETMO and the 286's shifts and rotates by CL or an immediate run the reference loop's shift on
-// the operand in place, its flags stored in `cpu` by it; the 8086's other shifts and rotates by CL
-// are the host's own, for every count.
+// SETMO runs the reference loop's shift on the operand in place, its flags stored in `cpu` by it;
+// the other shifts and rotates by CL (on the 286 by an immediate too) are the host's own, for
+// every count.
 // A count in CL adds cycles the block's entry did not see: where the budget may then run out
 // before the block's last instruction, the block ends after this one.
 void BlockWriter::shift_called( const Instruction & d )
 {
     bool by_cl = d.opcode >= 0xD2;
-    bool on_8086 = CpuModel::I8086 == model_;
     Operand rm = rm_operand( d, d.memory );
-    if ( by_cl && 6 != d.reg() && on_8086 )
-        shift_by_cl( d, rm );
+    if ( CpuModel::I80286 == model_ || ( by_cl && 6 != d.reg() ) )
+        shift_by_count( d, rm );
     else
     {
         a_.lea( Width::Q64, abi::Arguments[ 0 ], rm );
@@ -174,11 +173,8 @@ void BlockWriter::shift_called( const Instruction & d )
         if ( by_cl )
             a_.movzx( abi::Arguments[ 2 ], Width::B8, Register( false, 1 ) );
         else
-            a_.mov_imm( Width::D32, R( abi::Arguments[ 2 ] ), on_8086 ? 1 : d.imm );
-        using Shift = uint32_t ( * )( uint8_t *, uint32_t, uint32_t );
-        Shift shift = on_8086 ? ( d.wide ? &i8086::shift_rotate_word_at : &i8086::shift_rotate_byte_at )
-                            : ( d.wide ? &i8086::shift_rotate_80286_word_at : &i8086::shift_rotate_80286_byte_at );
-        call_out( reinterpret_cast<uintptr_t>( shift ) );
+            a_.mov_imm( Width::D32, R( abi::Arguments[ 2 ] ), 1 );
+        call_out( reinterpret_cast<uintptr_t>( d.wide ? &i8086::shift_rotate_word_at : &i8086::shift_rotate_byte_at ) );
         if ( !by_cl )
             return;
         a_.mov( Width::D32, rax, R( rax ) ); // the upper half of a 32-bit result is not defined
@@ -221,15 +217,31 @@ void BlockWriter::imul_immediate( const Instruction & d )
 // residue, taken from 1 up to the width (the width + 1 through CF), so that the host sets CF; SAR
 // beyond the width is SAR by the width; SHL and SHR beyond it leave 0 with CF and OF as they were,
 // but a byte SHL's CF cleared. The cycles, 4 a bit, count modulo 256 as the reference loop's do.
-void BlockWriter::shift_by_cl( const Instruction & d, Operand rm )
+// The 286's, as shift_rotate_80286 does it, by CL or an immediate modulo 32 (a count of 0 changes
+// nothing), with the cycles of a count in CL, 1 a bit; beyond the width SHL and SHR clear CF and OF.
+void BlockWriter::shift_by_count( const Instruction & d, Operand rm )
 {
     const int32_t width = d.wide ? 16 : 8;
+    const bool on_8086 = CpuModel::I8086 == model_;
     Shift op = static_cast<Shift>( d.reg() );
-    a_.movzx( rcx, Width::B8, Register( false, 1 ) );
-    a_.lea( Width::D32, rax, M( rcx, rcx ) );
-    a_.alu( Alu::Add, Width::D32, rax, R( rax ) );
-    a_.movzx( rax, Width::B8, R( rax ) );
-    a_.alu( Alu::Add, Width::Q64, r13, R( rax ) );
+    if ( 0xC0 == ( d.opcode & 0xFE ) ) // the immediate count's cycles are the block's
+        a_.mov_imm( Width::D32, R( rcx ), d.imm & ShiftCountMask80286 );
+    else
+    {
+        a_.movzx( rcx, Width::B8, Register( false, 1 ) );
+        if ( on_8086 )
+        {
+            a_.lea( Width::D32, rax, M( rcx, rcx ) );
+            a_.alu( Alu::Add, Width::D32, rax, R( rax ) );
+            a_.movzx( rax, Width::B8, R( rax ) );
+            a_.alu( Alu::Add, Width::Q64, r13, R( rax ) );
+        }
+        else
+        {
+            a_.alu_imm( Alu::And, Width::D32, R( rcx ), ShiftCountMask80286 );
+            a_.alu( Alu::Add, Width::Q64, r13, R( rcx ) );
+        }
+    }
     a_.test( Width::D32, R( rcx ), rcx );
     size_t no_count = a_.jcc( E );
     std::vector<size_t> done;
@@ -271,7 +283,9 @@ void BlockWriter::shift_by_cl( const Instruction & d, Operand rm )
             done.push_back( a_.jmp() );
             a_.bind( beyond, a_.position() );
             a_.mov_imm( W( d.wide ), rm, 0 );
-            if ( Shift::Shl == op && !d.wide )
+            if ( !on_8086 )
+                a_.mov_imm( Width::B8, M( rbx, OverflowFlag ), 0 );
+            if ( !on_8086 || ( Shift::Shl == op && !d.wide ) )
                 a_.mov_imm( Width::B8, M( rbx, CarryFlag ), 0 );
             a_.alu( Alu::Xor, Width::D32, rdx, R( rdx ) );
             a_.test( Width::D32, R( rdx ), rdx );
@@ -279,7 +293,7 @@ void BlockWriter::shift_by_cl( const Instruction & d, Operand rm )
             break;
         }
     }
-    if ( Shift::Rol == op && d.wide )
+    if ( Shift::Rol == op && d.wide && on_8086 )
     {
         done.push_back( a_.jmp() );
         a_.bind( no_count, a_.position() );
@@ -292,10 +306,11 @@ void BlockWriter::shift_by_cl( const Instruction & d, Operand rm )
 }
 
 // SHL, SHR or SAR of `rm` by the count in ecx, 1 up to the operand's width, with the flags of
-// shift_rotate: in 32 bits no bit is lost, so CF of SHL is bit n of the result, and the
-// host's own CF is that of SHR and SAR.
+// shift_rotate (or shift_rotate_80286): in 32 bits no bit is lost, so CF of SHL is bit n of the
+// result, and the host's own CF is that of SHR and SAR.
 void BlockWriter::host_shift( const Instruction & d, Operand rm )
 {
+    const bool on_8086 = CpuModel::I8086 == model_;
     Width w = W( d.wide );
     uint8_t top = d.wide ? 15 : 7;
     Shift op = static_cast<Shift>( d.reg() );
@@ -312,7 +327,14 @@ void BlockWriter::host_shift( const Instruction & d, Operand rm )
     {
         a_.bt_imm( Width::D32, R( rdx ), static_cast<uint8_t>( top + 1 ) );
         a_.setcc( B, M( rbx, CarryFlag ) );
-        a_.alu( Alu::Xor, Width::D32, r8, R( rdx ) ); // OF: the top bit changed
+        if ( on_8086 )
+            a_.alu( Alu::Xor, Width::D32, r8, R( rdx ) ); // OF: the top bit changed
+        else
+        {
+            a_.mov( Width::D32, r8, R( rdx ) ); // OF: the top bit differs from CF, the bit above it
+            a_.shift_imm( Shift::Shr, Width::D32, R( r8 ), 1 );
+            a_.alu( Alu::Xor, Width::D32, r8, R( rdx ) );
+        }
     }
     if ( Shift::Sar == op )
         a_.mov_imm( Width::B8, M( rbx, OverflowFlag ), 0 );
@@ -320,13 +342,21 @@ void BlockWriter::host_shift( const Instruction & d, Operand rm )
     {
         a_.bt_imm( Width::D32, R( r8 ), top ); // SHR: OF is the top bit before
         a_.setcc( B, M( rbx, OverflowFlag ) );
+        if ( Shift::Shr == op && !on_8086 ) // the 286's, after one step only
+        {
+            a_.alu_imm( Alu::Cmp, Width::D32, R( rcx ), 1 );
+            size_t one_step = a_.jcc( E );
+            a_.mov_imm( Width::B8, M( rbx, OverflowFlag ), 0 );
+            a_.bind( one_step, a_.position() );
+        }
     }
     a_.test( w, R( rdx ), rdx );
     store_flags( FlagP | FlagZ | FlagS );
 }
 
 // ROL, ROR, RCL or RCR of `rm` by the count in ecx, 1 up to the operand's width, where the host's
-// rotation of a byte or word is the 8086's and so is its CF; OF as shift_rotate computes it.
+// rotation of a byte or word is the 8086's and so is its CF; OF as shift_rotate (or
+// shift_rotate_80286) computes it.
 void BlockWriter::host_rotate( const Instruction & d, Operand rm )
 {
     Width w = W( d.wide );
@@ -341,9 +371,13 @@ void BlockWriter::host_rotate( const Instruction & d, Operand rm )
     a_.mov( w, rm, rdx );
     switch ( op )
     {
-        case Shift::Rol: // the top bit changed
-            a_.alu( Alu::Xor, Width::D32, r8, R( rdx ) );
-            break;
+        case Shift::Rol:
+            if ( CpuModel::I8086 == model_ ) // the top bit changed
+            {
+                a_.alu( Alu::Xor, Width::D32, r8, R( rdx ) );
+                break;
+            }
+            [[fallthrough]]; // the 286's as RCL's
         case Shift::Rcl: // the top bit differs from CF
             a_.movzx( r8, Width::B8, M( rbx, CarryFlag ) );
             a_.shift_imm( Shift::Shl, Width::D32, R( r8 ), top );

@@ -183,10 +183,9 @@ private:
     void even_string_indexes( const Instruction & d );
     void call_out( uintptr_t function );
     void shift_called( const Instruction & d );
-    void shift_80286( const Instruction & d, Operand rm );
     void imul_immediate( const Instruction & d );
     void leave_frame();
-    void shift_by_cl( const Instruction & d, Operand rm );
+    void shift_by_count( const Instruction & d, Operand rm );
     void host_shift( const Instruction & d, Operand rm );
     void host_rotate( const Instruction & d, Operand rm );
     void build_flags( Reg scratch );

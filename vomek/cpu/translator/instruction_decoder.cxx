@@ -381,6 +381,8 @@ template <CpuModel M> bool DecodeOperation( Decoder<M> & dc, const uint8_t * p, 
             // A count of 0 leaves every flag, so they are all read; the flags set are stored as they are set.
             d.kind = Kind::ShiftCalled;
             dc.modrm( word );
+            if ( CpuModel::I80286 == M && 6 == d.reg() )
+                d.modrm ^= 0x10; // /6 is SHL (/4) again
             d.cycles += d.memory ? ShiftByClMemoryCycles<M> : 0;
             d.reads = AllFlags;
             d.may_leave = d.memory;
@@ -552,6 +554,8 @@ bool Decode80286( Decoder<CpuModel::I80286> & dc, const uint8_t * p, int overrid
             // A count of 0 leaves every flag; the called shift stores those it sets.
             d.kind = Kind::ShiftCalled;
             dc.modrm( 0xC1 == p[ 0 ] );
+            if ( 6 == d.reg() )
+                d.modrm ^= 0x10; // /6 is SHL (/4) again
             dc.imm8();
             d.cycles += ( d.imm & ShiftCountMask80286 ) + ( d.memory ? ShiftByClMemoryCycles<M> : 0 );
             d.reads = AllFlags;

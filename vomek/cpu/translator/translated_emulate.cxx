@@ -26,6 +26,7 @@ bool OpenCache()
     s_context.processor = &cpu;
     s_context.memory = memory;
     s_context.run_counts = s_cache.run_counts();
+    s_translated_model = cpu.model;
     return true;
 }
 

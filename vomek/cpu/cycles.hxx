@@ -55,11 +55,13 @@ inline constexpr uint8_t i80286_cycles[ 256 ] = {
 // The table of the model; the loop of each model reads its own, fixed when it is built.
 template <CpuModel M> inline constexpr const uint8_t * BaseCycles = CpuModel::I8086 == M ? i8086_cycles : i80286_cycles;
 
-// Cycles of each element of a string instruction.
+// Cycles of each element of a string instruction; a CMPS or SCAS without a repeat prefix costs
+// `compare_once_saves` less than an element of a repeated one (8 and 7 on the 286, against 9n
+// and 8n).
 struct ElementCycles
 {
-    uint8_t movs, cmps, stosb, stosw, lods, scas;
+    uint8_t movs, cmps, stosb, stosw, lods, scas, compare_once_saves;
 };
 template <CpuModel M>
-inline constexpr ElementCycles ElementCyclesOf = CpuModel::I8086 == M ? ElementCycles { 17, 30, 10, 14, 10, 15 }
-                                                                      : ElementCycles { 4, 9, 3, 3, 4, 8 };
+inline constexpr ElementCycles ElementCyclesOf = CpuModel::I8086 == M ? ElementCycles { 17, 30, 10, 14, 10, 15, 0 }
+                                                                      : ElementCycles { 4, 9, 3, 3, 4, 8, 2 };

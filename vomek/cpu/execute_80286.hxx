@@ -123,7 +123,7 @@ template <i8086::StringOp op> inline void i8086::word_string_80286( LoopState286
             fault_80286( state, SegmentOverrunVector );
             break;
         }
-        state.cycles += string_instruction<uint16_t, op>();
+        state.cycles += string_step<uint16_t, op>();
         cx--;
         if ( ( StringOp::Cmps == op || StringOp::Scas == op ) && fZero != ( 0xF3 == repeat ) )
             break;

@@ -557,6 +557,8 @@ private:
     template <typename T, bool input> void port_string( LoopState286 & state );
     // Returns the cycles of all its elements.
     template <typename T, StringOp op> uint64_t string_instruction();
+    // One element, with the cycles of an element of the repeated instruction.
+    template <typename T, StringOp op> uint64_t string_step();
     template <typename T, StringOp op> bool string_element();
     template <typename T, StringOp op> bool string_block();
     template <typename T, StringOp op> uint64_t string_element_cycles() const;

@@ -179,12 +179,19 @@ template <typename T, i8086::StringOp op> bool i8086::string_block()
     return true;
 }
 
+template <typename T, i8086::StringOp op> uint64_t i8086::string_step()
+{
+    string_element<T, op>();
+    return string_element_cycles<T, op>();
+}
+
 template <typename T, i8086::StringOp op> uint64_t i8086::string_instruction()
 {
     if ( NoPrefix == prefix_repeat_opcode )
     {
-        string_element<T, op>();
-        return string_element_cycles<T, op>();
+        const ElementCycles & element = CpuModel::I8086 == model ? ElementCyclesOf<CpuModel::I8086> : ElementCyclesOf<CpuModel::I80286>;
+        constexpr bool compare = StringOp::Cmps == op || StringOp::Scas == op;
+        return string_step<T, op>() - ( compare ? element.compare_once_saves : 0 );
     }
     // CX counts the elements down, one by one or by whole blocks.
     uint16_t count = cx;
@@ -233,3 +240,8 @@ template uint64_t i8086::string_instruction<uint8_t, i8086::StringOp::Lods>();
 template uint64_t i8086::string_instruction<uint16_t, i8086::StringOp::Lods>();
 template uint64_t i8086::string_instruction<uint8_t, i8086::StringOp::Scas>();
 template uint64_t i8086::string_instruction<uint16_t, i8086::StringOp::Scas>();
+template uint64_t i8086::string_step<uint16_t, i8086::StringOp::Movs>();
+template uint64_t i8086::string_step<uint16_t, i8086::StringOp::Cmps>();
+template uint64_t i8086::string_step<uint16_t, i8086::StringOp::Stos>();
+template uint64_t i8086::string_step<uint16_t, i8086::StringOp::Lods>();
+template uint64_t i8086::string_step<uint16_t, i8086::StringOp::Scas>();

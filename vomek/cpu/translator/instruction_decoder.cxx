@@ -264,9 +264,10 @@ template <CpuModel M> bool DecodeOperation( Decoder<M> & dc, const uint8_t * p, 
         {
             // Per element, as the string instructions count them; a set DF leaves.
             const ElementCycles & element = ElementCyclesOf<M>;
-            const uint8_t element_cycles[ 12 ] = { element.movs, element.movs, element.cmps,  element.cmps,
+            const uint8_t cmps = element.cmps - element.compare_once_saves, scas = element.scas - element.compare_once_saves;
+            const uint8_t element_cycles[ 12 ] = { element.movs, element.movs, cmps,         cmps,
                                                    0,            0,            element.stosb, element.stosw,
-                                                   element.lods, element.lods, element.scas,  element.scas };
+                                                   element.lods, element.lods, scas,          scas };
             d.kind = Kind::String;
             d.wide = word;
             d.memory = true;

@@ -14,10 +14,11 @@
 
 static_assert( std::endian::native == std::endian::little, "the byte-register pointers assume a little-endian host" );
 
-// 1 MB plus the 0xFFF0 bytes a host-side segment * 16 + offset can reach beyond it (FFFF:FFFF).
-// The CPU itself wraps at 1 MB; the byte after linear FFFFF is still inside the array, which is
-// where the high byte of a word at FFFFF lives.
-constexpr uint32_t MemorySize = 0x10FFF0;
+// 1 MB plus the 0xFFF0 bytes a host-side segment * 16 + offset can reach beyond it (FFFF:FFFF,
+// which a 286 with A20 on reaches too), and 16 bytes more for the rest of a word or of an
+// instruction's bytes read there. The CPU itself wraps at 1 MB; the byte after linear FFFFF is
+// still inside the array, which is where the high byte of a word at FFFFF lives.
+constexpr uint32_t MemorySize = 0x110000;
 constexpr uint32_t LinearAddressMask = 0xFFFFF;
 extern uint8_t memory[ MemorySize ];
 

@@ -3,7 +3,8 @@
 // anything outside the emulator's arrays (the sanitizers watch that).
 //
 // Input: 13 little-endian words AX BX CX DX SI DI BP SP IP ES CS SS DS, the FLAGS word, one byte
-// of options (bit 0: host trap enabled, bit 1: instruction trace on), then the code for CS:IP.
+// of options (bit 0: host trap enabled, bit 1: instruction trace on, bit 2: an 80286, bit 3: its
+// A20 line on), then the code for CS:IP.
 // The interrupt vector table is filled with the input, repeated, so interrupts lead somewhere.
 
 #include "cpu/i8086.hxx"
@@ -48,6 +49,9 @@ extern "C" int LLVMFuzzerTestOneInput( const uint8_t * data, size_t size )
     if ( !s_traceReady )
         s_traceReady = tracer.Enable( "/dev/null" );
 
+    uint8_t options = data[ RegisterBytes + 2 ];
+    cpu.set_model( ( options & 4 ) ? CpuModel::I80286 : CpuModel::I8086 );
+    cpu.set_a20( options & 8 );
     std::fill( memory, memory + MemorySize, 0 );
     for ( uint32_t i = 0; i < VectorTableBytes; i++ )
         memory[ i ] = data[ i % size ];
@@ -58,7 +62,6 @@ extern "C" int LLVMFuzzerTestOneInput( const uint8_t * data, size_t size )
         *registers[ i ] = WordAt( data, i );
     // Single-stepping is armed by IRET only; a trap flag set from outside would just be refused.
     cpu.set_flags( static_cast<uint16_t>( WordAt( data, 13 ) & ~TrapFlag ) );
-    uint8_t options = data[ RegisterBytes + 2 ];
     cpu.fSyscallEnabled = options & 1;
     cpu.fIgnoreTrap = false;
     g_State = 0;

@@ -3,6 +3,8 @@
 
 #include "test_host.hxx"
 
+#include "host/moxtrace.hxx"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -191,6 +193,31 @@ TEST_F( Model80286Run, LmswEnteringProtectedModeStopsTheRun )
     {
         EXPECT_NE( std::string::npos, std::string( e.what() ).find( "protected mode" ) ) << e.what();
     }
+}
+
+// With A20 on, code and data reach FFFF:FFFF = 10FFEFh: the trace reads the instruction bytes
+// there, and a word there ends one byte beyond (the sanitizers watch the array's end).
+TEST_F( Model80286Run, TheTopOfTheMemoryAboveOneMegabyte )
+{
+    cpu.set_model( CpuModel::I80286 );
+    cpu.set_a20( true );
+    cpu.cs = cpu.ds = 0xFFFF;
+    cpu.ip = 0xFFFE;
+    *i8086::flat_address( 0xFFFF, 0xFFFE ) = 0x90; // NOP, then 0Fh 0Bh (UD2: interrupt 6)
+    *i8086::flat_address( 0xFFFF, 0xFFFF ) = 0x0F;
+    *i8086::flat_address( 0xFFFF, 0x0000 ) = 0x0B;
+    i8086::setmword( 0, 6 * 4, 0x0100 ); // interrupt 6 to a HLT
+    i8086::setmword( 0, 6 * 4 + 2, 0x1000 );
+    *i8086::flat_address( 0x1000, 0x0100 ) = Hlt;
+    ASSERT_TRUE( tracer.Enable( "/dev/null" ) );
+    cpu.trace_instructions( true );
+    cpu.emulate( 1000 );
+    cpu.trace_instructions( false );
+    tracer.Shutdown();
+    EXPECT_EQ( 1, g_host.halts );
+    EXPECT_EQ( 0xFFFF, StackWord( 0 ) ); // the fault returns to the 0Fh at FFFF:FFFF
+    i8086::setmword( 0xFFFF, 0xFFFF, 0x1234 );
+    EXPECT_EQ( 0x1234, i8086::mword( 0xFFFF, 0xFFFF ) );
 }
 
 // Back on the 8086, 0Fh is POP CS again and FLAGS bits 12-15 read as 1.

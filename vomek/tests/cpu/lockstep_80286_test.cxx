@@ -71,27 +71,6 @@ void ExpectFaults( const FaultCounts & faults, uint64_t at_least )
         EXPECT_GE( faults[ i ], at_least ) << "faults through vector " << static_cast<int>( FaultVectors80286[ i ] );
 }
 
-// Opcode counts from here on, for what a test expects its code to have executed.
-class OpcodeCounts
-{
-public:
-    OpcodeCounts()
-    {
-        cpu.settle_opcode_counts();
-        std::copy( opcode_usage, opcode_usage + 256, before_.begin() );
-    }
-
-    void expect_at_least( std::initializer_list<uint8_t> opcodes, uint64_t at_least )
-    {
-        cpu.settle_opcode_counts();
-        for ( uint8_t op : opcodes )
-            EXPECT_GE( opcode_usage[ op ] - before_[ op ], at_least ) << "opcode " << std::hex << static_cast<int>( op );
-    }
-
-private:
-    std::array<uint64_t, 256> before_;
-};
-
 // Copies code to CS:IP as the CPU fetches it: IP wraps in CS, the address at 1 MB as A20 says.
 void PlaceCode( const std::vector<uint8_t> & code )
 {
@@ -165,6 +144,8 @@ public:
     }
 
 private:
+    static constexpr uint8_t Prefixes[] = { 0x26, 0x2E, 0x36, 0x3E, 0xF0, 0xF2, 0xF3 };
+
     uint8_t byte() { return static_cast<uint8_t>( random_() ); }
     uint16_t word() { return static_cast<uint16_t>( random_() ); }
     bool chance( unsigned one_in ) { return 0 == random_() % one_in; }
@@ -194,7 +175,6 @@ private:
 
     void piece()
     {
-        static constexpr uint8_t Prefixes[] = { 0x26, 0x2E, 0x36, 0x3E, 0xF0, 0xF2, 0xF3 };
         switch ( random_() % 24 )
         {
             case 0:
@@ -357,7 +337,6 @@ private:
     // it, now and then by 0, sometimes after prefixes, which a fault returns to.
     void divide()
     {
-        static constexpr uint8_t Prefixes[] = { 0x26, 0x2E, 0x36, 0x3E, 0xF0, 0xF2, 0xF3 };
         bool word_sized = chance( 2 ), is_signed = chance( 2 );
         int64_t quotient, divisor;
         if ( is_signed )
@@ -437,9 +416,8 @@ private:
             case 2:
             case 3: // SGDT, SIDT, LGDT, LIDT, SMSW
             {
-                uint8_t reg = static_cast<uint8_t>( pick( std::array<uint8_t, 5> { 0, 1, 2, 3, 4 } ) );
                 put( { 0x0F, 0x01 } );
-                modrm( reg );
+                modrm( static_cast<uint8_t>( random_() % 5 ) );
                 break;
             }
             case 4: // a register operand where memory is wanted, /5 and /7, LMSW of memory now and then
@@ -450,7 +428,7 @@ private:
                 break;
             }
             case 5: // 0F 00, LAR, LSL
-                put( { 0x0F, static_cast<uint8_t>( random_() % 4 == 1 ? 0 : random_() % 4 ) } );
+                put( { 0x0F, pick( std::array<uint8_t, 3> { 0x00, 0x02, 0x03 } ) } );
                 modrm( static_cast<uint8_t>( random_() % 8 ) );
                 break;
             default: put( { 0x0F, byte() } ); break;

@@ -7,6 +7,19 @@
 #include <cctype>
 #include <filesystem>
 
+OpcodeCounts::OpcodeCounts()
+{
+    cpu.settle_opcode_counts();
+    std::copy( opcode_usage, opcode_usage + 256, before_.begin() );
+}
+
+void OpcodeCounts::expect_at_least( std::initializer_list<uint8_t> opcodes, uint64_t at_least )
+{
+    cpu.settle_opcode_counts();
+    for ( uint8_t op : opcodes )
+        EXPECT_GE( opcode_usage[ op ] - before_[ op ], at_least ) << "opcode " << std::hex << static_cast<int>( op );
+}
+
 void AppendModRM( std::vector<uint8_t> & code, std::mt19937 & random, uint8_t reg )
 {
     uint8_t mod = 0 == random() % 2 ? 3 : static_cast<uint8_t>( random() % 3 );

@@ -1,12 +1,13 @@
 #pragma once
-// The code the lockstep tests of both processors run: random ModR/M operands and shift counts,
-// small programs with the AX they end with, code laid out from pieces, random far transfers,
-// and the real DOS programs.
+// What the lockstep tests of both processors share: the opcodes a test has executed, random
+// ModR/M operands and shift counts, small programs with the AX they end with, code laid out
+// from pieces, random far transfers, and the real DOS programs.
 
 #include "test_host.hxx"
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdint>
 #include <initializer_list>
 #include <random>
@@ -19,6 +20,17 @@ inline constexpr uint8_t ShiftCounts[] = { 0, 1, 2, 7, 8, 9, 15, 16, 17, 31, 32,
 
 // The faults of a real-mode 80286: divide error, BOUND range, invalid opcode, segment overrun.
 inline constexpr uint8_t FaultVectors80286[] = { 0, 5, 6, 13 };
+
+// Opcode counts from here on, for what a test expects its code to have executed.
+class OpcodeCounts
+{
+public:
+    OpcodeCounts();
+    void expect_at_least( std::initializer_list<uint8_t> opcodes, uint64_t at_least );
+
+private:
+    std::array<uint64_t, 256> before_;
+};
 
 // Appends a ModR/M byte with `reg`, half of them memory operands, with their displacement.
 void AppendModRM( std::vector<uint8_t> & code, std::mt19937 & random, uint8_t reg );

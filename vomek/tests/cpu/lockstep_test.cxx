@@ -144,11 +144,7 @@ TEST( LockstepRun, RandomTransfersAgreeWithTheReference )
 {
     std::mt19937 random( 286 );
     TransferMachine machine( random );
-    const uint8_t covered[] = { 0x9A, 0xEA, 0xFF, 0xCA, 0xCB, 0xCC, 0xCD, 0xCE, 0xCF };
-    uint64_t before[ sizeof covered ];
-    cpu.settle_opcode_counts();
-    for ( size_t i = 0; i < sizeof covered; i++ )
-        before[ i ] = opcode_usage[ covered[ i ] ];
+    OpcodeCounts counts;
     uint64_t instructions = 0;
     for ( int run = 0; run < 600; run++ )
     {
@@ -160,9 +156,7 @@ TEST( LockstepRun, RandomTransfersAgreeWithTheReference )
         instructions += r.instructions;
     }
     EXPECT_GT( instructions, 50000u );
-    cpu.settle_opcode_counts();
-    for ( size_t i = 0; i < sizeof covered; i++ )
-        EXPECT_GT( opcode_usage[ covered[ i ] ] - before[ i ], 200u ) << "opcode " << static_cast<int>( covered[ i ] );
+    counts.expect_at_least( { 0x9A, 0xEA, 0xFF, 0xCA, 0xCB, 0xCC, 0xCD, 0xCE, 0xCF }, 201 );
 }
 
 // The CodeCase programs, from the reset machine on their processor.

@@ -18,12 +18,14 @@ std::array<uint16_t *, 13> Registers()
     return { &cpu.ax, &cpu.bx, &cpu.cx, &cpu.dx, &cpu.si, &cpu.di, &cpu.bp, &cpu.sp, &cpu.ip, &cpu.es, &cpu.cs, &cpu.ss, &cpu.ds };
 }
 
-std::string Hex( unsigned v )
+std::string Hex( unsigned v, int digits = 4 )
 {
     char buf[ 16 ];
-    std::snprintf( buf, sizeof buf, "%04x", v );
+    std::snprintf( buf, sizeof buf, "%0*x", digits, v );
     return buf;
 }
+
+std::string Table( uint32_t base, uint16_t limit ) { return "base " + Hex( base, 6 ) + " limit " + Hex( limit ); }
 
 uint64_t OpcodesCounted()
 {
@@ -65,6 +67,10 @@ MachineState CaptureMachine()
     for ( size_t i = 0; i < regs.size(); i++ )
         s.registers[ i ] = *regs[ i ];
     s.flags = cpu.get_flags();
+    s.a20 = cpu.a20();
+    s.msw = cpu.msw;
+    s.gdtr_limit = cpu.gdtr_limit, s.idtr_limit = cpu.idtr_limit;
+    s.gdtr_base = cpu.gdtr_base, s.idtr_base = cpu.idtr_base;
     s.ignore_trap = cpu.fIgnoreTrap;
     s.syscall_enabled = cpu.fSyscallEnabled;
     s.run_state = g_State.load();
@@ -82,6 +88,10 @@ void RestoreMachine( const MachineState & s )
     for ( size_t i = 0; i < regs.size(); i++ )
         *regs[ i ] = s.registers[ i ];
     cpu.set_flags( s.flags );
+    cpu.set_a20( s.a20 );
+    cpu.msw = s.msw;
+    cpu.gdtr_limit = s.gdtr_limit, cpu.idtr_limit = s.idtr_limit;
+    cpu.gdtr_base = s.gdtr_base, cpu.idtr_base = s.idtr_base;
     cpu.fIgnoreTrap = s.ignore_trap;
     cpu.fSyscallEnabled = s.syscall_enabled;
     g_State = s.run_state;
@@ -101,6 +111,16 @@ std::string MachineDifference( const MachineState & path, const MachineState & r
                 Hex( reference.registers[ i ] ) + "; ";
     if ( path.flags != reference.flags )
         diff += "flags " + Hex( path.flags ) + " reference " + Hex( reference.flags ) + "; ";
+    if ( path.a20 != reference.a20 )
+        diff += std::string( "a20 " ) + ( path.a20 ? "on" : "off" ) + " reference " + ( reference.a20 ? "on" : "off" ) + "; ";
+    if ( path.msw != reference.msw )
+        diff += "msw " + Hex( path.msw ) + " reference " + Hex( reference.msw ) + "; ";
+    if ( path.gdtr_base != reference.gdtr_base || path.gdtr_limit != reference.gdtr_limit )
+        diff += "gdtr " + Table( path.gdtr_base, path.gdtr_limit ) + " reference " +
+            Table( reference.gdtr_base, reference.gdtr_limit ) + "; ";
+    if ( path.idtr_base != reference.idtr_base || path.idtr_limit != reference.idtr_limit )
+        diff += "idtr " + Table( path.idtr_base, path.idtr_limit ) + " reference " +
+            Table( reference.idtr_base, reference.idtr_limit ) + "; ";
     if ( path.ignore_trap != reference.ignore_trap || path.syscall_enabled != reference.syscall_enabled )
         diff += "trap or host trap switch; ";
     if ( path.run_state != reference.run_state )

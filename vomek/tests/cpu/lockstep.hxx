@@ -2,7 +2,8 @@
 // Lockstep of the execution path (`emulate`) against the reference loop (`emulate_reference`):
 // from one machine state both run the same cycle budget, and the whole machine afterwards
 // (registers, flags, run state, cycles, opcode counts, memory, what the host was asked, a
-// fatal stop) must be the same.
+// fatal stop) must be the same. The 80286's A20 line, machine status word and descriptor table
+// registers are part of the machine.
 
 #include "test_host.hxx"
 
@@ -16,6 +17,10 @@ struct MachineState
 {
     std::array<uint16_t, 13> registers; // ax bx cx dx si di bp sp ip es cs ss ds
     uint16_t flags;                     // built from the booleans
+    bool a20;
+    uint16_t msw;
+    uint16_t gdtr_limit, idtr_limit;
+    uint32_t gdtr_base, idtr_base;
     bool ignore_trap;
     bool syscall_enabled;
     uint32_t run_state;

@@ -649,8 +649,13 @@ template <CpuModel M> bool DecodeModel( const uint8_t * segment_base, uint16_t i
         if ( !DecodeOperation( dc, p, override_segment, d ) )
             return false;
     }
-    else if ( !Decode80286( dc, p, override_segment, d ) || FaultsAtDirectAddress( d ) )
-        return false;
+    else
+    {
+        if ( !Decode80286( dc, p, override_segment, d ) || FaultsAtDirectAddress( d ) )
+            return false;
+        if ( d.memory && d.wide && !d.direct && Kind::Lea != d.kind )
+            d.may_leave = true; // at offset FFFFh it faults
+    }
     d.next_ip = static_cast<uint16_t>( at + dc.length() );
     return true;
 }

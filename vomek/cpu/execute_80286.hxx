@@ -13,6 +13,7 @@
 inline constexpr uint8_t InvalidOpcodeVector = 6;
 inline constexpr uint8_t BoundRangeVector = 5;
 inline constexpr uint8_t DivideErrorVector = 0;
+inline constexpr uint8_t SegmentOverrunVector = 13;
 inline constexpr uint8_t EnterLevelMask = 0x1F;
 inline constexpr uint16_t MswProtectionEnable = 0x0001;
 inline constexpr uint16_t MswTaskSwitched = 0x0008;
@@ -27,11 +28,19 @@ inline void i8086::fault_80286( LoopState286 & state, uint8_t vector )
     state.control_moved_far();
 }
 
+// The offset of the instruction's ModR/M memory operand, computed aside: state is unchanged.
+inline uint16_t i8086::operand_offset_80286( const LoopState286 & state )
+{
+    LoopState286 probe = state;
+    probe._bc = 2;
+    uint16_t unused_segment_value;
+    return rm_offset( probe, unused_segment_value );
+}
+
 // A word at offset FFFFh of its segment raises interrupt 13 before the instruction does
 // anything; true when it did.
 inline bool i8086::word_access_wraps( LoopState286 & state, size_t opcode )
 {
-    constexpr uint8_t SegmentOverrunVector = 13;
     bool wraps = false;
     switch ( word_access_of_80286.access[ opcode ] )
     {
@@ -39,10 +48,7 @@ inline bool i8086::word_access_wraps( LoopState286 & state, size_t opcode )
         case WordAccess::FarPointer:
             if ( state.rm_is_memory() )
             {
-                LoopState286 probe = state;
-                probe._bc = 2;
-                uint16_t unused_segment_value;
-                uint16_t offset = rm_offset( probe, unused_segment_value );
+                uint16_t offset = operand_offset_80286( state );
                 // Group FFh has its second word in CALL and JMP far (/3, /5) only.
                 bool two_words = WordAccess::FarPointer == word_access_of_80286.access[ opcode ] &&
                     ( 0xFF != opcode || 3 == state.reg() || 5 == state.reg() );
@@ -70,7 +76,6 @@ inline bool i8086::word_access_wraps( LoopState286 & state, size_t opcode )
 // failing write, and not at all in CMPS.
 template <i8086::StringOp op> inline void i8086::word_string_80286( LoopState286 & state )
 {
-    constexpr uint8_t SegmentOverrunVector = 13;
     const uint8_t repeat = prefix_repeat_opcode;
     const auto step = static_cast<uint16_t>( fDirection ? -2 : 2 );
     const uint16_t counted = NoPrefix == repeat ? 0 : 1;
@@ -134,7 +139,6 @@ template <i8086::StringOp op> inline void i8086::word_string_80286( LoopState286
 // An instruction longer than 10 bytes, its prefixes included, raises interrupt 13 unexecuted.
 inline bool i8086::too_long_80286( LoopState286 & state, uint16_t prefixes )
 {
-    constexpr uint8_t SegmentOverrunVector = 13;
     bool too_long = prefixes + lengths_of_80286.of( state._pcode ) > LongestInstruction80286;
     if ( too_long )
         fault_80286( state, SegmentOverrunVector );
@@ -280,7 +284,6 @@ inline constexpr uint8_t PortStringElementCycles = 4;
 
 template <typename T, bool input> inline void i8086::port_string( LoopState286 & state )
 {
-    constexpr uint8_t SegmentOverrunVector = 13;
     const bool repeat = NoPrefix != prefix_repeat_opcode;
     if ( repeat && 0 == cx )
         return;
@@ -361,6 +364,14 @@ inline void i8086::group_0f( LoopState286 & state )
     if ( 5 == operation || 7 == operation || ( table_register && !state.rm_is_memory() ) )
     {
         fault_80286( state, InvalidOpcodeVector );
+        return;
+    }
+    // An operand running past offset FFFFh raises interrupt 13, as a word at FFFFh does.
+    constexpr unsigned TableRegisterBytes = 6, MswBytes = 2;
+    if ( state.rm_is_memory() &&
+         operand_offset_80286( state ) > 0x10000 - ( table_register ? TableRegisterBytes : MswBytes ) )
+    {
+        fault_80286( state, SegmentOverrunVector );
         return;
     }
     uint8_t * p = get_rm_ptr<uint16_t>( state );

@@ -549,6 +549,7 @@ private:
     template <typename Imm> void imul_imm( LoopState286 & state );
     void enter( LoopState286 & state );
     void store_table_register( uint8_t * p, uint16_t limit, uint32_t base );
+    uint16_t operand_offset_80286( const LoopState286 & state );
     bool word_access_wraps( LoopState286 & state, size_t opcode );
     bool too_long_80286( LoopState286 & state, uint16_t prefixes );
     template <StringOp op> void word_string_80286( LoopState286 & state );

@@ -87,6 +87,47 @@ const Case Cases[] = {
           for ( uint16_t i = 0; i < 6; i++ )
               EXPECT_EQ( stored[ i ], i8086::mbyte( cpu.ds, static_cast<uint16_t>( 0x210 + i ) ) ) << i;
       } },
+    // A table register's six bytes or the MSW's two running past offset FFFFh fault (interrupt 13)
+    // before anything is stored; SGDT at FFFAh still fits.
+    { "SgdtPastTheEndOfTheSegmentFaults",
+      { 0x0F, 0x01, 0x06, 0xFB, 0xFF },
+      [] {
+          VectorToHlt( 13 );
+          cpu.set_a20( true );
+          cpu.ds = 0xFFFF;
+      },
+      1,
+      [] {
+          EXPECT_EQ( HandlerSegment, cpu.cs );
+          EXPECT_EQ( 26, cpu.ip );
+          EXPECT_EQ( 0x0100, StackWord( 0 ) );
+          EXPECT_EQ( 0, i8086::mbyte( 0xFFFF, 0xFFFB ) );
+      } },
+    { "SidtAtTheLastOffsetThatFitsStores",
+      { 0x0F, 0x01, 0x0E, 0xFA, 0xFF },
+      [] { VectorToHlt( 13 ); },
+      1,
+      [] {
+          EXPECT_EQ( 0x1000, cpu.cs );
+          EXPECT_EQ( 0x03FF, i8086::mword( cpu.ds, 0xFFFA ) );
+          EXPECT_EQ( 0xFF, i8086::mbyte( cpu.ds, 0xFFFF ) );
+      } },
+    { "LidtPastTheEndOfTheSegmentFaults",
+      { 0x0F, 0x01, 0x1F },
+      [] {
+          VectorToHlt( 13 );
+          cpu.bx = 0xFFFC;
+      },
+      1,
+      [] {
+          EXPECT_EQ( HandlerSegment, cpu.cs );
+          EXPECT_EQ( 0x03FF, cpu.idtr_limit );
+      } },
+    { "SmswToOffsetFFFFFaults",
+      { 0x0F, 0x01, 0x26, 0xFF, 0xFF },
+      [] { VectorToHlt( 13 ); },
+      1,
+      [] { EXPECT_EQ( HandlerSegment, cpu.cs ); } },
     { "ProtectedModeInstructionRaisesInvalidOpcode",
       { 0x0F, 0x00, 0xC0 },
       [] { VectorToHlt( 6 ); },

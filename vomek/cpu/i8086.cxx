@@ -109,11 +109,31 @@ void i8086::unmaterializeFlags()
     fOverflow = flags & FlagOverflow;
 }
 
+// The 286 finds its vectors in the table IDTR names, 0 and 3FFh after reset, which LIDT moves
+// in real mode too. A vector beyond the table's limit raises a double fault (interrupt 8); with
+// that beyond it as well the processor shuts down, which a PC AT turns into a reset: here the
+// run ends. Returns the vector's physical address; above the memory there is, nothing answers.
+uint32_t i8086::interrupt_entry_80286( uint8_t vector ) const
+{
+    constexpr uint8_t DoubleFaultVector = 8;
+    constexpr uint32_t PhysicalMask = 0xFFFFFF;
+    auto beyond_limit = [ this ]( uint8_t n ) { return n * 4u + 3 > idtr_limit; };
+    if ( beyond_limit( vector ) )
+    {
+        if ( beyond_limit( DoubleFaultVector ) )
+            i8086_hard_exit( "fatal error: the 80286 shut down: an interrupt vector lies beyond the interrupt table's limit\n" );
+        vector = DoubleFaultVector;
+    }
+    uint32_t entry = ( idtr_base + vector * 4u ) & PhysicalMask;
+    return a20() ? entry : entry & ~( LinearAddressMask + 1 );
+}
+
 void i8086::op_interrupt( uint8_t vector, uint8_t instruction_length )
 {
     if ( g_State.load( std::memory_order_relaxed ) & stateTraceInstructions )
         tracer.Trace( "op_interrupt num %#x, length %d\n", vector, instruction_length );
 
+    uint32_t entry = CpuModel::I80286 == model ? interrupt_entry_80286( vector ) : vector * 4u;
     materializeFlags();
     push( flags );
     fTrap = false;
@@ -121,9 +141,10 @@ void i8086::op_interrupt( uint8_t vector, uint8_t instruction_length )
     push( cs );
     push( static_cast<uint16_t>( ip + instruction_length ) );
 
-    uint16_t vectorOffset = static_cast<uint16_t>( vector * 4 );
-    ip = mword( 0, vectorOffset );
-    cs = mword( 0, static_cast<uint16_t>( vectorOffset + 2 ) );
+    auto entry_byte = [ entry ]( uint32_t at ) -> uint16_t { return entry + at < AddressableEnd ? memory[ entry + at ] : 0xFF; };
+    auto entry_word = [ & ]( uint32_t at ) { return static_cast<uint16_t>( entry_byte( at ) | entry_byte( at + 1 ) << 8 ); };
+    ip = entry_word( 0 );
+    cs = entry_word( 2 );
 
     if ( 0 == ip && 0 == cs )
     {

@@ -14,11 +14,12 @@
 
 static_assert( std::endian::native == std::endian::little, "the byte-register pointers assume a little-endian host" );
 
-// 1 MB plus the 0xFFF0 bytes a host-side segment * 16 + offset can reach beyond it (FFFF:FFFF,
-// which a 286 with A20 on reaches too), and 16 bytes more for the rest of a word or of an
-// instruction's bytes read there. The CPU itself wraps at 1 MB; the byte after linear FFFFF is
+// 1 MB plus the 0xFFF0 bytes a host-side segment * 16 + offset can reach beyond it (up to
+// FFFF:FFFF, which a 286 with A20 on reaches too), and 16 bytes more for the rest of a word or of
+// an instruction's bytes read there. The CPU itself wraps at 1 MB; the byte after linear FFFFF is
 // still inside the array, which is where the high byte of a word at FFFFF lives.
-constexpr uint32_t MemorySize = 0x110000;
+constexpr uint32_t AddressableEnd = 0x10FFF0; // one past FFFF:FFFF
+constexpr uint32_t MemorySize = AddressableEnd + 16;
 constexpr uint32_t LinearAddressMask = 0xFFFFF;
 extern uint8_t memory[ MemorySize ];
 
@@ -275,7 +276,8 @@ public:
     }
 
     // Interrupt entry: pushes FLAGS, CS and IP + instruction_length, clears TF and IF and jumps
-    // through vector 0000:(vector * 4). A vector of 0000:0000 ends the run.
+    // through vector 0000:(vector * 4), on a 286 through the vector in the table IDTR names. A
+    // vector of 0000:0000 ends the run.
     void op_interrupt( uint8_t vector, uint8_t instruction_length );
 
     // Raised by the host between batches: refused (false) while IF is clear or TF is set.
@@ -453,6 +455,7 @@ private:
     // have its address taken, or it leaves the host registers.
     [[noreturn]] void unhandled_instruction( const uint8_t * pcode, uint16_t instruction_ip );
     [[noreturn]] void execution_reached_zero();
+    uint32_t interrupt_entry_80286( uint8_t vector ) const;
 
     // Decoding and operand access (operands.hxx).
     uint16_t & seg_reg( uint8_t n );

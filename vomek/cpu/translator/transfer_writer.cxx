@@ -123,7 +123,7 @@ void BlockWriter::far_return( const Instruction & d )
 }
 
 // INT n, INT 3 and INTO as cpu.op_interrupt enters a handler: FLAGS, CS and the return IP pushed,
-// TF and IF cleared, then CS:IP from the vector. A vector of 0000:0000, the reference loop's
+// TF and IF cleared, then CS:IP from the vector (on a 286 through the reset table at 0 only). A vector of 0000:0000, the reference loop's
 // fatal stop, leaves before anything is pushed; so does a push into the vector's own words,
 // which the reference loop reads only after its pushes.
 void BlockWriter::interrupt( const Instruction & d )
@@ -143,6 +143,13 @@ void BlockWriter::interrupt( const Instruction & d )
         no_overflow = a_.jcc( E );
     }
     int32_t at = vector * 4;
+    if ( CpuModel::I80286 == model_ ) // a table LIDT moved, or a vector beyond its limit
+    {
+        a_.alu_imm( Alu::Cmp, Width::D32, M( rbx, Field( offsetof( i8086, idtr_base ) ) ), 0 );
+        leave_if( NE );
+        a_.alu_imm( Alu::Cmp, Width::W16, M( rbx, Field( offsetof( i8086, idtr_limit ) ) ), at + 3 );
+        leave_if( B );
+    }
     a_.alu_imm( Alu::Cmp, Width::D32, M( r12, at ), 0 );
     leave_if( E );
     std::array<Operand, 3> room = stack_room( 3, static_cast<uint32_t>( at ), 4 );

@@ -582,6 +582,16 @@ CodeCase On80286( const char * name, std::vector<uint8_t> code, uint16_t ax, boo
 const std::vector<uint8_t> A20Probe = { 0xB8, 0xFF, 0xFF, 0x8E, 0xC0,                     // mov ax, FFFFh; mov es, ax
                                         0x26, 0xC7, 0x06, 0x10, 0x00, 0xEF, 0xBE,         // mov word [es:0010h], BEEFh
                                         0x31, 0xC0, 0x8E, 0xD8, 0xA1, 0x00, 0x00, 0xF4 }; // ds = 0; mov ax, [0]
+
+// The table register at [0300h] (limit, base 14h), LIDT, then INT n, whose return offset is 118h.
+std::vector<uint8_t> LidtThenInterrupt( uint16_t limit, uint8_t vector )
+{
+    return { 0xC7, 0x06, 0x00, 0x03, static_cast<uint8_t>( limit ), static_cast<uint8_t>( limit >> 8 ), // mov word [0300h], limit
+             0xC7, 0x06, 0x02, 0x03, 0x14, 0x00,                                                      // mov word [0302h], 14h
+             0xC6, 0x06, 0x04, 0x03, 0x00,                                                            // mov byte [0304h], 0
+             0x0F, 0x01, 0x1E, 0x00, 0x03,                                                            // lidt [0300h]
+             0xCD, vector, 0xF4 };
+}
 } // namespace
 
 // The 286's edges one at a time. A fault's handler leaves the vector in AH and the low byte of
@@ -636,6 +646,10 @@ INSTANTIATE_TEST_SUITE_P(
         On80286( "A20OffWrapsAtOneMegabyte", A20Probe, 0xBEEF ), On80286( "A20OnReachesAboveOneMegabyte", A20Probe, 0x0200, true ),
         On80286( "TenBytesOfPrefixesAndInstructionRun", { 0x26, 0x2E, 0x36, 0x3E, 0x26, 0x2E, 0xF0, 0xB8, 0x34, 0x12, 0xF4 },
                  0x1234 ),
+        // LIDT to a table at 14h, where interrupt n finds vector n + 5: INT 1 enters the handler of
+        // interrupt 6; with the limit at 27h, INT 21h is a double fault, whose vector is that of 13.
+        On80286( "LidtMovesTheInterruptTable", LidtThenInterrupt( 0x03FF, 0x01 ), 0x0618 ),
+        On80286( "VectorBeyondTheTablesLimitIsADoubleFault", LidtThenInterrupt( 0x0027, 0x21 ), 0x0D18 ),
         On80286( "TwelveBytesOfPrefixesAndInstructionFault",
                  { 0x26, 0x2E, 0x36, 0x3E, 0x26, 0x2E, 0x36, 0x3E, 0xF0, 0xB8, 0x34, 0x12, 0xF4 }, 0x0D00 ) ),
     CodeCaseName );

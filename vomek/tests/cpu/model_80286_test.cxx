@@ -128,6 +128,39 @@ const Case Cases[] = {
       [] { VectorToHlt( 13 ); },
       1,
       [] { EXPECT_EQ( HandlerSegment, cpu.cs ); } },
+    // Real mode takes its vectors from where LIDT put the table; one beyond the table's limit
+    // raises a double fault (interrupt 8), whose return address is that of the INT.
+    { "LidtMovesTheInterruptTable",
+      { 0x0F, 0x01, 0x1E, 0x00, 0x02, 0xCD, 0x21 },
+      [] {
+          const uint8_t table[] = { 0xFF, 0x03, 0x00, 0x00, 0x02 }; // limit 3FFh, base 20000h
+          for ( uint16_t i = 0; i < 5; i++ )
+              i8086::setmbyte( cpu.ds, static_cast<uint16_t>( 0x200 + i ), table[ i ] );
+          i8086::setmword( 0x2000, 0x21 * 4, 0x0042 );
+          i8086::setmword( 0x2000, 0x21 * 4 + 2, HandlerSegment );
+          VectorToHlt( 0x21 ); // the table at 0 is not used
+      },
+      2,
+      [] {
+          EXPECT_EQ( HandlerSegment, cpu.cs );
+          EXPECT_EQ( 0x0042, cpu.ip );
+          EXPECT_EQ( 0x0107, StackWord( 0 ) );
+      } },
+    { "AVectorBeyondTheTablesLimitRaisesADoubleFault",
+      { 0x0F, 0x01, 0x1E, 0x00, 0x02, 0xCD, 0x21 },
+      [] {
+          const uint8_t table[] = { 0x27, 0x00, 0x00, 0x00, 0x00 }; // vectors 0 to 9
+          for ( uint16_t i = 0; i < 5; i++ )
+              i8086::setmbyte( cpu.ds, static_cast<uint16_t>( 0x200 + i ), table[ i ] );
+          VectorToHlt( 8 );
+          VectorToHlt( 0x21 );
+      },
+      2,
+      [] {
+          EXPECT_EQ( HandlerSegment, cpu.cs );
+          EXPECT_EQ( 16, cpu.ip );
+          EXPECT_EQ( 0x0107, StackWord( 0 ) );
+      } },
     { "ProtectedModeInstructionRaisesInvalidOpcode",
       { 0x0F, 0x00, 0xC0 },
       [] { VectorToHlt( 6 ); },
@@ -259,6 +292,24 @@ TEST_F( Model80286Run, TheTopOfTheMemoryAboveOneMegabyte )
     EXPECT_EQ( 0xFFFF, StackWord( 0 ) ); // the fault returns to the 0Fh at FFFF:FFFF
     i8086::setmword( 0xFFFF, 0xFFFF, 0x1234 );
     EXPECT_EQ( 0x1234, i8086::mword( 0xFFFF, 0xFFFF ) );
+}
+
+// With the table's limit at 0 an interrupt has no vector, not even the double fault's: the 286
+// shuts down, which ends the run.
+TEST_F( Model80286Run, AnInterruptWithoutATableShutsTheProcessorDown )
+{
+    cpu.set_model( CpuModel::I80286 );
+    LoadCode( { 0x0F, 0x01, 0x1E, 0x00, 0x02, 0xCC } ); // LIDT [200h]; INT 3
+    i8086::setmword( cpu.ds, 0x200, 0 );
+    try
+    {
+        cpu.emulate( 1000 );
+        ADD_FAILURE() << "no fatal stop";
+    }
+    catch ( const HardExit & e )
+    {
+        EXPECT_NE( std::string::npos, std::string( e.what() ).find( "shut down" ) ) << e.what();
+    }
 }
 
 // Back on the 8086, 0Fh is POP CS again and FLAGS bits 12-15 read as 1.

@@ -98,8 +98,10 @@ int main( int argc, char * argv[] )
             programs.emplace_back( argv[ i ] );
     if ( programs.empty() )
     {
+        // A program whose name ends in 286 is built for the 80286: only that processor runs it.
         for ( const auto & entry : std::filesystem::directory_iterator( BENCH_PROGRAM_DIR ) )
-            if ( ".COM" == entry.path().extension() )
+            if ( ".COM" == entry.path().extension() &&
+                 ( CpuModel::I80286 == model || !entry.path().stem().string().ends_with( "286" ) ) )
                 programs.push_back( entry.path() );
         std::sort( programs.begin(), programs.end() );
     }

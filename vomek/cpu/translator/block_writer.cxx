@@ -44,7 +44,10 @@ bool WritesStackPointer( const Instruction & d )
         case Kind::ShiftCalled:
         case Kind::MovRmImm: return rm_is_sp;
         case Kind::ImulImm: return reg_is_sp;
-        case Kind::Leave: return true;
+        case Kind::Leave:
+        case Kind::Enter: return true; // the frame's size may be odd
+        case Kind::PushAll:
+        case Kind::PopAll: return false; // they keep rdi
         case Kind::WordGroup: return d.reg() < 2 && !d.memory && SP == d.rm();
         case Kind::Ret:
         case Kind::RetFar:
@@ -428,6 +431,69 @@ void BlockWriter::leave_frame()
     sp_in_rdi_ = true;
     pop( r8 );
     a_.mov( Width::W16, Register( true, BP ), r8 );
+}
+
+// ENTER size, 0: BP pushed, BP = SP, then the frame's room below it.
+void BlockWriter::enter_frame( const Instruction & d )
+{
+    constexpr uint8_t BP = 5;
+    a_.movzx( r8, Width::W16, Register( true, BP ) );
+    push( r8 );
+    a_.mov( Width::W16, Register( true, BP ), rdi );
+    a_.alu_imm( Alu::Sub, Width::W16, Register( true, 4 ), static_cast<int16_t>( d.imm ) );
+}
+
+// The 16 bytes of PUSHA or POPA from SP + from_sp on, as eight pushes or pops reach them: in rcx
+// their linear address. An odd SP leaves, as do words that wrap at the end of the segment or at
+// 1 MB, where they would not lie in order.
+Reg BlockWriter::stack_block( int32_t from_sp )
+{
+    constexpr int32_t Bytes = 16;
+    stack_pointer();
+    a_.alu_imm( Alu::Cmp, Width::D32, R( rdi ), 0 > from_sp ? Bytes : 0x10000 - Bytes );
+    leave_if( 0 > from_sp ? B : A );
+    a_.lea( Width::D32, rcx, M( rdi, SegmentBase( SegmentSS ), from_sp ) );
+    a_.mov( Width::D32, rax, R( rcx ) );
+    a_.alu_imm( Alu::And, Width::D32, R( rax ), static_cast<int32_t>( LinearAddressMask ) );
+    a_.alu_imm( Alu::Cmp, Width::D32, R( rax ), static_cast<int32_t>( LinearAddressMask + 1 - Bytes ) );
+    leave_if( A );
+    wrap_linear( rcx );
+    return rcx;
+}
+
+// PUSHA: AX, CX, DX, BX, SP as it was, BP, SI and DI, downward; all 16 bytes are guarded first.
+void BlockWriter::push_all()
+{
+    Reg words = stack_block( -16 );
+    leave_if_reaches( words, block_.linear - 14, length_ + 14 ); // 16 bytes as one word reaching 14 more
+    for ( uint8_t n = 0; n < 8; n++ ) // AX first, at the top
+    {
+        int32_t at = 14 - 2 * n;
+        if ( 4 == n )
+            a_.mov( Width::W16, M( r12, words, at ), rdi );
+        else
+        {
+            a_.movzx( r8, Width::W16, Register( true, n ) );
+            a_.mov( Width::W16, M( r12, words, at ), r8 );
+        }
+    }
+    a_.alu_imm( Alu::Sub, Width::W16, R( rdi ), 16 );
+    a_.mov( Width::W16, M( rbx, StackPointer ), rdi );
+}
+
+// POPA: DI, SI, BP, a word skipped where SP was, BX, DX, CX and AX, upward.
+void BlockWriter::pop_all()
+{
+    Reg words = stack_block( 0 );
+    for ( uint8_t n = 0; n < 8; n++ )
+    {
+        if ( 4 == n )
+            continue;
+        a_.movzx( r8, Width::W16, M( r12, words, 14 - 2 * n ) );
+        a_.mov( Width::W16, Register( true, n ), r8 );
+    }
+    a_.alu_imm( Alu::Add, Width::W16, R( rdi ), 16 ); // bits 16-31 stay clear
+    a_.mov( Width::W16, M( rbx, StackPointer ), rdi );
 }
 
 // Room for `words` pushes (at most three), as that many cpu.push calls make it: the operands of
@@ -917,6 +983,9 @@ void BlockWriter::instruction( const Instruction & d )
             return;
         case Kind::ImulImm: imul_immediate( d ); return;
         case Kind::Leave: leave_frame(); return;
+        case Kind::Enter: enter_frame( d ); return;
+        case Kind::PushAll: push_all(); return;
+        case Kind::PopAll: pop_all(); return;
     }
 }
 

@@ -185,6 +185,10 @@ private:
     void shift_called( const Instruction & d );
     void imul_immediate( const Instruction & d );
     void leave_frame();
+    void enter_frame( const Instruction & d );
+    Reg stack_block( int32_t from_sp );
+    void push_all();
+    void pop_all();
     void shift_by_count( const Instruction & d, Operand rm );
     void host_shift( const Instruction & d, Operand rm );
     void host_rotate( const Instruction & d, Operand rm );

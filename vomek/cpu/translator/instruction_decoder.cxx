@@ -1,6 +1,6 @@
 #include "cpu/translator/instruction_decoder.hxx"
 
-#include "cpu/execute.hxx"
+#include "cpu/execute_80286.hxx"
 
 namespace translator
 {
@@ -82,6 +82,7 @@ public:
         length_ += 2;
     }
     void imm( bool word ) { word ? imm16() : imm8(); }
+    void skip_byte() { length_++; }
     void far_segment()
     {
         d_.far_segment = load16( p_ + length_ );
@@ -526,7 +527,8 @@ template <CpuModel M> bool DecodeOperation( Decoder<M> & dc, const uint8_t * p, 
     }
 }
 // What the 80286 decodes otherwise than the 8086: the 80186 additions translated code runs (PUSH
-// and IMUL with an immediate, shifts by an immediate count, LEAVE); the forms it leaves to the
+// and IMUL with an immediate, shifts by an immediate count, PUSHA and POPA, ENTER without nesting
+// and LEAVE); the forms it leaves to the
 // reference loop, which raises interrupt 6 for the undefined ones (the 8086's aliases) and runs
 // the 286's other instructions; the rest as the 8086 decodes it.
 bool Decode80286( Decoder<CpuModel::I80286> & dc, const uint8_t * p, int override_segment, Instruction & d )
@@ -567,14 +569,26 @@ bool Decode80286( Decoder<CpuModel::I80286> & dc, const uint8_t * p, int overrid
             d.wide = true;
             d.may_leave = true;
             return true;
+        case 0xC8: // the nesting levels copy frame pointers: the reference loop's
+            if ( 0 != ( p[ 3 ] & EnterLevelMask ) )
+                return false;
+            d.kind = Kind::Enter;
+            dc.imm16();
+            dc.skip_byte();
+            d.may_leave = true;
+            return true;
+        case 0x60:
+        case 0x61:
+            d.kind = 0x60 == p[ 0 ] ? Kind::PushAll : Kind::PopAll;
+            d.wide = true;
+            d.may_leave = true;
+            return true;
         case 0x8C:
         case 0x8E: return reg <= SegmentDS && DecodeOperation( dc, p, override_segment, d ); // 8Eh to CS: as the 8086's
         case 0xC6:
         case 0xC7: return 0 == reg && DecodeOperation( dc, p, override_segment, d );
         case 0xFE: return reg < 2 && DecodeOperation( dc, p, override_segment, d );
         case 0x0F:
-        case 0x60:
-        case 0x61:
         case 0x62:
         case 0x63:
         case 0x64:
@@ -585,7 +599,6 @@ bool Decode80286( Decoder<CpuModel::I80286> & dc, const uint8_t * p, int overrid
         case 0x6D:
         case 0x6E:
         case 0x6F:
-        case 0xC8:
         case 0xF0: // LOCK: a fault after it returns to it, as a prefix
         case 0xF1: return false;
         default: return DecodeOperation( dc, p, override_segment, d ); // the writer runs the 286's forms of the rest

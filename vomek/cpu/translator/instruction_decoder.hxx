@@ -63,6 +63,9 @@ enum class Kind : uint8_t
     PushImm,       // 68h, 6Ah (80286)
     ImulImm,       // 69h, 6Bh (80286)
     Leave,         // C9h (80286)
+    Enter,         // C8h with nesting level 0, the frame's size in imm (80286)
+    PushAll,       // 60h (80286)
+    PopAll,        // 61h (80286)
 };
 
 // The arithmetic flags as bits of the masks.

@@ -648,6 +648,15 @@ INSTANTIATE_TEST_SUITE_P(
                  0x1234 ),
         // LIDT to a table at 14h, where interrupt n finds vector n + 5: INT 1 enters the handler of
         // interrupt 6; with the limit at 27h, INT 21h is a double fault, whose vector is that of 13.
+        // PUSHA and POPA whose words wrap at the end of the segment, PUSHA over its own code (its
+        // DI lands on itself, the high byte a HLT), ENTER with an odd size before a push.
+        On80286( "PushaAndPopaWrapInTheSegment", { 0xBC, 0x08, 0x00, 0xB8, 0x34, 0x12, 0x60, 0x31, 0xC0, 0x61, 0xF4 }, 0x1234 ),
+        On80286( "PopaAtTheTopOfTheSegment", { 0xBC, 0xF4, 0xFF, 0x61, 0xF4 }, 0x0000 ),
+        On80286( "PushaOverItsOwnCode",
+                 { 0x8C, 0xC8, 0x8E, 0xD0, 0xB8, 0xF4, 0xF4, 0x89, 0xC1, 0x89, 0xC2, 0x89, 0xC3, 0x89, 0xC5, 0x89,
+                   0xC6, 0x89, 0xC7, 0xBC, 0x26, 0x01, 0x60, 0xB8, 0x00, 0x00, 0xF4 }, // ss = cs, sp = 126h
+                 0xF4F4 ),
+        On80286( "EnterWithAnOddSizeThenPush", { 0xBD, 0x00, 0x80, 0xC8, 0x03, 0x00, 0x00, 0x89, 0xE0, 0x50, 0x58, 0xF4 }, 0xFFF9 ),
         On80286( "LidtMovesTheInterruptTable", LidtThenInterrupt( 0x03FF, 0x01 ), 0x0618 ),
         On80286( "VectorBeyondTheTablesLimitIsADoubleFault", LidtThenInterrupt( 0x0027, 0x21 ), 0x0D18 ),
         On80286( "TwelveBytesOfPrefixesAndInstructionFault",

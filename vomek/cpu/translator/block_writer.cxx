@@ -1,12 +1,12 @@
-// Turns a run of decoded 8086 instructions into host code. The 8086 registers and flags stay in
-// `cpu`, where the rest of the emulator reads them, and the host works on them in place: most
+// Turns a run of decoded 8086 or 80286 instructions into host code. The registers and flags stay
+// in `cpu`, where the rest of the emulator reads them, and the host works on them in place: most
 // instructions become the same host instruction on the field, whose condition codes give the
 // flags (an x86-64 sets CF, PF, AF, ZF, SF and OF of these operations as an 8086 does). Only the
 // flags a later instruction of the block could read, or that leave it (through a taken Jcc or at
 // its end), are stored.
-// Whatever the host code cannot do exactly (a word at offset FFFFh of the ALU forms, an odd SP,
-// a store into the block's own bytes, a divide error) hands the instruction to the reference loop
-// before it has changed anything.
+// Whatever the host code cannot do exactly (a word at offset FFFFh of the 8086's ALU forms or of
+// any 286 form, an odd SP, a store into the block's own bytes, a divide error, a 286 interrupt
+// table moved by LIDT) hands the instruction to the reference loop before it has changed anything.
 
 #include "cpu/translator/block_writer.hxx"
 

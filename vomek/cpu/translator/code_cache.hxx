@@ -1,11 +1,12 @@
 #pragma once
-// Translated blocks and the code they run as: a block is 8086 code from one CS:IP on to its
-// first transfer of control other than a Jcc, or to an instruction left to the reference loop
-// (a Jcc leaves the block only where its jump is taken). It is turned into x86-64 code that
-// works on `cpu` and `memory` directly. A block checks on entry that its 8086 bytes are still
-// those it was made from and that the cycle budget cannot run out before its last instruction;
-// otherwise it returns, and the caller translates again or runs its careful copy. Exits to a
-// known CS:IP jump straight into the next block once it exists.
+// Translated blocks and the code they run as: a block is 8086 (or 80286) code from one CS:IP on
+// to its first transfer of control other than a Jcc, or to an instruction left to the reference
+// loop (a Jcc leaves the block only where its jump is taken); the cache holds one model's blocks
+// at a time. It is turned into x86-64 code that works on `cpu` and `memory` directly. A block
+// checks on entry that its bytes are still those it was made from and that the cycle budget
+// cannot run out before its last instruction; otherwise it returns, and the caller translates
+// again or runs its careful copy. Exits to a known CS:IP jump straight into the next block once
+// it exists.
 
 #include "cpu/i8086.hxx"
 #include "cpu/translator/x64_assembler.hxx"

@@ -56,16 +56,22 @@ std::string LowerCase( std::string name )
 
 const std::vector<std::string> compilerEnvironment = { "-e:PATH=C:\\BIN,INCLUDE=C:\\INCLUDE,LIB=C:\\LIB,TMP=C:\\TMP" };
 
-TEST( RealCCompiler, BuildsAProgramThatComputesPrintsAndKeepsAFile )
+// The compiler, its headers and libraries, and the program's source.
+void InstallCompiler( RealDosRoot & root )
 {
-    SKIP_WITHOUT_DOS_PROGRAMS();
-    RealDosRoot root;
     for ( const char * pass : { "CL.EXE", "C1.EXE", "C1L.EXE", "C2.EXE", "C3.EXE", "LINK.EXE", "CL.ERR", "C1.ERR", "C23.ERR" } )
         root.Install( "msdos-4.0-tools", pass, "Bin/" + LowerCase( pass ) );
     root.InstallTree( "msdos-4.0-tools", "BLD/INC", "Include" );
     root.InstallTree( "msdos-4.0-tools", "BLD/LIB", "Lib" );
     root.MakeFolder( "Tmp" );
     root.Write( "Calc.C", Dos( calcSource ) );
+}
+
+TEST( RealCCompiler, BuildsAProgramThatComputesPrintsAndKeepsAFile )
+{
+    SKIP_WITHOUT_DOS_PROGRAMS();
+    RealDosRoot root;
+    InstallCompiler( root );
 
     ProgramResult cl = root.Run( compilerEnvironment, { "Bin/cl", "calc.c" } );
     EXPECT_EQ( 0, cl.exitCode ) << cl.out << cl.err;
@@ -77,6 +83,24 @@ TEST( RealCCompiler, BuildsAProgramThatComputesPrintsAndKeepsAFile )
     EXPECT_EQ( 3, run.exitCode );
     EXPECT_EQ( Dos( calcOutput ), run.out );
     EXPECT_EQ( Dos( "line one\nsum 50\n" ), root.Read( "notes.txt" ) );
+}
+
+// The whole build again on an 80286, with CL's /G2 making the program's own code 286 code.
+TEST( RealCCompiler, BuildsAndRunsA286ProgramOnAn80286 )
+{
+    SKIP_WITHOUT_DOS_PROGRAMS();
+    RealDosRoot root;
+    InstallCompiler( root );
+    std::vector<std::string> options = compilerEnvironment;
+    options.push_back( "--cpu=80286" );
+
+    ProgramResult cl = root.Run( options, { "Bin/cl", "/G2", "calc.c" } );
+    EXPECT_EQ( 0, cl.exitCode ) << cl.out << cl.err;
+    ASSERT_TRUE( root.Exists( "calc.exe" ) ) << cl.out;
+
+    ProgramResult run = root.Run( { "--cpu=80286" }, { "calc", "One", "two.txt" } );
+    EXPECT_EQ( 3, run.exitCode );
+    EXPECT_EQ( Dos( calcOutput ), run.out );
 }
 
 }

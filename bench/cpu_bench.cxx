@@ -68,9 +68,8 @@ bool RunProgram( const std::filesystem::path & path, CpuModel model )
     double seconds = std::chrono::duration<double>( std::chrono::steady_clock::now() - start ).count();
     uint64_t instructions = InstructionsExecuted();
     std::printf( "%-5s %-10s %12llu instructions %13llu cycles %7.3f s %9.1f MIPS %9.1f MHz emulated\n", CpuModelName( model ),
-                 path.stem().string().c_str(),
-                 static_cast<unsigned long long>( instructions ), static_cast<unsigned long long>( cycles ), seconds,
-                 instructions / seconds / 1e6, cycles / seconds / 1e6 );
+                 path.stem().string().c_str(), static_cast<unsigned long long>( instructions ),
+                 static_cast<unsigned long long>( cycles ), seconds, instructions / seconds / 1e6, cycles / seconds / 1e6 );
     return true;
 }
 } // namespace

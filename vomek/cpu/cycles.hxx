@@ -62,6 +62,6 @@ struct ElementCycles
 {
     uint8_t movs, cmps, stosb, stosw, lods, scas, compare_once_saves;
 };
-template <CpuModel M>
-inline constexpr ElementCycles ElementCyclesOf = CpuModel::I8086 == M ? ElementCycles { 17, 30, 10, 14, 10, 15, 0 }
-                                                                      : ElementCycles { 4, 9, 3, 3, 4, 8, 2 };
+template <CpuModel M> inline constexpr ElementCycles ElementCyclesOf = CpuModel::I8086 == M
+    ? ElementCycles { 17, 30, 10, 14, 10, 15, 0 }
+    : ElementCycles { 4, 9, 3, 3, 4, 8, 2 };

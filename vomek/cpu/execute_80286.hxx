@@ -368,8 +368,7 @@ inline void i8086::group_0f( LoopState286 & state )
     }
     // An operand running past offset FFFFh raises interrupt 13, as a word at FFFFh does.
     constexpr unsigned TableRegisterBytes = 6, MswBytes = 2;
-    if ( state.rm_is_memory() &&
-         operand_offset_80286( state ) > 0x10000 - ( table_register ? TableRegisterBytes : MswBytes ) )
+    if ( state.rm_is_memory() && operand_offset_80286( state ) > 0x10000 - ( table_register ? TableRegisterBytes : MswBytes ) )
     {
         fault_80286( state, SegmentOverrunVector );
         return;

@@ -450,7 +450,7 @@ private:
     template <CpuModel M> bool run_unit( CodeSegment & code, uint16_t & next_ip, uint64_t & to_go );
     template <CpuModel M> uint64_t run_batch( uint64_t maxcycles );     // returns the cycles spent
     template <CpuModel M> uint64_t emulate_model( uint64_t maxcycles ); // emulate_reference for M
-    template <CpuModel M> bool reference_step_of( uint64_t & to_go );    // reference_step for M
+    template <CpuModel M> bool reference_step_of( uint64_t & to_go );   // reference_step for M
     // Takes the instruction's bytes and IP alone: the loop's LoopState must never be copied or
     // have its address taken, or it leaves the host registers.
     [[noreturn]] void unhandled_instruction( const uint8_t * pcode, uint16_t instruction_ip );

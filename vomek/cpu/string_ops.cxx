@@ -189,7 +189,8 @@ template <typename T, i8086::StringOp op> uint64_t i8086::string_instruction()
 {
     if ( NoPrefix == prefix_repeat_opcode )
     {
-        const ElementCycles & element = CpuModel::I8086 == model ? ElementCyclesOf<CpuModel::I8086> : ElementCyclesOf<CpuModel::I80286>;
+        const ElementCycles & element = CpuModel::I8086 == model ? ElementCyclesOf<CpuModel::I8086>
+                                                                 : ElementCyclesOf<CpuModel::I80286>;
         constexpr bool compare = StringOp::Cmps == op || StringOp::Scas == op;
         return string_step<T, op>() - ( compare ? element.compare_once_saves : 0 );
     }

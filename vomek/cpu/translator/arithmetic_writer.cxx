@@ -378,7 +378,7 @@ void BlockWriter::host_rotate( const Instruction & d, Operand rm )
                 break;
             }
             [[fallthrough]]; // the 286's as RCL's
-        case Shift::Rcl: // the top bit differs from CF
+        case Shift::Rcl:     // the top bit differs from CF
             a_.movzx( r8, Width::B8, M( rbx, CarryFlag ) );
             a_.shift_imm( Shift::Shl, Width::D32, R( r8 ), top );
             a_.alu( Alu::Xor, Width::D32, r8, R( rdx ) );

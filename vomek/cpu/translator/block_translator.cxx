@@ -18,7 +18,8 @@ std::vector<Instruction> DecodeBlock( CpuModel model, uint16_t cs, uint16_t ip, 
     std::vector<Instruction> insns;
     Instruction d;
     uint32_t at = ip;
-    while ( insns.size() < max_instructions && at <= last_ip && Decode( model, memory + base, static_cast<uint16_t>( at ), last_ip, d ) )
+    while ( insns.size() < max_instructions && at <= last_ip &&
+            Decode( model, memory + base, static_cast<uint16_t>( at ), last_ip, d ) )
     {
         if ( static_cast<uint32_t>( d.next_ip - ip ) > LongestBlockBytes )
             break;

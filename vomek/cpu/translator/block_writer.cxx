@@ -466,7 +466,7 @@ void BlockWriter::push_all()
 {
     Reg words = stack_block( -16 );
     leave_if_reaches( words, block_.linear - 14, length_ + 14 ); // 16 bytes as one word reaching 14 more
-    for ( uint8_t n = 0; n < 8; n++ ) // AX first, at the top
+    for ( uint8_t n = 0; n < 8; n++ )                            // AX first, at the top
     {
         int32_t at = 14 - 2 * n;
         if ( 4 == n )

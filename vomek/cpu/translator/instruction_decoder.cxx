@@ -266,16 +266,14 @@ template <CpuModel M> bool DecodeOperation( Decoder<M> & dc, const uint8_t * p, 
             // Per element, as the string instructions count them; a set DF leaves.
             const ElementCycles & element = ElementCyclesOf<M>;
             const uint8_t cmps = element.cmps - element.compare_once_saves, scas = element.scas - element.compare_once_saves;
-            const uint8_t element_cycles[ 12 ] = { element.movs, element.movs, cmps,         cmps,
-                                                   0,            0,            element.stosb, element.stosw,
-                                                   element.lods, element.lods, scas,          scas };
+            const uint8_t element_cycles[ 12 ] = { element.movs,  element.movs,  cmps,         cmps,         0,    0,
+                                                   element.stosb, element.stosw, element.lods, element.lods, scas, scas };
             d.kind = Kind::String;
             d.wide = word;
             d.memory = true;
             bool reads_source = op < 0xA8 || 0xAC == op || 0xAD == op;
             d.segment = override_segment >= 0 ? static_cast<uint8_t>( override_segment ) : SegmentDS;
-            d.cycles += element_cycles[ op - 0xA4 ] +
-                ( reads_source && override_segment >= 0 ? SegmentOverrideCycles<M> : 0 );
+            d.cycles += element_cycles[ op - 0xA4 ] + ( reads_source && override_segment >= 0 ? SegmentOverrideCycles<M> : 0 );
             d.writes = ( 0xA6 == op || 0xA7 == op || 0xAE == op || 0xAF == op ) ? AllFlags : 0;
             d.may_leave = true;
             return true;
@@ -528,9 +526,9 @@ template <CpuModel M> bool DecodeOperation( Decoder<M> & dc, const uint8_t * p, 
 }
 // What the 80286 decodes otherwise than the 8086: the 80186 additions translated code runs (PUSH
 // and IMUL with an immediate, shifts by an immediate count, PUSHA and POPA, ENTER without nesting
-// and LEAVE); the forms it leaves to the
-// reference loop, which raises interrupt 6 for the undefined ones (the 8086's aliases) and runs
-// the 286's other instructions; the rest as the 8086 decodes it.
+// and LEAVE); the forms it leaves to the reference loop, which raises interrupt 6 for the
+// undefined ones (the 8086's aliases) and runs the 286's other instructions; the rest as the 8086
+// decodes it.
 bool Decode80286( Decoder<CpuModel::I80286> & dc, const uint8_t * p, int override_segment, Instruction & d )
 {
     constexpr CpuModel M = CpuModel::I80286;

@@ -65,3 +65,8 @@ struct ElementCycles
 template <CpuModel M> inline constexpr ElementCycles ElementCyclesOf = CpuModel::I8086 == M
     ? ElementCycles { 17, 30, 10, 14, 10, 15, 0 }
     : ElementCycles { 4, 9, 3, 3, 4, 8, 2 };
+// The same for a model known only when the code runs.
+inline const ElementCycles & ElementCyclesFor( CpuModel model )
+{
+    return CpuModel::I8086 == model ? ElementCyclesOf<CpuModel::I8086> : ElementCyclesOf<CpuModel::I80286>;
+}

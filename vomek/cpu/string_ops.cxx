@@ -65,7 +65,7 @@ uint8_t * i8086::string_source_pointer( uint16_t offset )
 template <typename T, i8086::StringOp op> uint64_t i8086::string_element_cycles() const
 {
     const bool i8086_timing = CpuModel::I8086 == model;
-    const ElementCycles & element = i8086_timing ? ElementCyclesOf<CpuModel::I8086> : ElementCyclesOf<CpuModel::I80286>;
+    const ElementCycles & element = ElementCyclesFor( model );
     uint64_t per_element;
     if constexpr ( StringOp::Movs == op )
         per_element = element.movs;
@@ -189,10 +189,8 @@ template <typename T, i8086::StringOp op> uint64_t i8086::string_instruction()
 {
     if ( NoPrefix == prefix_repeat_opcode )
     {
-        const ElementCycles & element = CpuModel::I8086 == model ? ElementCyclesOf<CpuModel::I8086>
-                                                                 : ElementCyclesOf<CpuModel::I80286>;
         constexpr bool compare = StringOp::Cmps == op || StringOp::Scas == op;
-        return string_step<T, op>() - ( compare ? element.compare_once_saves : 0 );
+        return string_step<T, op>() - ( compare ? ElementCyclesFor( model ).compare_once_saves : 0 );
     }
     // CX counts the elements down, one by one or by whole blocks.
     uint16_t count = cx;

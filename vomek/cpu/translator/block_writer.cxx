@@ -386,8 +386,9 @@ Operand BlockWriter::rm_operand( const Instruction & d, bool store, bool word_wr
     if ( !d.memory )
         return Register( d.wide, d.rm() );
     effective_address( d );
-    bool far_pointer = Kind::WordGroup == d.kind && ( 3 == d.reg() || 5 == d.reg() );
-    unsigned words = !d.wide || d.direct ? 0 : CpuModel::I8086 == model_ ? word_wraps : far_pointer ? 2 : 1;
+    unsigned words = 0; // whose last must not lie past offset FFFFh
+    if ( d.wide && !d.direct )
+        words = CpuModel::I8086 == model_ ? word_wraps : d.reads_far_pointer() ? 2 : 1;
     if ( 0 != words )
     {
         a_.alu_imm( Alu::Cmp, Width::D32, R( rsi ), static_cast<int32_t>( 0x10000 - 2 * words ) );

@@ -610,8 +610,7 @@ bool FaultsAtDirectAddress( const Instruction & d )
 {
     if ( !d.memory || !d.direct || !d.wide || Kind::Lea == d.kind )
         return false;
-    bool two_words = Kind::FarPointer == d.kind || ( Kind::WordGroup == d.kind && ( 3 == d.reg() || 5 == d.reg() ) );
-    return 0xFFFF == d.disp || ( two_words && 0xFFFD == d.disp );
+    return 0xFFFF == d.disp || ( d.reads_far_pointer() && 0xFFFD == d.disp );
 }
 
 template <CpuModel M> bool DecodeModel( const uint8_t * segment_base, uint16_t ip, uint32_t last_ip, Instruction & d )

@@ -99,6 +99,11 @@ struct Instruction
     uint8_t reg() const { return ( modrm >> 3 ) & 7; }
     uint8_t rm() const { return modrm & 7; }
     uint8_t mod() const { return modrm >> 6; }
+    // LES, LDS and CALL or JMP far through memory read a second word after the first.
+    bool reads_far_pointer() const
+    {
+        return Kind::FarPointer == kind || ( Kind::WordGroup == kind && ( 3 == reg() || 5 == reg() ) );
+    }
 };
 
 // Decodes the instruction at ip of a code segment whose bytes start at `segment_base`, as the
